@@ -1,0 +1,84 @@
+#include "commands/args.h"
+
+#include <limits>
+
+namespace qm::commands {
+
+std::string Args::invalid(std::string_view key, std::string_view reason) const {
+  return "invalid args `" + std::string(key) + "` for command `" + command_ +
+         "`: " + std::string(reason);
+}
+
+Result<const Json*> Args::required(std::string_view key) const {
+  if (object_.is_object()) {
+    auto found = object_.find(key);
+    if (found != object_.end()) return &*found;
+  }
+  return fail("command " + command_ + " missing required key " + std::string(key));
+}
+
+Result<Json> Args::any(std::string_view key) const {
+  auto value = required(key);
+  if (!value) return fail(value.error());
+  return **value;
+}
+
+Result<std::string> Args::string(std::string_view key) const {
+  auto value = required(key);
+  if (!value) return fail(value.error());
+  if (!(*value)->is_string()) {
+    return fail(invalid(key, "expected a string, found " + describe_json_value(**value)));
+  }
+  return (*value)->get<std::string>();
+}
+
+Result<bool> Args::boolean(std::string_view key) const {
+  auto value = required(key);
+  if (!value) return fail(value.error());
+  if (!(*value)->is_boolean()) {
+    return fail(invalid(key, "expected a boolean, found " + describe_json_value(**value)));
+  }
+  return (*value)->get<bool>();
+}
+
+template <typename Int>
+Result<Int> Args::integer(std::string_view key, std::string_view type_name) const {
+  auto value = required(key);
+  if (!value) return fail(value.error());
+  const Json& number = **value;
+  // Only numbers written as integers count: 1.0 and 1e3 are floating point.
+  bool fits = false;
+  if (number.is_number_unsigned()) {
+    fits =
+        number.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<Int>::max());
+  } else if (number.is_number_integer()) {
+    auto signed_value = number.get<std::int64_t>();
+    fits = signed_value >= static_cast<std::int64_t>(std::numeric_limits<Int>::min()) &&
+           signed_value <= static_cast<std::int64_t>(std::numeric_limits<Int>::max());
+  }
+  if (!fits) {
+    return fail(invalid(
+        key, "expected " + std::string(type_name) + ", found " + describe_json_value(number)));
+  }
+  return number.get<Int>();
+}
+
+Result<std::uint16_t> Args::u16(std::string_view key) const {
+  return integer<std::uint16_t>(key, "an integer from 0 to 65535");
+}
+
+Result<std::int32_t> Args::i32(std::string_view key) const {
+  return integer<std::int32_t>(key, "a 32-bit integer");
+}
+
+Result<std::optional<Json>> Args::optional_object(std::string_view key) const {
+  if (!object_.is_object()) return std::optional<Json>{};
+  auto found = object_.find(key);
+  if (found == object_.end() || found->is_null()) return std::optional<Json>{};
+  if (!found->is_object()) {
+    return fail(invalid(key, "expected an object, found " + describe_json_value(*found)));
+  }
+  return std::optional<Json>{*found};
+}
+
+}  // namespace qm::commands

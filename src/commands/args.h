@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "util/json.h"
+#include "util/result.h"
+
+namespace qm::commands {
+
+// A command's argument object, read by key. Every getter answers the
+// value or the complete message for the user, naming the command and key.
+class Args {
+ public:
+  Args(std::string_view command, const Json& object) : command_(command), object_(object) {}
+
+  Result<std::string> string(std::string_view key) const;
+  Result<bool> boolean(std::string_view key) const;
+  Result<std::uint16_t> u16(std::string_view key) const;
+  Result<std::int32_t> i32(std::string_view key) const;
+  // An optional object: absent or null give nothing.
+  Result<std::optional<Json>> optional_object(std::string_view key) const;
+  // A required member of any type, for records decoded elsewhere.
+  Result<Json> any(std::string_view key) const;
+
+  // "invalid args `{key}` for command `{command}`: {reason}"
+  std::string invalid(std::string_view key, std::string_view reason) const;
+
+ private:
+  Result<const Json*> required(std::string_view key) const;
+  template <typename Int>
+  Result<Int> integer(std::string_view key, std::string_view type_name) const;
+
+  std::string command_;
+  const Json& object_;
+};
+
+}  // namespace qm::commands

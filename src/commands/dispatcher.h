@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "commands/args.h"
+#include "commands/worker_pool.h"
+#include "util/json.h"
+#include "util/result.h"
+
+namespace qm::commands {
+
+using Bytes = std::vector<std::uint8_t>;
+// A successful answer: JSON, or raw bytes (page images).
+using Body = std::variant<Json, Bytes>;
+using Answer = Result<Body>;
+using Responder = std::function<void(Answer)>;
+using Work = std::function<Answer()>;
+
+// Where a command runs: on the caller's thread, or on the worker pool so
+// that long work never holds up the caller and several can run at once.
+enum class Mode { Inline, Worker };
+
+// What the front end offers every command.
+struct CommandContext {
+  // Sends an event with a JSON payload to the page (or, headless, to stderr).
+  std::function<void(std::string_view event, const Json& payload)> emit;
+};
+
+struct Command {
+  std::string name;
+  Mode mode;
+  // Decodes the arguments and answers the work to run, or the argument error.
+  std::function<Result<Work>(const Args&, const CommandContext&)> prepare;
+};
+
+class Dispatcher {
+ public:
+  Dispatcher(std::vector<Command> commands, unsigned worker_threads);
+
+  // Runs the command called exactly `name`. `respond` is called once: on
+  // this thread for inline commands and for every argument error, on a
+  // worker thread for the work of worker commands. Returns false when no
+  // command has that name; the answer is then "Command {name} not found".
+  bool dispatch(std::string_view name, const Json& args, const CommandContext& context,
+                Responder respond);
+
+ private:
+  const Command* find(std::string_view name) const;
+
+  std::vector<Command> commands_;
+  WorkerPool pool_;
+};
+
+}  // namespace qm::commands

@@ -1,0 +1,67 @@
+#include "pdf/doc_info.h"
+
+#include <filesystem>
+
+#include "pdf/document.h"
+#include "util/path_name.h"
+
+namespace qm::pdf {
+namespace {
+
+// Characters on the page's text layer; a layer that cannot be loaded counts
+// as none. The engine's error result -1 counts as text.
+int count_chars(const Engine& pdf, const Page& page) {
+  TextPageHandle text(pdf.call(&EngineApi::FPDFText_LoadPage, page.handle()));
+  if (!text) return 0;
+  return pdf.call(&EngineApi::FPDFText_CountChars, text.get());
+}
+
+std::uint64_t file_size_or_zero(const std::string& path) {
+  std::error_code error;
+  auto size = std::filesystem::file_size(path, error);
+  return error ? 0 : size;
+}
+
+}  // namespace
+
+Result<DocInfo> doc_info(const std::string& path) {
+  auto document = Document::open(path);
+  if (!document) return fail(document.error());
+  const Engine& pdf = engine();
+
+  DocInfo info;
+  info.path = path;
+  bool found_text = false;
+  for (int index = 0;; ++index) {
+    PageHandle raw(pdf.call(&EngineApi::FPDF_LoadPage, document->handle(), index));
+    if (!raw) break;
+    Page page(*document, std::move(raw));
+    info.pages.push_back({page.width(), page.height()});
+    // One text-layer load is enough for a normal document: stop testing at
+    // the first page that has any characters.
+    if (!found_text) found_text = count_chars(pdf, page) != 0;
+  }
+  info.scanned = !info.pages.empty() && !found_text;
+  info.name = final_component(path);
+  info.bytes = file_size_or_zero(path);
+  return info;
+}
+
+Json to_json(const DocInfo& info) {
+  Json pages = Json::array();
+  for (const PageSize& size : info.pages) {
+    Json entry = Json::object();
+    entry["w"] = size.w;
+    entry["h"] = size.h;
+    pages.push_back(std::move(entry));
+  }
+  Json out = Json::object();
+  out["path"] = info.path;
+  out["name"] = info.name;
+  out["bytes"] = info.bytes;
+  out["pages"] = std::move(pages);
+  out["scanned"] = info.scanned;
+  return out;
+}
+
+}  // namespace qm::pdf

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "util/json.h"
+#include "util/result.h"
+
+namespace qm::pdf {
+
+struct PageSize {
+  float w = 0;
+  float h = 0;
+};
+
+struct DocInfo {
+  std::string path;
+  std::string name;
+  std::uint64_t bytes = 0;
+  std::vector<PageSize> pages;
+  bool scanned = false;
+};
+
+// Opens the document, reads every page's size and whether it has a text
+// layer (a scan has none). Stops at the first page that cannot be loaded.
+Result<DocInfo> doc_info(const std::string& path);
+
+Json to_json(const DocInfo& info);
+
+}  // namespace qm::pdf

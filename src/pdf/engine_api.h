@@ -1,0 +1,94 @@
+#pragma once
+
+// Our own declarations of the PDF engine's C interface: only the types and
+// entry points this program calls, resolved at run time from the library.
+
+namespace qm::pdf {
+
+struct EngineDocument;
+struct EnginePage;
+struct EngineTextPage;
+struct EngineBitmap;
+struct EngineForm;
+
+using FPDF_DOCUMENT = EngineDocument*;
+using FPDF_PAGE = EnginePage*;
+using FPDF_TEXTPAGE = EngineTextPage*;
+using FPDF_BITMAP = EngineBitmap*;
+using FPDF_FORMHANDLE = EngineForm*;
+using FPDF_BOOL = int;
+using FPDF_DWORD = unsigned int;
+
+struct FPDF_LIBRARY_CONFIG {
+  int version;
+  const char** m_pUserFontPaths;
+  void* m_pIsolate;
+  unsigned int m_v8EmbedderSlot;
+};
+
+struct FPDF_FILEACCESS {
+  unsigned long m_FileLen;
+  int (*m_GetBlock)(void* param, unsigned long position, unsigned char* buffer, unsigned long size);
+  void* m_Param;
+};
+
+// Version 1 of the form-fill record: a version number, sixteen optional
+// callbacks and a JavaScript platform pointer. We provide no callbacks; the
+// engine checks each for null before calling it. The spare slots keep the
+// record larger than anything version 1 may read.
+struct FPDF_FORMFILLINFO {
+  int version;
+  void* callbacks[16];
+  void* m_pJsPlatform;
+  void* spare[24];
+};
+
+struct FS_RECTF {
+  float left;
+  float top;
+  float right;
+  float bottom;
+};
+
+inline constexpr int kBitmapFormatBgra = 4;
+inline constexpr int kRenderAnnotations = 0x01;
+inline constexpr int kRenderReverseByteOrder = 0x10;
+
+// X(name, return type, parameter list)
+#define QM_ENGINE_ENTRY_POINTS(X)                                                          \
+  X(FPDF_InitLibraryWithConfig, void, (const FPDF_LIBRARY_CONFIG*))                        \
+  X(FPDF_LoadCustomDocument, FPDF_DOCUMENT, (FPDF_FILEACCESS*, const char*))               \
+  X(FPDF_GetLastError, unsigned long, ())                                                  \
+  X(FPDF_CloseDocument, void, (FPDF_DOCUMENT))                                             \
+  X(FPDF_GetPageCount, int, (FPDF_DOCUMENT))                                               \
+  X(FPDFDOC_InitFormFillEnvironment, FPDF_FORMHANDLE, (FPDF_DOCUMENT, FPDF_FORMFILLINFO*)) \
+  X(FPDFDOC_ExitFormFillEnvironment, void, (FPDF_FORMHANDLE))                              \
+  X(FPDF_GetFormType, int, (FPDF_DOCUMENT))                                                \
+  X(FPDF_LoadPage, FPDF_PAGE, (FPDF_DOCUMENT, int))                                        \
+  X(FPDF_ClosePage, void, (FPDF_PAGE))                                                     \
+  X(FPDF_GetPageWidthF, float, (FPDF_PAGE))                                                \
+  X(FPDF_GetPageHeightF, float, (FPDF_PAGE))                                               \
+  X(FPDF_PageToDevice, FPDF_BOOL,                                                          \
+    (FPDF_PAGE, int, int, int, int, int, double, double, int*, int*))                      \
+  X(FPDFText_LoadPage, FPDF_TEXTPAGE, (FPDF_PAGE))                                         \
+  X(FPDFText_ClosePage, void, (FPDF_TEXTPAGE))                                             \
+  X(FPDFText_CountChars, int, (FPDF_TEXTPAGE))                                             \
+  X(FPDFText_GetUnicode, unsigned int, (FPDF_TEXTPAGE, int))                               \
+  X(FPDFText_GetLooseCharBox, FPDF_BOOL, (FPDF_TEXTPAGE, int, FS_RECTF*))                  \
+  X(FPDFBitmap_CreateEx, FPDF_BITMAP, (int, int, int, void*, int))                         \
+  X(FPDFBitmap_FillRect, void, (FPDF_BITMAP, int, int, int, int, FPDF_DWORD))              \
+  X(FPDFBitmap_GetBuffer, void*, (FPDF_BITMAP))                                            \
+  X(FPDFBitmap_GetWidth, int, (FPDF_BITMAP))                                               \
+  X(FPDFBitmap_GetHeight, int, (FPDF_BITMAP))                                              \
+  X(FPDFBitmap_GetStride, int, (FPDF_BITMAP))                                              \
+  X(FPDFBitmap_Destroy, void, (FPDF_BITMAP))                                               \
+  X(FPDF_RenderPageBitmap, void, (FPDF_BITMAP, FPDF_PAGE, int, int, int, int, int, int))   \
+  X(FPDF_FFLDraw, void, (FPDF_FORMHANDLE, FPDF_BITMAP, FPDF_PAGE, int, int, int, int, int, int))
+
+struct EngineApi {
+#define QM_DECLARE_ENTRY_POINT(name, ret, params) ret(*name) params = nullptr;
+  QM_ENGINE_ENTRY_POINTS(QM_DECLARE_ENTRY_POINT)
+#undef QM_DECLARE_ENTRY_POINT
+};
+
+}  // namespace qm::pdf

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+
+namespace qm::pdf {
+
+// The ways an engine operation can fail. Each reads differently in messages.
+enum class EngineErrorKind {
+  Unknown,
+  File,
+  Format,
+  Password,
+  Security,
+  Page,
+  PageIndexOutOfRange,
+  FlattenFailed,
+  CallFailed,
+  CoordinateConversion,
+  UnknownRotation,
+  InputOutput,
+};
+
+// The kind for a code of the engine's last-error query; codes outside 1..6
+// count as unknown.
+EngineErrorKind engine_error_from_code(unsigned long code);
+
+// The short text naming a failure. `os_text` is only used for InputOutput.
+std::string describe(EngineErrorKind kind, const std::string& os_text = {});
+
+}  // namespace qm::pdf

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <memory>
+
+#include "pdf/engine.h"
+
+// Owners for engine handles: each closes its handle through the process-wide
+// engine, under the engine lock, when it goes out of scope.
+namespace qm::pdf {
+
+struct DocumentCloser {
+  void operator()(EngineDocument* document) const {
+    engine().call(&EngineApi::FPDF_CloseDocument, document);
+  }
+};
+struct FormCloser {
+  void operator()(EngineForm* form) const {
+    engine().call(&EngineApi::FPDFDOC_ExitFormFillEnvironment, form);
+  }
+};
+struct PageCloser {
+  void operator()(EnginePage* page) const { engine().call(&EngineApi::FPDF_ClosePage, page); }
+};
+struct TextPageCloser {
+  void operator()(EngineTextPage* text) const {
+    engine().call(&EngineApi::FPDFText_ClosePage, text);
+  }
+};
+struct BitmapCloser {
+  void operator()(EngineBitmap* bitmap) const {
+    engine().call(&EngineApi::FPDFBitmap_Destroy, bitmap);
+  }
+};
+
+using DocumentHandle = std::unique_ptr<EngineDocument, DocumentCloser>;
+using FormHandle = std::unique_ptr<EngineForm, FormCloser>;
+using PageHandle = std::unique_ptr<EnginePage, PageCloser>;
+using TextPageHandle = std::unique_ptr<EngineTextPage, TextPageCloser>;
+using BitmapHandle = std::unique_ptr<EngineBitmap, BitmapCloser>;
+
+}  // namespace qm::pdf

@@ -1,0 +1,34 @@
+#include "pdf/page_commands.h"
+
+#include <algorithm>
+
+#include "pdf/document.h"
+#include "pdf/jpeg.h"
+#include "pdf/render.h"
+
+namespace qm::pdf {
+
+Result<std::vector<std::uint8_t>> page_image(const std::string& path, std::uint16_t page_number,
+                                             std::int32_t width) {
+  auto document = Document::open(path);
+  if (!document) return fail(document.error());
+  auto page = document->load_page(page_number);
+  if (!page) return fail(page.error());
+
+  auto image = render_page(*page, std::clamp(width, kMinImageWidth, kMaxImageWidth));
+  if (!image) return fail(image.error());
+  return encode_jpeg(*image, kViewerJpegQuality);
+}
+
+Result<std::vector<Word>> page_words(const std::string& path, std::uint16_t page_number) {
+  auto document = Document::open(path);
+  if (!document) return fail(document.error());
+  auto page = document->load_page(page_number);
+  if (!page) return fail(page.error());
+
+  auto text = page_text(*page);
+  if (!text) return fail(text.error());
+  return split_words(*text);
+}
+
+}  // namespace qm::pdf

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pdf/words.h"
+#include "util/result.h"
+
+namespace qm::pdf {
+
+inline constexpr int kMinImageWidth = 64;
+inline constexpr int kMaxImageWidth = 4000;
+
+// The page as a JPEG at `width` pixels, clamped to 64..4000.
+Result<std::vector<std::uint8_t>> page_image(const std::string& path, std::uint16_t page,
+                                             std::int32_t width);
+
+// The words of the page in text order with their rectangles.
+Result<std::vector<Word>> page_words(const std::string& path, std::uint16_t page);
+
+}  // namespace qm::pdf

@@ -1,0 +1,140 @@
+#include "pdf/page_text.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "pdf/engine_error.h"
+#include "pdf/handles.h"
+#include "pdf/render.h"
+
+namespace qm::pdf {
+namespace {
+
+constexpr float kDeviceUnitsPerPoint = 20.0f;
+
+bool is_scalar_value(char32_t c) {
+  return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
+}
+
+void append_utf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// The virtual device the character boxes are measured on.
+struct Device {
+  int width;
+  int height;
+  float page_width;
+  float page_height;
+};
+
+// The box of character `index` in normalised coordinates, if it has a usable one.
+std::optional<Rect> char_box(const Engine& pdf, FPDF_PAGE page, FPDF_TEXTPAGE text, int index,
+                             const Device& device) {
+  FS_RECTF loose{};
+  if (!pdf.call(&EngineApi::FPDFText_GetLooseCharBox, text, index, &loose)) return std::nullopt;
+
+  double left = std::min(loose.left, loose.right);
+  double right = std::max(loose.left, loose.right);
+  double top = std::max(loose.top, loose.bottom);
+  double bottom = std::min(loose.top, loose.bottom);
+
+  int ax = 0, ay = 0, bx = 0, by = 0;
+  if (!pdf.call(&EngineApi::FPDF_PageToDevice, page, 0, 0, device.width, device.height, 0, left,
+                top, &ax, &ay) ||
+      !pdf.call(&EngineApi::FPDF_PageToDevice, page, 0, 0, device.width, device.height, 0, right,
+                bottom, &bx, &by)) {
+    return std::nullopt;
+  }
+
+  float full_width = device.page_width * kDeviceUnitsPerPoint;
+  float full_height = device.page_height * kDeviceUnitsPerPoint;
+  float w = static_cast<float>(std::abs(ax - bx)) / full_width;
+  float h = static_cast<float>(std::abs(ay - by)) / full_height;
+  if (!(w > 0 && h > 0)) return std::nullopt;
+  return Rect{static_cast<float>(std::min(ax, bx)) / full_width,
+              static_cast<float>(std::min(ay, by)) / full_height, w, h};
+}
+
+}  // namespace
+
+bool is_white_space(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
+}
+
+Result<PageText> page_text(const Page& page) {
+  const Engine& pdf = engine();
+  TextPageHandle text(pdf.call(&EngineApi::FPDFText_LoadPage, page.handle()));
+  if (!text) return fail(describe(EngineErrorKind::Unknown));
+
+  Device device{};
+  device.page_width = page.width();
+  device.page_height = page.height();
+  device.width = round_to_int(device.page_width * kDeviceUnitsPerPoint);
+  device.height = round_to_int(device.page_height * kDeviceUnitsPerPoint);
+
+  PageText result;
+  int count = pdf.call(&EngineApi::FPDFText_CountChars, text.get());
+  for (int i = 0; i < count; ++i) {
+    char32_t c = pdf.call(&EngineApi::FPDFText_GetUnicode, text.get(), i);
+    if (!is_scalar_value(c)) continue;
+
+    TextChar entry;
+    entry.offset = result.text.size();
+    if (!is_white_space(c)) {
+      if (auto box = char_box(pdf, page.handle(), text.get(), i, device)) {
+        entry.has_box = true;
+        entry.box = *box;
+      }
+    }
+    result.chars.push_back(entry);
+    append_utf8(result.text, c);
+  }
+  return result;
+}
+
+std::optional<Rect> word_rect(const PageText& text, std::size_t start, std::size_t end) {
+  std::optional<Rect> result;
+  float right = 0;
+  float bottom = 0;
+  // Characters are stored in offset order, so the range is one contiguous run.
+  auto first = std::lower_bound(text.chars.begin(), text.chars.end(), start,
+                                [](const TextChar& c, std::size_t at) { return c.offset < at; });
+  for (auto it = first; it != text.chars.end() && it->offset < end; ++it) {
+    const TextChar& c = *it;
+    if (!c.has_box) continue;
+    if (!result) {
+      result = c.box;
+      right = c.box.x + c.box.w;
+      bottom = c.box.y + c.box.h;
+      continue;
+    }
+    result->x = std::min(result->x, c.box.x);
+    result->y = std::min(result->y, c.box.y);
+    right = std::max(right, c.box.x + c.box.w);
+    bottom = std::max(bottom, c.box.y + c.box.h);
+  }
+  if (result) {
+    result->w = right - result->x;
+    result->h = bottom - result->y;
+  }
+  return result;
+}
+
+}  // namespace qm::pdf

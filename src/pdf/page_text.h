@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pdf/document.h"
+#include "pdf/rect.h"
+#include "util/result.h"
+
+namespace qm::pdf {
+
+struct TextChar {
+  std::size_t offset = 0;  // where the character's UTF-8 bytes begin in the text
+  bool has_box = false;
+  Rect box;  // meaningful only when has_box
+};
+
+// A page's characters in the engine's order, as UTF-8 text and one entry
+// per character with its box.
+struct PageText {
+  std::string text;
+  std::vector<TextChar> chars;
+};
+
+// Extracts the page's characters. Boxes are measured on a device of 20
+// units per point, so their resolution is 1/20 point.
+Result<PageText> page_text(const Page& page);
+
+// The union of the boxes of the characters starting in [start, end), or
+// nothing when none of them has a box.
+std::optional<Rect> word_rect(const PageText& text, std::size_t start, std::size_t end);
+
+// Unicode White_Space.
+bool is_white_space(char32_t c);
+
+}  // namespace qm::pdf

@@ -1,0 +1,14 @@
+#include "platform/process_paths.h"
+
+#include <system_error>
+
+namespace qm::platform {
+
+std::optional<std::filesystem::path> executable_folder() {
+  std::error_code error;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error || !exe.has_parent_path()) return std::nullopt;
+  return exe.parent_path();
+}
+
+}  // namespace qm::platform

@@ -1,0 +1,14 @@
+#include "util/os_error.h"
+
+#include <cstring>
+
+namespace qm {
+
+std::string os_error_text(int error_number) {
+  char buffer[256];
+  // The GNU variant may return a static string instead of filling the buffer.
+  const char* text = strerror_r(error_number, buffer, sizeof buffer);
+  return std::string(text) + " (os error " + std::to_string(error_number) + ")";
+}
+
+}  // namespace qm
