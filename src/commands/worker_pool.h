@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -10,6 +11,9 @@
 namespace qm::commands {
 
 // A fixed set of threads that run submitted tasks in order of submission.
+// A new task goes to the thread that became idle last: calls that come one
+// after another then stay on one warm thread, whose memory (a page picture
+// is megabytes) is reused instead of faulted in afresh on another thread.
 // Destruction finishes the queued tasks, then joins the threads.
 class WorkerPool {
  public:
@@ -22,12 +26,18 @@ class WorkerPool {
   void submit(std::function<void()> task);
 
  private:
-  void run();
+  struct Worker {
+    std::condition_variable wake;
+    std::function<void()> task;
+  };
+
+  void run(Worker& self);
 
   std::mutex mutex_;
-  std::condition_variable wake_;
   std::deque<std::function<void()>> queue_;
+  std::vector<Worker*> idle_;  // most recently idle last
   bool stopping_ = false;
+  std::vector<std::unique_ptr<Worker>> workers_;
   std::vector<std::thread> threads_;
 };
 

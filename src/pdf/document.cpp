@@ -51,6 +51,8 @@ std::string open_failure_message(const std::string& reason) {
 Document::Document(std::unique_ptr<FileSource> source, DocumentHandle document)
     : source_(std::move(source)), document_(std::move(document)) {}
 
+Document::Document(Document&&) noexcept = default;
+Document& Document::operator=(Document&&) noexcept = default;
 Document::~Document() = default;
 
 Result<Document> Document::open(const std::string& path) {

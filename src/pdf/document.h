@@ -22,8 +22,8 @@ class Document {
   // message).
   static Result<Document> open(const std::string& path);
 
-  Document(Document&&) noexcept = default;
-  Document& operator=(Document&&) noexcept = default;
+  Document(Document&&) noexcept;
+  Document& operator=(Document&&) noexcept;
   ~Document();
 
   FPDF_DOCUMENT handle() const { return document_.get(); }

@@ -25,8 +25,9 @@ Result<std::vector<std::uint8_t>> encode_jpeg(const RgbImage& image, int quality
 
   unsigned char* raw = nullptr;
   unsigned long size = 0;
-  int status = tjCompress2(encoder.get(), image.pixels.data(), image.width, 0, image.height,
-                           TJPF_RGB, &raw, &size, TJSAMP_420, quality, 0);
+  int format = image.bytes_per_pixel == 4 ? TJPF_RGBX : TJPF_RGB;
+  int status = tjCompress2(encoder.get(), image.pixels.get(), image.width, image.stride,
+                           image.height, format, &raw, &size, TJSAMP_420, quality, 0);
   std::unique_ptr<unsigned char, TurboJpegBufferFree> buffer(raw);
   if (status != 0) return fail(std::string("JPEG encoder: ") + tjGetErrorStr2(encoder.get()));
   return std::vector<std::uint8_t>(buffer.get(), buffer.get() + size);

@@ -7,6 +7,18 @@
 
 namespace qm::pdf {
 
+RgbImage RgbImage::allocate(int width, int height, int bytes_per_pixel) {
+  RgbImage image;
+  image.width = width;
+  image.height = height;
+  image.bytes_per_pixel = bytes_per_pixel;
+  image.stride = width * bytes_per_pixel;
+  // Left uninitialised: the engine's white fill or the decoder writes every byte.
+  image.pixels = std::make_unique_for_overwrite<std::uint8_t[]>(
+      static_cast<std::size_t>(image.stride) * height);
+  return image;
+}
+
 int round_to_int(float value) {
   if (std::isnan(value)) return 0;
   float rounded = std::round(value);
@@ -22,9 +34,19 @@ Result<RgbImage> render_page(const Page& page, int width) {
   float scale = static_cast<float>(width) / page_width;
   int pixel_width = round_to_int(page_width * scale);
   int pixel_height = round_to_int(page_height * scale);
+  // Anything the engine could not allocate either is refused before we try.
+  constexpr long long kMaxPixels = 1LL << 28;
+  if (pixel_width <= 0 || pixel_height <= 0 ||
+      static_cast<long long>(pixel_width) * pixel_height > kMaxPixels) {
+    return fail(describe(EngineErrorKind::Unknown));
+  }
 
+  // The engine draws straight into our buffer. With the reverse byte order
+  // flag its BGRA layout comes out as R, G, B, A, which is RGB plus one
+  // byte; the white fill makes every pixel opaque.
+  RgbImage image = RgbImage::allocate(pixel_width, pixel_height, 4);
   BitmapHandle bitmap(pdf.call(&EngineApi::FPDFBitmap_CreateEx, pixel_width, pixel_height,
-                               kBitmapFormatBgra, nullptr, 0));
+                               kBitmapFormatBgra, image.pixels.get(), image.stride));
   if (!bitmap) return fail(describe(EngineErrorKind::Unknown));
 
   constexpr int kFlags = kRenderAnnotations | kRenderReverseByteOrder;
@@ -35,26 +57,6 @@ Result<RgbImage> render_page(const Page& page, int width) {
   if (FPDF_FORMHANDLE form = page.document().form()) {
     pdf.call(&EngineApi::FPDF_FFLDraw, form, bitmap.get(), page.handle(), 0, 0, pixel_width,
              pixel_height, 0, kFlags);
-  }
-
-  const auto* rgba =
-      static_cast<const std::uint8_t*>(pdf.call(&EngineApi::FPDFBitmap_GetBuffer, bitmap.get()));
-  RgbImage image;
-  image.width = pdf.call(&EngineApi::FPDFBitmap_GetWidth, bitmap.get());
-  image.height = pdf.call(&EngineApi::FPDFBitmap_GetHeight, bitmap.get());
-  int stride = pdf.call(&EngineApi::FPDFBitmap_GetStride, bitmap.get());
-  if (rgba == nullptr) return fail(describe(EngineErrorKind::Unknown));
-
-  // The white fill makes every pixel opaque, so dropping alpha loses nothing.
-  image.pixels.resize(static_cast<std::size_t>(image.width) * image.height * 3);
-  std::uint8_t* out = image.pixels.data();
-  for (int y = 0; y < image.height; ++y) {
-    const std::uint8_t* row = rgba + static_cast<std::size_t>(y) * stride;
-    for (int x = 0; x < image.width; ++x, out += 3) {
-      out[0] = row[4 * x];
-      out[1] = row[4 * x + 1];
-      out[2] = row[4 * x + 2];
-    }
   }
   return image;
 }

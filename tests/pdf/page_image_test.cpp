@@ -23,7 +23,8 @@ RgbImage render(const std::string& path, int width, std::uint16_t page = 0) {
   if (!jpeg) return {};
   auto image = decode_jpeg(*jpeg);
   EXPECT_TRUE(image.has_value());
-  return image.value_or(RgbImage{});
+  if (!image) return {};
+  return std::move(*image);
 }
 
 TEST(PageImage, WidthIsClampedAndHeightFollowsTheAspectRatio) {
