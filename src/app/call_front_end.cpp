@@ -6,8 +6,8 @@
 #include <iostream>
 #include <optional>
 
+#include "app/startup.h"
 #include "commands/command_table.h"
-#include "pdf/engine_search.h"
 
 namespace qm::app {
 namespace {
@@ -65,12 +65,16 @@ int run_call(const std::vector<std::string>& arguments) {
     std::cerr << "The arguments are not valid JSON: " << args.error() << "\n";
     return 2;
   }
-  if (auto engine = pdf::init_engine(); !engine) {
-    std::cerr << "error while running Quillmarch: " << engine.error() << "\n";
+  // Headless calls load and save the state like the window, but announce nothing.
+  auto backend = start_backend(Announce::Quietly);
+  if (!backend) {
+    std::cerr << "error while running Quillmarch: " << backend.error() << "\n";
     return 1;
   }
 
   commands::CommandContext context;
+  context.store = backend->store.get();
+  context.telemetry = backend->telemetry.get();
   context.emit = [](std::string_view, const Json& payload) {
     std::string line = to_compact(payload) + "\n";
     std::fputs(line.c_str(), stderr);

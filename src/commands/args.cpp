@@ -1,7 +1,5 @@
 #include "commands/args.h"
 
-#include <limits>
-
 namespace qm::commands {
 
 std::string Args::invalid(std::string_view key, std::string_view reason) const {
@@ -45,22 +43,12 @@ template <typename Int>
 Result<Int> Args::integer(std::string_view key, std::string_view type_name) const {
   auto value = required(key);
   if (!value) return fail(value.error());
-  const Json& number = **value;
-  // Only numbers written as integers count: 1.0 and 1e3 are floating point.
-  bool fits = false;
-  if (number.is_number_unsigned()) {
-    fits =
-        number.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<Int>::max());
-  } else if (number.is_number_integer()) {
-    auto signed_value = number.get<std::int64_t>();
-    fits = signed_value >= static_cast<std::int64_t>(std::numeric_limits<Int>::min()) &&
-           signed_value <= static_cast<std::int64_t>(std::numeric_limits<Int>::max());
-  }
-  if (!fits) {
+  auto number = json_integer<Int>(**value);
+  if (!number) {
     return fail(invalid(
-        key, "expected " + std::string(type_name) + ", found " + describe_json_value(number)));
+        key, "expected " + std::string(type_name) + ", found " + describe_json_value(**value)));
   }
-  return number.get<Int>();
+  return *number;
 }
 
 Result<std::uint16_t> Args::u16(std::string_view key) const {

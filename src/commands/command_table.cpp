@@ -1,5 +1,6 @@
 #include "commands/command_table.h"
 
+#include "commands/state_commands.h"
 #include "pdf/doc_info.h"
 #include "pdf/page_commands.h"
 
@@ -55,7 +56,9 @@ Command page_words_command() {
 }  // namespace
 
 std::vector<Command> command_table() {
-  return {doc_info_command(), page_image_command(), page_words_command()};
+  std::vector<Command> table{doc_info_command(), page_image_command(), page_words_command()};
+  for (Command& command : state_commands()) table.push_back(std::move(command));
+  return table;
 }
 
 }  // namespace qm::commands

@@ -9,6 +9,8 @@
 
 #include "commands/args.h"
 #include "commands/worker_pool.h"
+#include "state/store.h"
+#include "telemetry/usage_telemetry.h"
 #include "util/json.h"
 #include "util/result.h"
 
@@ -29,6 +31,8 @@ enum class Mode { Inline, Worker };
 struct CommandContext {
   // Sends an event with a JSON payload to the page (or, headless, to stderr).
   std::function<void(std::string_view event, const Json& payload)> emit;
+  state::Store* store = nullptr;
+  const telemetry::UsageTelemetry* telemetry = nullptr;
 };
 
 struct Command {

@@ -6,6 +6,7 @@
 #include "pdf/engine_error.h"
 #include "pdf/handles.h"
 #include "pdf/render.h"
+#include "util/unicode.h"
 
 namespace qm::pdf {
 namespace {
@@ -14,24 +15,6 @@ constexpr float kDeviceUnitsPerPoint = 20.0f;
 
 bool is_scalar_value(char32_t c) {
   return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
-}
-
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 // The virtual device the character boxes are measured on.
@@ -71,12 +54,6 @@ std::optional<Rect> char_box(const Engine& pdf, FPDF_PAGE page, FPDF_TEXTPAGE te
 }
 
 }  // namespace
-
-bool is_white_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-         c == 0x3000;
-}
 
 Result<PageText> page_text(const Page& page) {
   const Engine& pdf = engine();

@@ -32,7 +32,4 @@ Result<PageText> page_text(const Page& page);
 // nothing when none of them has a box.
 std::optional<Rect> word_rect(const PageText& text, std::size_t start, std::size_t end);
 
-// Unicode White_Space.
-bool is_white_space(char32_t c);
-
 }  // namespace qm::pdf

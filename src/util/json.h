@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,5 +26,26 @@ std::string to_compact(const Json& value);
 
 // Short description of a value for error messages: `a string`, `1.5`, `-1`.
 std::string describe_json_value(const Json& value);
+
+// The value as an `Int` when it was written as an integer (no fraction, no
+// exponent) and fits; nothing otherwise.
+template <typename Int>
+std::optional<Int> json_integer(const Json& value) {
+  if (value.is_number_unsigned()) {
+    auto number = value.get<std::uint64_t>();
+    if (number > static_cast<std::uint64_t>(std::numeric_limits<Int>::max())) return std::nullopt;
+    return static_cast<Int>(number);
+  }
+  if (value.is_number_integer()) {
+    auto number = value.get<std::int64_t>();
+    if (number < static_cast<std::int64_t>(std::numeric_limits<Int>::min()) ||
+        (number > 0 && static_cast<std::uint64_t>(number) >
+                           static_cast<std::uint64_t>(std::numeric_limits<Int>::max()))) {
+      return std::nullopt;
+    }
+    return static_cast<Int>(number);
+  }
+  return std::nullopt;
+}
 
 }  // namespace qm

@@ -1,0 +1,87 @@
+#include "commands/state_commands.h"
+
+#include "state/output_root.h"
+#include "util/unicode.h"
+
+namespace qm::commands {
+namespace {
+
+Json history_json(const state::Store& store) {
+  Json out = Json::array();
+  for (const auto& report : store.snapshot().history) out.push_back(to_json(report));
+  return out;
+}
+
+// Answers the effective output root after creating it.
+Json output_root_json(const state::Store& store) {
+  std::string root = state::effective_output_root(store.snapshot());
+  state::create_folder_quietly(root);
+  return root;
+}
+
+Command inline_command(std::string name,
+                       std::function<Result<Work>(const Args&, const CommandContext&)> prepare) {
+  return {std::move(name), Mode::Inline, std::move(prepare)};
+}
+
+}  // namespace
+
+std::vector<Command> state_commands() {
+  std::vector<Command> commands;
+  commands.push_back(
+      inline_command("output_root", [](const Args&, const CommandContext& context) -> Result<Work> {
+        return [&store = *context.store]() -> Answer { return output_root_json(store); };
+      }));
+  commands.push_back(inline_command(
+      "set_output_root", [](const Args& args, const CommandContext& context) -> Result<Work> {
+        auto path = args.string("path");
+        if (!path) return fail(path.error());
+        return [&store = *context.store, path = *path]() -> Answer {
+          store.set_output_root(is_blank(path) ? std::nullopt : std::optional<std::string>(path));
+          return output_root_json(store);
+        };
+      }));
+  commands.push_back(
+      inline_command("history", [](const Args&, const CommandContext& context) -> Result<Work> {
+        return [&store = *context.store]() -> Answer { return history_json(store); };
+      }));
+  commands.push_back(inline_command(
+      "forget_production", [](const Args& args, const CommandContext& context) -> Result<Work> {
+        auto folder = args.string("folder");
+        if (!folder) return fail(folder.error());
+        return [&store = *context.store, folder = *folder]() -> Answer {
+          store.forget_production(folder);
+          return history_json(store);
+        };
+      }));
+  commands.push_back(
+      inline_command("settings", [](const Args&, const CommandContext& context) -> Result<Work> {
+        return [&store = *context.store]() -> Answer {
+          return to_json(state::Settings{store.snapshot().telemetry});
+        };
+      }));
+  commands.push_back(inline_command(
+      "set_settings", [](const Args& args, const CommandContext& context) -> Result<Work> {
+        auto telemetry = args.boolean("telemetry");
+        if (!telemetry) return fail(telemetry.error());
+        return [&store = *context.store, allowed = *telemetry]() -> Answer {
+          store.set_telemetry(allowed);
+          return Json(nullptr);
+        };
+      }));
+  commands.push_back(
+      inline_command("track", [](const Args& args, const CommandContext& context) -> Result<Work> {
+        auto event = args.string("event");
+        if (!event) return fail(event.error());
+        auto props = args.optional_object("props");
+        if (!props) return fail(props.error());
+        return [&context, event = *event, props = props->value_or(Json::object())]() -> Answer {
+          if (context.telemetry != nullptr)
+            context.telemetry->send_event(*context.store, event, props);
+          return Json(nullptr);
+        };
+      }));
+  return commands;
+}
+
+}  // namespace qm::commands

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "util/json.h"
+#include "util/result.h"
+
+namespace qm::state {
+
+// One produced document.
+struct OutFile {
+  std::string source;
+  std::string output;
+  std::string first;
+  std::string last;
+  std::uint32_t pages = 0;
+  std::uint32_t redactions = 0;
+  std::string sha256;
+};
+
+// One finished production.
+struct Report {
+  std::string folder;
+  std::string created;
+  std::vector<OutFile> files;
+  std::string log;
+  std::string redaction_log;
+  std::uint32_t pages = 0;
+};
+
+// Everything remembered between runs.
+struct State {
+  std::string install_id;
+  bool telemetry = true;
+  std::optional<std::string> output_root{};
+  std::vector<Report> history{};  // newest first
+};
+
+// What the page reads with the settings command.
+struct Settings {
+  bool telemetry = true;
+};
+
+Json to_json(const OutFile& file);
+Json to_json(const Report& report);
+Json to_json(const State& state);
+Json to_json(const Settings& settings);
+
+// Strict readers: wrong types and missing required members are errors;
+// unknown members are ignored. A report read back may lack `folder` and
+// `created`, which then read as "".
+Result<Report> report_from_json(const Json& value);
+Result<State> state_from_json(const Json& value);
+
+}  // namespace qm::state
