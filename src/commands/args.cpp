@@ -59,6 +59,24 @@ Result<std::int32_t> Args::i32(std::string_view key) const {
   return integer<std::int32_t>(key, "a 32-bit integer");
 }
 
+Result<std::vector<std::string>> Args::string_list(std::string_view key) const {
+  auto value = required(key);
+  if (!value) return fail(value.error());
+  if (!(*value)->is_array()) {
+    return fail(
+        invalid(key, "expected an array of strings, found " + describe_json_value(**value)));
+  }
+  std::vector<std::string> list;
+  for (const Json& item : **value) {
+    if (!item.is_string()) {
+      return fail(invalid(
+          key, "expected an array of strings, found " + describe_json_value(item) + " in it"));
+    }
+    list.push_back(item.get<std::string>());
+  }
+  return list;
+}
+
 Result<std::optional<Json>> Args::optional_object(std::string_view key) const {
   if (!object_.is_object()) return std::optional<Json>{};
   auto found = object_.find(key);

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "util/json.h"
 #include "util/result.h"
@@ -20,6 +21,7 @@ class Args {
   Result<bool> boolean(std::string_view key) const;
   Result<std::uint16_t> u16(std::string_view key) const;
   Result<std::int32_t> i32(std::string_view key) const;
+  Result<std::vector<std::string>> string_list(std::string_view key) const;
   // An optional object: absent or null give nothing.
   Result<std::optional<Json>> optional_object(std::string_view key) const;
   // A required member of any type, for records decoded elsewhere.

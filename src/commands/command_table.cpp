@@ -1,8 +1,10 @@
 #include "commands/command_table.h"
 
 #include "commands/state_commands.h"
+#include "detect/scan.h"
 #include "pdf/doc_info.h"
 #include "pdf/page_commands.h"
+#include "pdf/sample_document.h"
 
 namespace qm::commands {
 namespace {
@@ -53,10 +55,39 @@ Command page_words_command() {
           }};
 }
 
+Command scan_command() {
+  return {"scan", Mode::Worker, [](const Args& args, const CommandContext&) -> Result<Work> {
+            auto path = args.string("path");
+            if (!path) return fail(path.error());
+            auto kinds = args.string_list("kinds");
+            if (!kinds) return fail(kinds.error());
+            auto terms = args.string_list("terms");
+            if (!terms) return fail(terms.error());
+            return [path = *path, kinds = *kinds, terms = *terms]() -> Answer {
+              auto hits = detect::scan(path, kinds, terms);
+              if (!hits) return fail(hits.error());
+              Json out = Json::array();
+              for (const auto& hit : *hits) out.push_back(to_json(hit));
+              return out;
+            };
+          }};
+}
+
+Command sample_pdf_command() {
+  return {"sample_pdf", Mode::Worker, [](const Args&, const CommandContext&) -> Result<Work> {
+            return []() -> Answer {
+              auto path = pdf::write_sample_document();
+              if (!path) return fail(path.error());
+              return Json(*path);
+            };
+          }};
+}
+
 }  // namespace
 
 std::vector<Command> command_table() {
-  std::vector<Command> table{doc_info_command(), page_image_command(), page_words_command()};
+  std::vector<Command> table{doc_info_command(), page_image_command(), page_words_command(),
+                             scan_command(), sample_pdf_command()};
   for (Command& command : state_commands()) table.push_back(std::move(command));
   return table;
 }

@@ -33,13 +33,12 @@ Result<DocInfo> doc_info(const std::string& path) {
   info.path = path;
   bool found_text = false;
   for (int index = 0;; ++index) {
-    PageHandle raw(pdf.call(&EngineApi::FPDF_LoadPage, document->handle(), index));
-    if (!raw) break;
-    Page page(*document, std::move(raw));
-    info.pages.push_back({page.width(), page.height()});
+    auto page = document->try_load_page(index);
+    if (!page) break;
+    info.pages.push_back({page->width(), page->height()});
     // One text-layer load is enough for a normal document: stop testing at
     // the first page that has any characters.
-    if (!found_text) found_text = count_chars(pdf, page) != 0;
+    if (!found_text) found_text = count_chars(pdf, *page) != 0;
   }
   info.scanned = !info.pages.empty() && !found_text;
   info.name = final_component(path);

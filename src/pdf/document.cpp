@@ -119,6 +119,12 @@ Result<Page> Document::load_page(int index) const {
   return Page(*this, PageHandle(raw));
 }
 
+std::optional<Page> Document::try_load_page(int index) const {
+  PageHandle raw(engine().call(&EngineApi::FPDF_LoadPage, document_.get(), index));
+  if (!raw) return std::nullopt;
+  return Page(*this, std::move(raw));
+}
+
 float Page::width() const {
   return engine().call(&EngineApi::FPDF_GetPageWidthF, page_.get());
 }

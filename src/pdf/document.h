@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "pdf/handles.h"
@@ -34,6 +35,9 @@ class Document {
   // Loads page `index`. An index at or past the page count fails with the
   // page-range description; other failures with the engine's description.
   Result<Page> load_page(int index) const;
+  // Loads page `index`, or nothing when it is past the end or the engine
+  // refuses it: for walks that stop at the first page they cannot load.
+  std::optional<Page> try_load_page(int index) const;
 
  private:
   struct FileSource;

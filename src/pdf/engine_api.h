@@ -10,12 +10,16 @@ struct EnginePage;
 struct EngineTextPage;
 struct EngineBitmap;
 struct EngineForm;
+struct EngineFont;
+struct EnginePageObject;
 
 using FPDF_DOCUMENT = EngineDocument*;
 using FPDF_PAGE = EnginePage*;
 using FPDF_TEXTPAGE = EngineTextPage*;
 using FPDF_BITMAP = EngineBitmap*;
 using FPDF_FORMHANDLE = EngineForm*;
+using FPDF_FONT = EngineFont*;
+using FPDF_PAGEOBJECT = EnginePageObject*;
 using FPDF_BOOL = int;
 using FPDF_DWORD = unsigned int;
 
@@ -43,6 +47,11 @@ struct FPDF_FORMFILLINFO {
   void* spare[24];
 };
 
+struct FPDF_FILEWRITE {
+  int version;
+  int (*WriteBlock)(FPDF_FILEWRITE* self, const void* data, unsigned long size);
+};
+
 struct FS_RECTF {
   float left;
   float top;
@@ -55,35 +64,48 @@ inline constexpr int kRenderAnnotations = 0x01;
 inline constexpr int kRenderReverseByteOrder = 0x10;
 
 // X(name, return type, parameter list)
-#define QM_ENGINE_ENTRY_POINTS(X)                                                          \
-  X(FPDF_InitLibraryWithConfig, void, (const FPDF_LIBRARY_CONFIG*))                        \
-  X(FPDF_LoadCustomDocument, FPDF_DOCUMENT, (FPDF_FILEACCESS*, const char*))               \
-  X(FPDF_GetLastError, unsigned long, ())                                                  \
-  X(FPDF_CloseDocument, void, (FPDF_DOCUMENT))                                             \
-  X(FPDF_GetPageCount, int, (FPDF_DOCUMENT))                                               \
-  X(FPDFDOC_InitFormFillEnvironment, FPDF_FORMHANDLE, (FPDF_DOCUMENT, FPDF_FORMFILLINFO*)) \
-  X(FPDFDOC_ExitFormFillEnvironment, void, (FPDF_FORMHANDLE))                              \
-  X(FPDF_GetFormType, int, (FPDF_DOCUMENT))                                                \
-  X(FPDF_LoadPage, FPDF_PAGE, (FPDF_DOCUMENT, int))                                        \
-  X(FPDF_ClosePage, void, (FPDF_PAGE))                                                     \
-  X(FPDF_GetPageWidthF, float, (FPDF_PAGE))                                                \
-  X(FPDF_GetPageHeightF, float, (FPDF_PAGE))                                               \
-  X(FPDF_PageToDevice, FPDF_BOOL,                                                          \
-    (FPDF_PAGE, int, int, int, int, int, double, double, int*, int*))                      \
-  X(FPDFText_LoadPage, FPDF_TEXTPAGE, (FPDF_PAGE))                                         \
-  X(FPDFText_ClosePage, void, (FPDF_TEXTPAGE))                                             \
-  X(FPDFText_CountChars, int, (FPDF_TEXTPAGE))                                             \
-  X(FPDFText_GetUnicode, unsigned int, (FPDF_TEXTPAGE, int))                               \
-  X(FPDFText_GetLooseCharBox, FPDF_BOOL, (FPDF_TEXTPAGE, int, FS_RECTF*))                  \
-  X(FPDFBitmap_CreateEx, FPDF_BITMAP, (int, int, int, void*, int))                         \
-  X(FPDFBitmap_FillRect, void, (FPDF_BITMAP, int, int, int, int, FPDF_DWORD))              \
-  X(FPDFBitmap_GetBuffer, void*, (FPDF_BITMAP))                                            \
-  X(FPDFBitmap_GetWidth, int, (FPDF_BITMAP))                                               \
-  X(FPDFBitmap_GetHeight, int, (FPDF_BITMAP))                                              \
-  X(FPDFBitmap_GetStride, int, (FPDF_BITMAP))                                              \
-  X(FPDFBitmap_Destroy, void, (FPDF_BITMAP))                                               \
-  X(FPDF_RenderPageBitmap, void, (FPDF_BITMAP, FPDF_PAGE, int, int, int, int, int, int))   \
-  X(FPDF_FFLDraw, void, (FPDF_FORMHANDLE, FPDF_BITMAP, FPDF_PAGE, int, int, int, int, int, int))
+#define QM_ENGINE_ENTRY_POINTS(X)                                                                \
+  X(FPDF_InitLibraryWithConfig, void, (const FPDF_LIBRARY_CONFIG*))                              \
+  X(FPDF_LoadCustomDocument, FPDF_DOCUMENT, (FPDF_FILEACCESS*, const char*))                     \
+  X(FPDF_GetLastError, unsigned long, ())                                                        \
+  X(FPDF_CloseDocument, void, (FPDF_DOCUMENT))                                                   \
+  X(FPDF_GetPageCount, int, (FPDF_DOCUMENT))                                                     \
+  X(FPDFDOC_InitFormFillEnvironment, FPDF_FORMHANDLE, (FPDF_DOCUMENT, FPDF_FORMFILLINFO*))       \
+  X(FPDFDOC_ExitFormFillEnvironment, void, (FPDF_FORMHANDLE))                                    \
+  X(FPDF_GetFormType, int, (FPDF_DOCUMENT))                                                      \
+  X(FPDF_LoadPage, FPDF_PAGE, (FPDF_DOCUMENT, int))                                              \
+  X(FPDF_ClosePage, void, (FPDF_PAGE))                                                           \
+  X(FPDF_GetPageWidthF, float, (FPDF_PAGE))                                                      \
+  X(FPDF_GetPageHeightF, float, (FPDF_PAGE))                                                     \
+  X(FPDF_PageToDevice, FPDF_BOOL,                                                                \
+    (FPDF_PAGE, int, int, int, int, int, double, double, int*, int*))                            \
+  X(FPDFText_LoadPage, FPDF_TEXTPAGE, (FPDF_PAGE))                                               \
+  X(FPDFText_ClosePage, void, (FPDF_TEXTPAGE))                                                   \
+  X(FPDFText_CountChars, int, (FPDF_TEXTPAGE))                                                   \
+  X(FPDFText_GetUnicode, unsigned int, (FPDF_TEXTPAGE, int))                                     \
+  X(FPDFText_GetLooseCharBox, FPDF_BOOL, (FPDF_TEXTPAGE, int, FS_RECTF*))                        \
+  X(FPDFBitmap_CreateEx, FPDF_BITMAP, (int, int, int, void*, int))                               \
+  X(FPDFBitmap_FillRect, void, (FPDF_BITMAP, int, int, int, int, FPDF_DWORD))                    \
+  X(FPDFBitmap_GetBuffer, void*, (FPDF_BITMAP))                                                  \
+  X(FPDFBitmap_GetWidth, int, (FPDF_BITMAP))                                                     \
+  X(FPDFBitmap_GetHeight, int, (FPDF_BITMAP))                                                    \
+  X(FPDFBitmap_GetStride, int, (FPDF_BITMAP))                                                    \
+  X(FPDFBitmap_Destroy, void, (FPDF_BITMAP))                                                     \
+  X(FPDF_RenderPageBitmap, void, (FPDF_BITMAP, FPDF_PAGE, int, int, int, int, int, int))         \
+  X(FPDF_FFLDraw, void, (FPDF_FORMHANDLE, FPDF_BITMAP, FPDF_PAGE, int, int, int, int, int, int)) \
+  X(FPDF_CreateNewDocument, FPDF_DOCUMENT, ())                                                   \
+  X(FPDFPage_New, FPDF_PAGE, (FPDF_DOCUMENT, int, double, double))                               \
+  X(FPDFPage_GenerateContent, FPDF_BOOL, (FPDF_PAGE))                                            \
+  X(FPDFPage_InsertObject, void, (FPDF_PAGE, FPDF_PAGEOBJECT))                                   \
+  X(FPDFPageObj_Destroy, void, (FPDF_PAGEOBJECT))                                                \
+  X(FPDFPageObj_Transform, void,                                                                 \
+    (FPDF_PAGEOBJECT, double, double, double, double, double, double))                           \
+  X(FPDFPageObj_CreateTextObj, FPDF_PAGEOBJECT, (FPDF_DOCUMENT, FPDF_FONT, float))               \
+  X(FPDFText_SetText, FPDF_BOOL, (FPDF_PAGEOBJECT, const unsigned short*))                       \
+  X(FPDFText_LoadStandardFont, FPDF_FONT, (FPDF_DOCUMENT, const char*))                          \
+  X(FPDFFont_Close, void, (FPDF_FONT))                                                           \
+  X(FPDF_SaveAsCopy, FPDF_BOOL, (FPDF_DOCUMENT, FPDF_FILEWRITE*, FPDF_DWORD))                    \
+  X(FPDF_SaveWithVersion, FPDF_BOOL, (FPDF_DOCUMENT, FPDF_FILEWRITE*, FPDF_DWORD, int))
 
 struct EngineApi {
 #define QM_DECLARE_ENTRY_POINT(name, ret, params) ret(*name) params = nullptr;

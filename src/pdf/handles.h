@@ -32,10 +32,22 @@ struct BitmapCloser {
   }
 };
 
+struct FontCloser {
+  void operator()(EngineFont* font) const { engine().call(&EngineApi::FPDFFont_Close, font); }
+};
+// Only for objects not yet inserted into a page, which then owns them.
+struct PageObjectDestroyer {
+  void operator()(EnginePageObject* object) const {
+    engine().call(&EngineApi::FPDFPageObj_Destroy, object);
+  }
+};
+
 using DocumentHandle = std::unique_ptr<EngineDocument, DocumentCloser>;
 using FormHandle = std::unique_ptr<EngineForm, FormCloser>;
 using PageHandle = std::unique_ptr<EnginePage, PageCloser>;
 using TextPageHandle = std::unique_ptr<EngineTextPage, TextPageCloser>;
 using BitmapHandle = std::unique_ptr<EngineBitmap, BitmapCloser>;
+using FontHandle = std::unique_ptr<EngineFont, FontCloser>;
+using PageObjectHandle = std::unique_ptr<EnginePageObject, PageObjectDestroyer>;
 
 }  // namespace qm::pdf

@@ -1,20 +1,15 @@
 #include "state/state_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
+#include "util/atomic_file.h"
 #include "util/uuid.h"
 
 namespace qm::state {
 namespace {
-
-constexpr const char* kTemporarySuffix = ".tmp.";
 
 std::optional<std::string> read_whole_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -23,17 +18,6 @@ std::optional<std::string> read_whole_file(const std::filesystem::path& path) {
   text << in.rdbuf();
   if (in.bad()) return std::nullopt;
   return text.str();
-}
-
-bool write_all(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    ssize_t wrote = ::write(fd, text.data() + done, text.size() - done);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) return false;
-    done += static_cast<std::size_t>(wrote);
-  }
-  return true;
 }
 
 }  // namespace
@@ -66,23 +50,7 @@ std::string state_file_text(const State& state) {
 bool write_state_file(const std::filesystem::path& path, const std::string& text) {
   std::error_code error;
   std::filesystem::create_directories(path.parent_path(), error);
-
-  std::string temporary = path.string() + kTemporarySuffix + "XXXXXX";
-  int fd = ::mkstemp(temporary.data());
-  if (fd < 0) return false;
-  bool written = write_all(fd, text) && ::fsync(fd) == 0;
-  written = ::close(fd) == 0 && written;
-  if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
-    ::unlink(temporary.c_str());
-    return false;
-  }
-  // Make the rename itself durable.
-  int folder = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder >= 0) {
-    ::fsync(folder);
-    ::close(folder);
-  }
-  return true;
+  return replace_file_atomically(path, text).has_value();
 }
 
 void remove_stale_temporaries(const std::filesystem::path& path) {
@@ -90,7 +58,7 @@ void remove_stale_temporaries(const std::filesystem::path& path) {
   // while are leftovers.
   const auto cutoff = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(1);
   std::error_code error;
-  std::string prefix = path.filename().string() + kTemporarySuffix;
+  std::string prefix = temporary_prefix(path);
   for (const auto& entry : std::filesystem::directory_iterator(path.parent_path(), error)) {
     if (!entry.path().filename().string().starts_with(prefix)) continue;
     auto modified = std::filesystem::last_write_time(entry.path(), error);
