@@ -15,11 +15,20 @@
 namespace qm::pdf {
 namespace {
 
-std::string read(const std::string& path) {
+// The file's bytes without what the engine stamps afresh on every save: the
+// creation time and the file identifier.
+std::string read_content(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream bytes;
   bytes << in.rdbuf();
-  return bytes.str();
+  std::string content = bytes.str();
+  for (const std::string marker : {"/CreationDate(", "/ID["}) {
+    auto at = content.find(marker);
+    if (at == std::string::npos) continue;
+    auto end = content.find_first_of(")]", at);
+    content.erase(at, end - at);
+  }
+  return content;
 }
 
 // The box of the first character of the line that begins with `start`.
@@ -45,12 +54,16 @@ TEST(SampleDocument, TheCommandWritesOneFileAtOnePath) {
   std::string path = std::get<Json>(*first).get<std::string>();
   EXPECT_EQ(path, sample_document_path().string());
   EXPECT_TRUE(path.ends_with("/Quillmarch sample.pdf"));
-  std::string bytes = read(path);
+  std::string bytes = read_content(path);
 
   auto second = testing::call(dispatcher, "sample_pdf");
   ASSERT_TRUE(second) << second.error();
   EXPECT_EQ(std::get<Json>(*second).get<std::string>(), path);
-  EXPECT_EQ(read(path), bytes);
+  EXPECT_EQ(read_content(path), bytes);
+  auto entries =
+      std::distance(std::filesystem::directory_iterator(sample_document_path().parent_path()),
+                    std::filesystem::directory_iterator());
+  EXPECT_EQ(entries, 1) << "only the sample itself, no copies or leftovers";
 
   auto info = doc_info(path);
   ASSERT_TRUE(info) << info.error();
