@@ -17,6 +17,7 @@
 #include "pdf/doc_info.h"
 #include "pdf/document.h"
 #include "pdf/engine_search.h"
+#include "platform/allocator_tuning.h"
 
 namespace {
 
@@ -104,6 +105,8 @@ int render_floor(const std::string& path, int width, const std::filesystem::path
 }  // namespace
 
 int main(int argc, char** argv) {
+  // As the application does at start.
+  platform::tune_allocator_for_page_work();
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 3 && args[0] == "make-document")
     return make_document(args[1], std::stoi(args[2]));

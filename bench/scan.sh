@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# scan of a 500-page text document with all nine kinds and five terms,
+# beside the floor (page text extraction alone) and pdftotext + grep -P.
+# Usage: bench/scan.sh   (after scripts/bootstrap)
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build="$root/build-bench"
+work="$root/bench/out/scan"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLMARCH_TESTS=OFF \
+  -DQUILLMARCH_BENCH=ON >/dev/null
+cmake --build "$build" --target scan_bench >/dev/null
+rm -rf "$work" && mkdir -p "$work"
+
+doc="$work/five-hundred-pages.pdf"
+"$build/scan_bench" make-document "$doc" 500
+
+hyperfine -N --warmup 2 --runs 10 --export-markdown "$work/results.md" \
+  -n floor "$build/scan_bench floor $doc" \
+  -n scan-command "$build/scan_bench command $doc" \
+  -n pdftotext-grep "bash $root/bench/scan_peer.sh $doc"
+cat "$work/results.md"

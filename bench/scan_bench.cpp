@@ -1,0 +1,88 @@
+// Scans every page of a document for all nine kinds and five terms through
+// the command path ("command"), or only extracts each page's text, the work
+// a scan cannot avoid ("floor"). hyperfine runs both beside a peer built
+// from pdftotext and grep: bench/scan.sh.
+#include <future>
+#include <iostream>
+#include <string>
+
+#include "commands/command_table.h"
+#include "fixtures/pdf_writer.h"
+#include "pdf/document.h"
+#include "pdf/engine_search.h"
+#include "platform/allocator_tuning.h"
+#include "pdf/page_text.h"
+
+namespace {
+
+using namespace qm;
+
+const char* const kLines[] = {
+    "The claimant, reachable at claims.office@example.com, filed on 03/02/2026.",
+    "Social Security No. 123-45-6789 was verified against the payroll record.",
+    "Phone (555) 201-4477 or 555.201.4478 during business hours only.",
+    "Card on file 4111 1111 1111 1111 was charged for the filing fee.",
+    "Bank account No: 004471829911 received the settlement transfer.",
+    "The employer's EIN is 12-3456789 according to the annual filing.",
+    "Date of birth: 04/12/1987, as shown on the intake questionnaire.",
+    "Mailing address 1428 Elmwood Avenue, Suite 3 was confirmed by letter.",
+    "Counsel reviewed the exhibits and found no further responsive material.",
+};
+
+int make_document(const std::string& path, int pages) {
+  std::vector<testing::PageSpec> layout(pages);
+  for (int p = 0; p < pages; ++p) {
+    for (int line = 0; line < 45; ++line) {
+      layout[p].text.push_back(
+          {.x = 54, .y = 740.0f - 15.0f * line, .size = 10, .text = kLines[(p + line) % 9]});
+    }
+  }
+  testing::write_file(path, testing::build_pdf(layout));
+  return 0;
+}
+
+int floor(const std::string& path) {
+  auto document = pdf::Document::open(path);
+  if (!document) return std::cerr << document.error() << "\n", 1;
+  std::size_t characters = 0;
+  for (int index = 0;; ++index) {
+    auto page = document->try_load_page(index);
+    if (!page) break;
+    auto text = pdf::page_text(*page);
+    if (!text) return std::cerr << text.error() << "\n", 1;
+    characters += text->chars.size();
+  }
+  std::cout << characters << " characters\n";
+  return 0;
+}
+
+int command(const std::string& path) {
+  commands::Dispatcher dispatcher(commands::command_table(), 1);
+  Json args = Json::object();
+  args["path"] = path;
+  args["kinds"] = {"ssn", "email", "phone", "card", "account", "ein", "dob", "date", "address"};
+  args["terms"] = {"settlement", "exhibit", "re:payroll\\s+record", "Counsel", "filing fee"};
+  std::promise<commands::Answer> answered;
+  dispatcher.dispatch("scan", args, {},
+                      [&](commands::Answer a) { answered.set_value(std::move(a)); });
+  auto answer = answered.get_future().get();
+  if (!answer) return std::cerr << answer.error() << "\n", 1;
+  std::cout << std::get<Json>(*answer).size() << " hits\n";
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // As the application does at start.
+  platform::tune_allocator_for_page_work();
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 3 && args[0] == "make-document")
+    return make_document(args[1], std::stoi(args[2]));
+  if (args.size() != 2 || (args[0] != "command" && args[0] != "floor")) {
+    std::cerr << "usage: scan_bench make-document FILE PAGES | command FILE | floor FILE\n";
+    return 2;
+  }
+  if (auto ready = pdf::init_engine(); !ready) return std::cerr << ready.error() << "\n", 1;
+  return args[0] == "command" ? command(args[1]) : floor(args[1]);
+}
