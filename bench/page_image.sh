@@ -3,13 +3,7 @@
 # the floor (engine render + TurboJPEG in one process) and two peers.
 # Usage: bench/page_image.sh   (after scripts/bootstrap)
 set -euo pipefail
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build="$root/build-bench"
-work="$root/bench/out/page_image"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLMARCH_TESTS=OFF \
-  -DQUILLMARCH_BENCH=ON >/dev/null
-cmake --build "$build" --target page_image_bench >/dev/null
-rm -rf "$work" && mkdir -p "$work"
+source "$(dirname "${BASH_SOURCE[0]}")/prepare.sh" page_image_bench page_image
 
 doc="$work/fifty-pages.pdf"
 "$build/page_image_bench" make-document "$doc" 50

@@ -3,13 +3,7 @@
 # beside the floor (page text extraction alone) and pdftotext + grep -P.
 # Usage: bench/scan.sh   (after scripts/bootstrap)
 set -euo pipefail
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build="$root/build-bench"
-work="$root/bench/out/scan"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLMARCH_TESTS=OFF \
-  -DQUILLMARCH_BENCH=ON >/dev/null
-cmake --build "$build" --target scan_bench >/dev/null
-rm -rf "$work" && mkdir -p "$work"
+source "$(dirname "${BASH_SOURCE[0]}")/prepare.sh" scan_bench scan
 
 doc="$work/five-hundred-pages.pdf"
 "$build/scan_bench" make-document "$doc" 500
