@@ -15,12 +15,6 @@ Result<const Json*> Args::required(std::string_view key) const {
   return fail("command " + command_ + " missing required key " + std::string(key));
 }
 
-Result<Json> Args::any(std::string_view key) const {
-  auto value = required(key);
-  if (!value) return fail(value.error());
-  return **value;
-}
-
 Result<std::string> Args::string(std::string_view key) const {
   auto value = required(key);
   if (!value) return fail(value.error());

@@ -24,8 +24,6 @@ class Args {
   Result<std::vector<std::string>> string_list(std::string_view key) const;
   // An optional object: absent or null give nothing.
   Result<std::optional<Json>> optional_object(std::string_view key) const;
-  // A required member of any type, for records decoded elsewhere.
-  Result<Json> any(std::string_view key) const;
 
   // "invalid args `{key}` for command `{command}`: {reason}"
   std::string invalid(std::string_view key, std::string_view reason) const;

@@ -15,15 +15,6 @@ bool same_line(const pdf::Rect& a, const pdf::Rect& b) {
   return distance < std::max(a.h, b.h) / 2;
 }
 
-void widen(pdf::Rect& rect, const pdf::Rect& other) {
-  float right = std::max(rect.x + rect.w, other.x + other.w);
-  float bottom = std::max(rect.y + rect.h, other.y + other.h);
-  rect.x = std::min(rect.x, other.x);
-  rect.y = std::min(rect.y, other.y);
-  rect.w = right - rect.x;
-  rect.h = bottom - rect.y;
-}
-
 std::vector<const Detector*> select_detectors(const std::vector<std::string>& kinds) {
   std::vector<const Detector*> selected;
   for (const Detector& detector : detector_table()) {
@@ -72,15 +63,12 @@ Json to_json(const Hit& hit) {
 
 std::vector<pdf::Rect> span_rects(const pdf::PageText& text, std::size_t start, std::size_t end) {
   std::vector<pdf::Rect> rects;
-  auto first =
-      std::lower_bound(text.chars.begin(), text.chars.end(), start,
-                       [](const pdf::TextChar& c, std::size_t at) { return c.offset < at; });
-  for (auto it = first; it != text.chars.end() && it->offset < end; ++it) {
-    if (!it->has_box) continue;
-    if (!rects.empty() && same_line(rects.back(), it->box)) {
-      widen(rects.back(), it->box);
+  for (const pdf::TextChar& c : pdf::chars_in(text, start, end)) {
+    if (!c.has_box) continue;
+    if (!rects.empty() && same_line(rects.back(), c.box)) {
+      rects.back() = pdf::unite(rects.back(), c.box);
     } else {
-      rects.push_back(it->box);
+      rects.push_back(c.box);
     }
   }
   return rects;

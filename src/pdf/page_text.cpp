@@ -86,30 +86,18 @@ Result<PageText> page_text(const Page& page) {
   return result;
 }
 
+std::span<const TextChar> chars_in(const PageText& text, std::size_t start, std::size_t end) {
+  // Characters are stored in offset order, so the range is one contiguous run.
+  auto by_offset = [](const TextChar& c, std::size_t at) { return c.offset < at; };
+  auto first = std::lower_bound(text.chars.begin(), text.chars.end(), start, by_offset);
+  auto last = std::lower_bound(first, text.chars.end(), end, by_offset);
+  return {first, last};
+}
+
 std::optional<Rect> word_rect(const PageText& text, std::size_t start, std::size_t end) {
   std::optional<Rect> result;
-  float right = 0;
-  float bottom = 0;
-  // Characters are stored in offset order, so the range is one contiguous run.
-  auto first = std::lower_bound(text.chars.begin(), text.chars.end(), start,
-                                [](const TextChar& c, std::size_t at) { return c.offset < at; });
-  for (auto it = first; it != text.chars.end() && it->offset < end; ++it) {
-    const TextChar& c = *it;
-    if (!c.has_box) continue;
-    if (!result) {
-      result = c.box;
-      right = c.box.x + c.box.w;
-      bottom = c.box.y + c.box.h;
-      continue;
-    }
-    result->x = std::min(result->x, c.box.x);
-    result->y = std::min(result->y, c.box.y);
-    right = std::max(right, c.box.x + c.box.w);
-    bottom = std::max(bottom, c.box.y + c.box.h);
-  }
-  if (result) {
-    result->w = right - result->x;
-    result->h = bottom - result->y;
+  for (const TextChar& c : chars_in(text, start, end)) {
+    if (c.has_box) result = result ? unite(*result, c.box) : c.box;
   }
   return result;
 }

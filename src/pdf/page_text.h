@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,9 @@ struct PageText {
 // Extracts the page's characters. Boxes are measured on a device of 20
 // units per point, so their resolution is 1/20 point.
 Result<PageText> page_text(const Page& page);
+
+// The characters whose UTF-8 bytes start in [start, end), in order.
+std::span<const TextChar> chars_in(const PageText& text, std::size_t start, std::size_t end);
 
 // The union of the boxes of the characters starting in [start, end), or
 // nothing when none of them has a box.

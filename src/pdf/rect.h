@@ -13,6 +13,15 @@ struct Rect {
   float h = 0;
 };
 
+// The smallest rectangle that contains both.
+inline Rect unite(const Rect& a, const Rect& b) {
+  float left = a.x < b.x ? a.x : b.x;
+  float top = a.y < b.y ? a.y : b.y;
+  float right = a.x + a.w > b.x + b.w ? a.x + a.w : b.x + b.w;
+  float bottom = a.y + a.h > b.y + b.h ? a.y + a.h : b.y + b.h;
+  return {left, top, right - left, bottom - top};
+}
+
 inline Json to_json(const Rect& rect) {
   Json out = Json::object();
   out["x"] = rect.x;

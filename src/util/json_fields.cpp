@@ -1,7 +1,5 @@
 #include "util/json_fields.h"
 
-#include <cmath>
-
 namespace qm {
 
 FieldReader::FieldReader(const Json& object, std::string_view what) : object_(object), what_(what) {
@@ -29,11 +27,6 @@ const Json* FieldReader::member(std::string_view key) {
   const Json* value = find(key);
   if (value == nullptr) fail_with(what_ + ": missing `" + std::string(key) + "`");
   return ok() ? value : nullptr;
-}
-
-const Json* FieldReader::optional_member(std::string_view key) {
-  const Json* value = find(key);
-  return value == nullptr || value->is_null() ? nullptr : value;
 }
 
 std::string FieldReader::string(std::string_view key) {
@@ -83,26 +76,8 @@ Int FieldReader::integer(std::string_view key, std::string_view type_name) {
   return *number;
 }
 
-std::uint16_t FieldReader::u16(std::string_view key) {
-  return integer<std::uint16_t>(key, "an integer from 0 to 65535");
-}
-
 std::uint32_t FieldReader::u32(std::string_view key) {
   return integer<std::uint32_t>(key, "an unsigned 32-bit integer");
-}
-
-std::uint64_t FieldReader::u64(std::string_view key) {
-  return integer<std::uint64_t>(key, "an unsigned 64-bit integer");
-}
-
-float FieldReader::f32(std::string_view key) {
-  const Json* value = member(key);
-  if (value == nullptr) return 0;
-  if (!value->is_number()) {
-    wrong_type(key, "a number", *value);
-    return 0;
-  }
-  return value->get<float>();
 }
 
 }  // namespace qm

@@ -27,14 +27,9 @@ class FieldReader {
   // Absent or null: nothing.
   std::optional<std::string> nullable_string(std::string_view key);
   bool boolean(std::string_view key);
-  std::uint16_t u16(std::string_view key);
   std::uint32_t u32(std::string_view key);
-  std::uint64_t u64(std::string_view key);
-  float f32(std::string_view key);
   // A required member of any type; nullptr after an error.
   const Json* member(std::string_view key);
-  // An optional member of any type: absent or null give nullptr.
-  const Json* optional_member(std::string_view key);
 
   // Records an error found by the caller (the first one wins).
   void fail_with(std::string message);
