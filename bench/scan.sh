@@ -10,6 +10,8 @@ doc="$work/five-hundred-pages.pdf"
 
 hyperfine -N --warmup 2 --runs 10 --export-markdown "$work/results.md" \
   -n floor "$build/scan_bench floor $doc" \
+  -n floor-threaded "$build/scan_bench floor-threaded $doc" \
+  -n scan-direct "$build/scan_bench direct $doc" \
   -n scan-command "$build/scan_bench command $doc" \
   -n pdftotext-grep "bash $root/bench/scan_peer.sh $doc"
 cat "$work/results.md"

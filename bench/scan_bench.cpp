@@ -2,16 +2,19 @@
 // the command path ("command"), or only extracts each page's text, the work
 // a scan cannot avoid ("floor"). hyperfine runs both beside a peer built
 // from pdftotext and grep: bench/scan.sh.
+#include <algorithm>
 #include <future>
 #include <iostream>
 #include <string>
+#include <thread>
 
 #include "commands/command_table.h"
+#include "detect/scan.h"
 #include "fixtures/pdf_writer.h"
 #include "pdf/document.h"
 #include "pdf/engine_search.h"
-#include "platform/allocator_tuning.h"
 #include "pdf/page_text.h"
+#include "platform/allocator_tuning.h"
 
 namespace {
 
@@ -56,18 +59,40 @@ int floor(const std::string& path) {
   return 0;
 }
 
+// The floor again, on a second thread: the application always has several
+// threads, and the C library's allocator works harder once a process has more
+// than one.
+int floor_threaded(const std::string& path) {
+  int status = 0;
+  std::thread([&] { status = floor(path); }).join();
+  return status;
+}
+
+const std::vector<std::string> kKinds = {"ssn", "email", "phone", "card",   "account",
+                                         "ein", "dob",   "date",  "address"};
+const std::vector<std::string> kTerms = {"settlement", "exhibit", "re:payroll\\s+record", "Counsel",
+                                         "filing fee"};
+
+// The scan alone, without the dispatcher and the JSON answer.
+int direct(const std::string& path) {
+  auto hits = detect::scan(path, kKinds, kTerms);
+  if (!hits) return std::cerr << hits.error() << "\n", 1;
+  std::cout << hits->size() << " hits\n";
+  return 0;
+}
+
 int command(const std::string& path) {
   commands::Dispatcher dispatcher(commands::command_table(), 1);
   Json args = Json::object();
   args["path"] = path;
-  args["kinds"] = {"ssn", "email", "phone", "card", "account", "ein", "dob", "date", "address"};
-  args["terms"] = {"settlement", "exhibit", "re:payroll\\s+record", "Counsel", "filing fee"};
+  args["kinds"] = kKinds;
+  args["terms"] = kTerms;
   std::promise<commands::Answer> answered;
   dispatcher.dispatch("scan", args, {},
                       [&](commands::Answer a) { answered.set_value(std::move(a)); });
   auto answer = answered.get_future().get();
   if (!answer) return std::cerr << answer.error() << "\n", 1;
-  std::cout << std::get<Json>(*answer).size() << " hits\n";
+  std::cout << std::get<commands::JsonText>(*answer).text.size() << " bytes of hits\n";
   return 0;
 }
 
@@ -79,10 +104,14 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 3 && args[0] == "make-document")
     return make_document(args[1], std::stoi(args[2]));
-  if (args.size() != 2 || (args[0] != "command" && args[0] != "floor")) {
-    std::cerr << "usage: scan_bench make-document FILE PAGES | command FILE | floor FILE\n";
+  const std::vector<std::string> modes = {"command", "direct", "floor", "floor-threaded"};
+  if (args.size() != 2 || std::find(modes.begin(), modes.end(), args[0]) == modes.end()) {
+    std::cerr << "usage: scan_bench make-document FILE PAGES | command|direct|floor|floor-threaded "
+                 "FILE\n";
     return 2;
   }
   if (auto ready = pdf::init_engine(); !ready) return std::cerr << ready.error() << "\n", 1;
-  return args[0] == "command" ? command(args[1]) : floor(args[1]);
+  if (args[0] == "command") return command(args[1]);
+  if (args[0] == "direct") return direct(args[1]);
+  return args[0] == "floor" ? floor(args[1]) : floor_threaded(args[1]);
 }

@@ -102,6 +102,10 @@ int run_call(const std::vector<std::string>& arguments) {
     }
     return 0;
   }
+  if (const auto* text = std::get_if<commands::JsonText>(&*answer)) {
+    std::cout << text->text << "\n";
+    return 0;
+  }
   std::cout << to_compact(std::get<Json>(*answer)) << "\n";
   return 0;
 }

@@ -66,9 +66,7 @@ Command scan_command() {
             return [path = *path, kinds = *kinds, terms = *terms]() -> Answer {
               auto hits = detect::scan(path, kinds, terms);
               if (!hits) return fail(hits.error());
-              Json out = Json::array();
-              for (const auto& hit : *hits) out.push_back(to_json(hit));
-              return out;
+              return JsonText{detect::hits_json_text(*hits)};
             };
           }};
 }

@@ -17,8 +17,13 @@
 namespace qm::commands {
 
 using Bytes = std::vector<std::uint8_t>;
+// JSON already written out as compact text, for answers too large to build
+// as a document first.
+struct JsonText {
+  std::string text;
+};
 // A successful answer: JSON, or raw bytes (page images).
-using Body = std::variant<Json, Bytes>;
+using Body = std::variant<Json, JsonText, Bytes>;
 using Answer = Result<Body>;
 using Responder = std::function<void(Answer)>;
 using Work = std::function<Answer()>;

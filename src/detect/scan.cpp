@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
+#include <thread>
 
 #include "detect/detectors.h"
 #include "detect/search_terms.h"
 #include "pdf/document.h"
+#include "util/handoff_queue.h"
+#include "util/json_writer.h"
 
 namespace qm::detect {
 namespace {
@@ -49,16 +53,35 @@ Result<void> for_each_match(const Regex& expression, const std::string& text, Ma
 
 }  // namespace
 
-Json to_json(const Hit& hit) {
-  Json rects = Json::array();
-  for (const pdf::Rect& rect : hit.rects) rects.push_back(pdf::to_json(rect));
-  Json out = Json::object();
-  out["page"] = hit.page;
-  out["kind"] = hit.kind;
-  out["text"] = hit.text;
-  out["rects"] = std::move(rects);
-  out["conf"] = hit.confidence;
-  return out;
+std::string hits_json_text(const std::vector<Hit>& hits) {
+  JsonWriter out;
+  out.begin_array();
+  for (const Hit& hit : hits) {
+    out.begin_object();
+    out.key("page");
+    out.value(std::int64_t{hit.page});
+    out.key("kind");
+    out.value(hit.kind);
+    out.key("text");
+    out.value(hit.text);
+    out.key("rects");
+    out.begin_array();
+    for (const pdf::Rect& rect : hit.rects) {
+      out.begin_object();
+      for (auto [name, number] :
+           {std::pair{"x", rect.x}, {"y", rect.y}, {"w", rect.w}, {"h", rect.h}}) {
+        out.key(name);
+        out.value(number);
+      }
+      out.end_object();
+    }
+    out.end_array();
+    out.key("conf");
+    out.value(hit.confidence);
+    out.end_object();
+  }
+  out.end_array();
+  return out.take();
 }
 
 std::vector<pdf::Rect> span_rects(const pdf::PageText& text, std::size_t start, std::size_t end) {
@@ -74,51 +97,129 @@ std::vector<pdf::Rect> span_rects(const pdf::PageText& text, std::size_t start, 
   return rects;
 }
 
+namespace {
+
+struct ScanPlan {
+  std::vector<const Detector*> detectors;
+  std::vector<SearchTerm> terms;
+};
+
+// Appends the hits of one page, in the order the scan reports them.
+Result<void> match_page(const ScanPlan& plan, std::uint16_t page_number, const pdf::PageText& text,
+                        MatchScratch& scratch, std::vector<Hit>& hits) {
+  for (const Detector* detector : plan.detectors) {
+    auto searched =
+        for_each_match(detector->expression, text.text, scratch, [&](const Match& match) {
+          Span span = match.group1.value_or(match.whole);
+          std::string_view found(text.text.data() + span.start, span.end - span.start);
+          if (detector->check != nullptr && !detector->check(found)) return;
+          auto rects = span_rects(text, span.start, span.end);
+          if (rects.empty()) return;
+          hits.push_back({page_number, std::string(detector->name), std::string(found),
+                          std::move(rects), detector->confidence});
+        });
+    if (!searched) return fail(searched.error());
+  }
+  for (const SearchTerm& term : plan.terms) {
+    auto searched = for_each_match(term.expression, text.text, scratch, [&](const Match& match) {
+      auto rects = span_rects(text, match.whole.start, match.whole.end);
+      if (rects.empty()) return;
+      hits.push_back({page_number, "term",
+                      text.text.substr(match.whole.start, match.whole.end - match.whole.start),
+                      std::move(rects), 1.0f});
+    });
+    if (!searched) {
+      return fail("Search pattern \"" + term.text +
+                  "\" could not be searched: " + searched.error());
+    }
+  }
+  return {};
+}
+
+struct ExtractedPage {
+  std::uint16_t number;
+  pdf::PageText text;
+};
+
+// Matches pages as the extracting thread hands them over, so expression
+// matching overlaps the engine's text extraction instead of following it.
+class PageMatcher {
+ public:
+  explicit PageMatcher(const ScanPlan& plan) : plan_(plan), thread_([this] { run(); }) {}
+  ~PageMatcher() { stop(); }
+  PageMatcher(const PageMatcher&) = delete;
+  PageMatcher& operator=(const PageMatcher&) = delete;
+
+  // False once matching has failed and more pages would be wasted work.
+  bool hand_over(ExtractedPage page) { return queue_.push(std::move(page)); }
+
+  // Waits for every handed-over page, then gives the hits or the first failure.
+  Result<std::vector<Hit>> finish() {
+    stop();
+    if (thrown_) std::rethrow_exception(thrown_);
+    if (!failure_.empty()) return fail(failure_);
+    return std::move(hits_);
+  }
+
+ private:
+  void stop() {
+    queue_.close();
+    if (thread_.joinable()) thread_.join();
+  }
+
+  void run() {
+    try {
+      MatchScratch scratch;
+      while (auto page = queue_.pop()) {
+        auto matched = match_page(plan_, page->number, page->text, scratch, hits_);
+        if (!matched) {
+          failure_ = matched.error();
+          queue_.close();
+          return;
+        }
+      }
+    } catch (...) {
+      thrown_ = std::current_exception();
+      queue_.close();
+    }
+  }
+
+  const ScanPlan& plan_;
+  HandoffQueue<ExtractedPage> queue_{4};
+  std::vector<Hit> hits_;
+  std::string failure_;
+  std::exception_ptr thrown_;
+  std::thread thread_;
+};
+
+}  // namespace
+
 Result<std::vector<Hit>> scan(const std::string& path, const std::vector<std::string>& kinds,
                               const std::vector<std::string>& terms) {
   auto prepared_terms = prepare_terms(terms);
   if (!prepared_terms) return fail(prepared_terms.error());
-  auto detectors = select_detectors(kinds);
+  ScanPlan plan{select_detectors(kinds), std::move(*prepared_terms)};
 
   auto document = pdf::Document::open(path);
   if (!document) return fail(document.error());
 
-  MatchScratch scratch;
-  std::vector<Hit> hits;
+  PageMatcher matcher(plan);
+  std::string extraction_failure;
   for (int index = 0; index <= 0xFFFF; ++index) {
     auto page = document->try_load_page(index);
     if (!page) break;
     auto text = pdf::page_text(*page);
-    if (!text) return fail(text.error());
-    auto page_number = static_cast<std::uint16_t>(index);
-
-    for (const Detector* detector : detectors) {
-      auto searched =
-          for_each_match(detector->expression, text->text, scratch, [&](const Match& match) {
-            Span span = match.group1.value_or(match.whole);
-            std::string_view found(text->text.data() + span.start, span.end - span.start);
-            if (detector->check != nullptr && !detector->check(found)) return;
-            auto rects = span_rects(*text, span.start, span.end);
-            if (rects.empty()) return;
-            hits.push_back({page_number, std::string(detector->name), std::string(found),
-                            std::move(rects), detector->confidence});
-          });
-      if (!searched) return fail(searched.error());
+    if (!text) {
+      extraction_failure = text.error();
+      break;
     }
-    for (const SearchTerm& term : *prepared_terms) {
-      auto searched = for_each_match(term.expression, text->text, scratch, [&](const Match& match) {
-        auto rects = span_rects(*text, match.whole.start, match.whole.end);
-        if (rects.empty()) return;
-        hits.push_back({page_number, "term",
-                        text->text.substr(match.whole.start, match.whole.end - match.whole.start),
-                        std::move(rects), 1.0f});
-      });
-      if (!searched) {
-        return fail("Search pattern \"" + term.text +
-                    "\" could not be searched: " + searched.error());
-      }
-    }
+    if (!matcher.hand_over({static_cast<std::uint16_t>(index), std::move(*text)})) break;
   }
+  // Pages before a failed extraction were all matched first, so a matching
+  // failure among them is the one a page-by-page walk would have met.
+  auto hits = matcher.finish();
+  if (!hits) return hits;
+  if (!extraction_failure.empty()) return fail(extraction_failure);
   return hits;
 }
 

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "pdf/page_text.h"
-#include "util/json.h"
 #include "util/result.h"
 
 namespace qm::detect {
@@ -18,7 +17,8 @@ struct Hit {
   float confidence = 1.0f;
 };
 
-Json to_json(const Hit& hit);
+// The hits as a JSON array of {page, kind, text, rects, conf}.
+std::string hits_json_text(const std::vector<Hit>& hits);
 
 // The rectangles of the characters starting in [start, end): a character on
 // the same line as the last rectangle widens it, any other starts a new one.

@@ -79,7 +79,7 @@ Result<Document> Document::open(const std::string& path) {
   source->access.m_Param = source.get();
 
   unsigned long error_code = 0;
-  FPDF_DOCUMENT raw = pdf.paired([&](const EngineApi& api) {
+  FPDF_DOCUMENT raw = pdf.locked([&](const EngineApi& api) {
     FPDF_DOCUMENT loaded = api.FPDF_LoadCustomDocument(&source->access, nullptr);
     if (loaded == nullptr) error_code = api.FPDF_GetLastError();
     return loaded;
@@ -110,7 +110,7 @@ Result<Page> Document::load_page(int index) const {
     return fail(describe(EngineErrorKind::PageIndexOutOfRange));
   }
   unsigned long error_code = 0;
-  FPDF_PAGE raw = engine().paired([&](const EngineApi& api) {
+  FPDF_PAGE raw = engine().locked([&](const EngineApi& api) {
     FPDF_PAGE loaded = api.FPDF_LoadPage(document_.get(), index);
     if (loaded == nullptr) error_code = api.FPDF_GetLastError();
     return loaded;

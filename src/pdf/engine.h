@@ -36,11 +36,13 @@ class Engine {
     return (api_.*entry)(std::forward<Args>(args)...);
   }
 
-  // Runs `work` with the table under one hold of the lock. Only for call
-  // pairs whose second call reads state the first one left behind (the
-  // engine's last-error code), which another thread could overwrite between.
+  // Runs `work` with the table under one hold of the lock: for call pairs
+  // whose second call reads state the first one left behind (the engine's
+  // last-error code), which another thread could overwrite between, and for
+  // runs of many tiny calls (a page's characters) where taking the lock per
+  // call would cost more than the calls. Keep such runs to one page.
   template <typename Work>
-  auto paired(Work&& work) const {
+  auto locked(Work&& work) const {
     std::scoped_lock lock(mutex_);
     return std::forward<Work>(work)(api_);
   }

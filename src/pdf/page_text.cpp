@@ -26,10 +26,10 @@ struct Device {
 };
 
 // The box of character `index` in normalised coordinates, if it has a usable one.
-std::optional<Rect> char_box(const Engine& pdf, FPDF_PAGE page, FPDF_TEXTPAGE text, int index,
+std::optional<Rect> char_box(const EngineApi& api, FPDF_PAGE page, FPDF_TEXTPAGE text, int index,
                              const Device& device) {
   FS_RECTF loose{};
-  if (!pdf.call(&EngineApi::FPDFText_GetLooseCharBox, text, index, &loose)) return std::nullopt;
+  if (!api.FPDFText_GetLooseCharBox(text, index, &loose)) return std::nullopt;
 
   double left = std::min(loose.left, loose.right);
   double right = std::max(loose.left, loose.right);
@@ -37,10 +37,8 @@ std::optional<Rect> char_box(const Engine& pdf, FPDF_PAGE page, FPDF_TEXTPAGE te
   double bottom = std::min(loose.top, loose.bottom);
 
   int ax = 0, ay = 0, bx = 0, by = 0;
-  if (!pdf.call(&EngineApi::FPDF_PageToDevice, page, 0, 0, device.width, device.height, 0, left,
-                top, &ax, &ay) ||
-      !pdf.call(&EngineApi::FPDF_PageToDevice, page, 0, 0, device.width, device.height, 0, right,
-                bottom, &bx, &by)) {
+  if (!api.FPDF_PageToDevice(page, 0, 0, device.width, device.height, 0, left, top, &ax, &ay) ||
+      !api.FPDF_PageToDevice(page, 0, 0, device.width, device.height, 0, right, bottom, &bx, &by)) {
     return std::nullopt;
   }
 
@@ -67,22 +65,26 @@ Result<PageText> page_text(const Page& page) {
   device.height = round_to_int(device.page_height * kDeviceUnitsPerPoint);
 
   PageText result;
-  int count = pdf.call(&EngineApi::FPDFText_CountChars, text.get());
-  for (int i = 0; i < count; ++i) {
-    char32_t c = pdf.call(&EngineApi::FPDFText_GetUnicode, text.get(), i);
-    if (!is_scalar_value(c)) continue;
+  pdf.locked([&](const EngineApi& api) {
+    int count = api.FPDFText_CountChars(text.get());
+    result.chars.reserve(count > 0 ? static_cast<std::size_t>(count) : 0);
+    result.text.reserve(result.chars.capacity());
+    for (int i = 0; i < count; ++i) {
+      char32_t c = api.FPDFText_GetUnicode(text.get(), i);
+      if (!is_scalar_value(c)) continue;
 
-    TextChar entry;
-    entry.offset = result.text.size();
-    if (!is_white_space(c)) {
-      if (auto box = char_box(pdf, page.handle(), text.get(), i, device)) {
-        entry.has_box = true;
-        entry.box = *box;
+      TextChar entry;
+      entry.offset = result.text.size();
+      if (!is_white_space(c)) {
+        if (auto box = char_box(api, page.handle(), text.get(), i, device)) {
+          entry.has_box = true;
+          entry.box = *box;
+        }
       }
+      result.chars.push_back(entry);
+      append_utf8(result.text, c);
     }
-    result.chars.push_back(entry);
-    append_utf8(result.text, c);
-  }
+  });
   return result;
 }
 

@@ -23,7 +23,7 @@ inline Rect unite(const Rect& a, const Rect& b) {
 }
 
 inline Json to_json(const Rect& rect) {
-  Json out = Json::object();
+  Json out = json_object(4);
   out["x"] = rect.x;
   out["y"] = rect.y;
   out["w"] = rect.w;

@@ -18,6 +18,14 @@ namespace qm {
 using Json = nlohmann::basic_json<nlohmann::ordered_map, std::vector, std::string, bool,
                                   std::int64_t, std::uint64_t, float>;
 
+// An empty object with room for `members` members, so filling it does not
+// grow its storage step by step; answers can hold tens of thousands of these.
+inline Json json_object(std::size_t members) {
+  Json out = Json::object();
+  out.get_ref<Json::object_t&>().reserve(members);
+  return out;
+}
+
 // Parses JSON text, refusing duplicate object members and trailing text.
 Result<Json> parse_json(std::string_view text);
 

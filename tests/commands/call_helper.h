@@ -22,4 +22,15 @@ inline commands::Answer call(commands::Dispatcher& dispatcher, const std::string
   return future.get();
 }
 
+// The JSON of an answer, whether the command built it as a document or
+// wrote it out as text.
+inline Json json_of(const commands::Body& body) {
+  if (const auto* text = std::get_if<commands::JsonText>(&body)) {
+    auto parsed = parse_json(text->text);
+    if (!parsed) return Json("unreadable answer: " + parsed.error());
+    return *parsed;
+  }
+  return std::get<Json>(body);
+}
+
 }  // namespace qm::testing

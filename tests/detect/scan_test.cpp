@@ -103,7 +103,7 @@ TEST(Scan, FindsWhatEachDetectorAndTermLooksFor) {
     auto answer =
         scan_command(page_with(c.lines, "case" + std::to_string(index++)), c.kinds, c.terms);
     ASSERT_TRUE(answer) << c.lines[0] << ": " << answer.error();
-    EXPECT_EQ(summary(std::get<Json>(*answer)), c.hits) << c.lines[0];
+    EXPECT_EQ(summary(testing::json_of(*answer)), c.hits) << c.lines[0];
   }
 }
 
@@ -111,7 +111,7 @@ TEST(Scan, HitsCarryPageKindTextRectanglesAndConfidence) {
   auto path = page_with({"SSN: 123-45-6789"}, "ssn-record");
   auto answer = scan_command(path, {"ssn"}, {});
   ASSERT_TRUE(answer) << answer.error();
-  const Json& hits = std::get<Json>(*answer);
+  Json hits = testing::json_of(*answer);
   ASSERT_EQ(hits.size(), 1u);
   // The number is a word of its own: its rectangle is the word's rectangle.
   auto words = pdf::page_words(path, 0);
@@ -131,7 +131,7 @@ TEST(Scan, AMatchOverALineBreakHasOneRectanglePerLineInReadingOrder) {
   auto answer =
       scan_command(page_with({"first alpha", "beta last"}, "two-lines"), {}, {"re:alpha\\s+beta"});
   ASSERT_TRUE(answer) << answer.error();
-  const Json& rects = std::get<Json>(*answer)[0]["rects"];
+  Json rects = testing::json_of(*answer)[0]["rects"];
   ASSERT_EQ(rects.size(), 2u);
   EXPECT_LT(rects[0]["y"].get<float>() + rects[0]["h"].get<float>(),
             rects[1]["y"].get<float>() + 0.001f);
@@ -147,7 +147,7 @@ TEST(Scan, HitsComeByPageThenDetectorThenTerm) {
   auto answer = scan_command(path.string(), {"date", "ssn"}, {"term"});
   ASSERT_TRUE(answer) << answer.error();
   std::vector<std::string> order;
-  for (const Json& hit : std::get<Json>(*answer)) {
+  for (const Json& hit : testing::json_of(*answer)) {
     order.push_back(std::to_string(hit["page"].get<int>()) + hit["kind"].get<std::string>());
   }
   EXPECT_EQ(order, (std::vector<std::string>{"0ssn", "0date", "0term", "1ssn", "1term"}));
@@ -192,7 +192,7 @@ TEST(Scan, PagesWithoutTextAndUnreadableFilesBehave) {
   testing::write_file(path, testing::build_pdf({scanned}));
   auto empty = scan_command(path.string(), kAllKinds, {"x"});
   ASSERT_TRUE(empty) << empty.error();
-  EXPECT_EQ(std::get<Json>(*empty), Json::array());
+  EXPECT_EQ(testing::json_of(*empty), Json::array());
 
   auto missing = scan_command("/no/such/file.pdf", kAllKinds, {});
   ASSERT_FALSE(missing);
