@@ -15,6 +15,12 @@ Result<const Json*> Args::required(std::string_view key) const {
   return fail("command " + command_ + " missing required key " + std::string(key));
 }
 
+Result<Json> Args::value(std::string_view key) const {
+  auto found = required(key);
+  if (!found) return fail(found.error());
+  return **found;
+}
+
 Result<std::string> Args::string(std::string_view key) const {
   auto value = required(key);
   if (!value) return fail(value.error());

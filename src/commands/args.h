@@ -22,6 +22,8 @@ class Args {
   Result<std::uint16_t> u16(std::string_view key) const;
   Result<std::int32_t> i32(std::string_view key) const;
   Result<std::vector<std::string>> string_list(std::string_view key) const;
+  // A required value of any type, for records the command reads itself.
+  Result<Json> value(std::string_view key) const;
   // An optional object: absent or null give nothing.
   Result<std::optional<Json>> optional_object(std::string_view key) const;
 

@@ -12,6 +12,7 @@ struct EngineBitmap;
 struct EngineForm;
 struct EngineFont;
 struct EnginePageObject;
+struct EngineAnnotation;
 
 using FPDF_DOCUMENT = EngineDocument*;
 using FPDF_PAGE = EnginePage*;
@@ -20,6 +21,7 @@ using FPDF_BITMAP = EngineBitmap*;
 using FPDF_FORMHANDLE = EngineForm*;
 using FPDF_FONT = EngineFont*;
 using FPDF_PAGEOBJECT = EnginePageObject*;
+using FPDF_ANNOTATION = EngineAnnotation*;
 using FPDF_BOOL = int;
 using FPDF_DWORD = unsigned int;
 
@@ -57,6 +59,10 @@ struct FS_RECTF {
   float top;
   float right;
   float bottom;
+};
+
+struct FS_QUADPOINTSF {
+  float x1, y1, x2, y2, x3, y3, x4, y4;
 };
 
 inline constexpr int kBitmapFormatBgra = 4;
@@ -105,7 +111,23 @@ inline constexpr int kRenderReverseByteOrder = 0x10;
   X(FPDFText_LoadStandardFont, FPDF_FONT, (FPDF_DOCUMENT, const char*))                          \
   X(FPDFFont_Close, void, (FPDF_FONT))                                                           \
   X(FPDF_SaveAsCopy, FPDF_BOOL, (FPDF_DOCUMENT, FPDF_FILEWRITE*, FPDF_DWORD))                    \
-  X(FPDF_SaveWithVersion, FPDF_BOOL, (FPDF_DOCUMENT, FPDF_FILEWRITE*, FPDF_DWORD, int))
+  X(FPDF_SaveWithVersion, FPDF_BOOL, (FPDF_DOCUMENT, FPDF_FILEWRITE*, FPDF_DWORD, int))          \
+  X(FPDF_ImportPagesByIndex, FPDF_BOOL,                                                          \
+    (FPDF_DOCUMENT, FPDF_DOCUMENT, const int*, unsigned long, int))                              \
+  X(FPDFPage_Flatten, int, (FPDF_PAGE, int))                                                     \
+  X(FPDFPage_GetRotation, int, (FPDF_PAGE))                                                      \
+  X(FPDFPage_GetAnnotCount, int, (FPDF_PAGE))                                                    \
+  X(FPDFPage_GetAnnot, FPDF_ANNOTATION, (FPDF_PAGE, int))                                        \
+  X(FPDFPage_GetAnnotIndex, int, (FPDF_PAGE, FPDF_ANNOTATION))                                   \
+  X(FPDFPage_RemoveAnnot, FPDF_BOOL, (FPDF_PAGE, int))                                           \
+  X(FPDFPage_CloseAnnot, void, (FPDF_ANNOTATION))                                                \
+  X(FPDFPageObj_NewImageObj, FPDF_PAGEOBJECT, (FPDF_DOCUMENT))                                   \
+  X(FPDFImageObj_LoadJpegFileInline, FPDF_BOOL,                                                  \
+    (FPDF_PAGE*, int, FPDF_PAGEOBJECT, FPDF_FILEACCESS*))                                        \
+  X(FPDFPageObj_SetFillColor, FPDF_BOOL,                                                         \
+    (FPDF_PAGEOBJECT, unsigned int, unsigned int, unsigned int, unsigned int))                   \
+  X(FPDFPageObj_GetRotatedBounds, FPDF_BOOL, (FPDF_PAGEOBJECT, FS_QUADPOINTSF*))                 \
+  X(FPDF_DeviceToPage, FPDF_BOOL, (FPDF_PAGE, int, int, int, int, int, int, int, double*, double*))
 
 struct EngineApi {
 #define QM_DECLARE_ENTRY_POINT(name, ret, params) ret(*name) params = nullptr;

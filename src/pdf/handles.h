@@ -35,6 +35,11 @@ struct BitmapCloser {
 struct FontCloser {
   void operator()(EngineFont* font) const { engine().call(&EngineApi::FPDFFont_Close, font); }
 };
+struct AnnotationCloser {
+  void operator()(EngineAnnotation* annotation) const {
+    engine().call(&EngineApi::FPDFPage_CloseAnnot, annotation);
+  }
+};
 // Only for objects not yet inserted into a page, which then owns them.
 struct PageObjectDestroyer {
   void operator()(EnginePageObject* object) const {
@@ -48,6 +53,7 @@ using PageHandle = std::unique_ptr<EnginePage, PageCloser>;
 using TextPageHandle = std::unique_ptr<EngineTextPage, TextPageCloser>;
 using BitmapHandle = std::unique_ptr<EngineBitmap, BitmapCloser>;
 using FontHandle = std::unique_ptr<EngineFont, FontCloser>;
+using AnnotationHandle = std::unique_ptr<EngineAnnotation, AnnotationCloser>;
 using PageObjectHandle = std::unique_ptr<EnginePageObject, PageObjectDestroyer>;
 
 }  // namespace qm::pdf

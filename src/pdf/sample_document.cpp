@@ -8,6 +8,7 @@
 #include "pdf/save.h"
 #include "platform/known_folders.h"
 #include "util/atomic_file.h"
+#include "util/unicode.h"
 
 namespace qm::pdf {
 namespace {
@@ -42,20 +43,13 @@ constexpr float kLeft = 72;
 constexpr float kTop = 72;
 constexpr float kLineStep = 22;
 
-// The engine takes text as UTF-16LE code units ending in zero; the sample is ASCII.
-std::vector<unsigned short> utf16(std::string_view text) {
-  std::vector<unsigned short> units(text.begin(), text.end());
-  units.push_back(0);
-  return units;
-}
-
 Result<void> add_line(FPDF_DOCUMENT document, FPDF_PAGE page, FPDF_FONT font, std::string_view text,
                       float baseline) {
   const Engine& pdf = engine();
   PageObjectHandle object(
       pdf.call(&EngineApi::FPDFPageObj_CreateTextObj, document, font, kFontSize));
   if (!object) return fail(describe(EngineErrorKind::Unknown));
-  if (!pdf.call(&EngineApi::FPDFText_SetText, object.get(), utf16(text).data())) {
+  if (!pdf.call(&EngineApi::FPDFText_SetText, object.get(), utf16_units(text).data())) {
     return fail(describe(EngineErrorKind::CallFailed));
   }
   pdf.call(&EngineApi::FPDFPageObj_Transform, object.get(), 1.0, 0.0, 0.0, 1.0,

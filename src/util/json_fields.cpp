@@ -8,12 +8,31 @@ FieldReader::FieldReader(const Json& object, std::string_view what) : object_(ob
   }
 }
 
+FieldReader::FieldReader(const Json& record, std::string_view what,
+                         std::vector<std::string_view> order)
+    : object_(record), what_(what), order_(std::move(order)) {
+  if (record.is_array()) {
+    if (record.size() > order_.size()) {
+      error_ = what_ + ": expected at most " + std::to_string(order_.size()) + " members, found " +
+               std::to_string(record.size());
+    }
+  } else if (!record.is_object()) {
+    error_ = what_ + ": expected an object or an array, found " + describe_json_value(record);
+  }
+}
+
 void FieldReader::fail_with(std::string message) {
   if (error_.empty()) error_ = std::move(message);
 }
 
 const Json* FieldReader::find(std::string_view key) const {
   if (!ok()) return nullptr;
+  if (object_.is_array()) {
+    for (std::size_t at = 0; at < order_.size() && at < object_.size(); ++at) {
+      if (order_[at] == key) return &object_[at];
+    }
+    return nullptr;
+  }
   auto found = object_.find(key);
   return found == object_.end() ? nullptr : &*found;
 }
@@ -76,8 +95,43 @@ Int FieldReader::integer(std::string_view key, std::string_view type_name) {
   return *number;
 }
 
+std::uint16_t FieldReader::u16(std::string_view key) {
+  return integer<std::uint16_t>(key, "an unsigned 16-bit integer");
+}
+
 std::uint32_t FieldReader::u32(std::string_view key) {
   return integer<std::uint32_t>(key, "an unsigned 32-bit integer");
+}
+
+std::uint64_t FieldReader::u64(std::string_view key) {
+  return integer<std::uint64_t>(key, "an unsigned 64-bit integer");
+}
+
+float FieldReader::f32(std::string_view key) {
+  const Json* value = member(key);
+  if (value == nullptr) return 0;
+  if (!value->is_number()) {
+    wrong_type(key, "a number", *value);
+    return 0;
+  }
+  return value->get<float>();
+}
+
+const Json* FieldReader::array(std::string_view key) {
+  const Json* value = member(key);
+  if (value == nullptr) return nullptr;
+  if (!value->is_array()) {
+    wrong_type(key, "an array", *value);
+    return nullptr;
+  }
+  return value;
+}
+
+const Json& FieldReader::array_or_empty(std::string_view key) {
+  static const Json kEmpty = Json::array();
+  if (ok() && find(key) == nullptr) return kEmpty;
+  const Json* value = array(key);
+  return value == nullptr ? kEmpty : *value;
 }
 
 }  // namespace qm

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "util/json.h"
 
@@ -17,6 +18,9 @@ class FieldReader {
  public:
   // `what` names the record in messages, e.g. "report".
   FieldReader(const Json& object, std::string_view what);
+  // A record that may also come as an array holding its members in
+  // `order`; trailing members may then be left out.
+  FieldReader(const Json& record, std::string_view what, std::vector<std::string_view> order);
 
   bool ok() const { return error_.empty(); }
   const std::string& error() const { return error_; }
@@ -27,7 +31,15 @@ class FieldReader {
   // Absent or null: nothing.
   std::optional<std::string> nullable_string(std::string_view key);
   bool boolean(std::string_view key);
+  std::uint16_t u16(std::string_view key);
   std::uint32_t u32(std::string_view key);
+  std::uint64_t u64(std::string_view key);
+  // Any JSON number, converted to a 32-bit float.
+  float f32(std::string_view key);
+  // A required array; nullptr after an error.
+  const Json* array(std::string_view key);
+  // An optional array: absent gives an empty one.
+  const Json& array_or_empty(std::string_view key);
   // A required member of any type; nullptr after an error.
   const Json* member(std::string_view key);
 
@@ -42,6 +54,7 @@ class FieldReader {
 
   const Json& object_;
   std::string what_;
+  std::vector<std::string_view> order_;  // member positions of the array form
   std::string error_;
 };
 

@@ -46,6 +46,35 @@ void append_utf8(std::string& out, char32_t c) {
   }
 }
 
+std::string valid_utf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    char32_t c = next_code_point(text, at);
+    if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = 0xFFFD;
+    append_utf8(out, c);
+  }
+  return out;
+}
+
+std::vector<unsigned short> utf16_units(std::string_view text) {
+  std::vector<unsigned short> units;
+  units.reserve(text.size() + 1);
+  for (std::size_t at = 0; at < text.size();) {
+    char32_t c = next_code_point(text, at);
+    if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = 0xFFFD;
+    if (c >= 0x10000) {
+      c -= 0x10000;
+      units.push_back(static_cast<unsigned short>(0xD800 + (c >> 10)));
+      units.push_back(static_cast<unsigned short>(0xDC00 + (c & 0x3FF)));
+    } else {
+      units.push_back(static_cast<unsigned short>(c));
+    }
+  }
+  units.push_back(0);
+  return units;
+}
+
 bool is_blank(std::string_view text) {
   return trim_white_space(text).empty();
 }

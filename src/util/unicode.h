@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qm {
 
@@ -14,6 +15,13 @@ bool is_white_space(char32_t c);
 char32_t next_code_point(std::string_view text, std::size_t& at);
 
 void append_utf8(std::string& out, char32_t c);
+
+// The text with every malformed sequence replaced by U+FFFD: file names
+// read from the file system may be any bytes.
+std::string valid_utf8(std::string_view text);
+
+// UTF-16 code units ending in a zero unit, as the PDF engine takes text.
+std::vector<unsigned short> utf16_units(std::string_view text);
 
 // Empty, or nothing but Unicode white space.
 bool is_blank(std::string_view text);

@@ -1,0 +1,87 @@
+#include "produce/job.h"
+
+#include <algorithm>
+
+#include "util/json_fields.h"
+
+namespace qm::produce {
+namespace {
+
+pdf::Rect read_rect(const Json& value, FieldReader& outer) {
+  FieldReader fields(value, "rect", {"x", "y", "w", "h"});
+  pdf::Rect rect{fields.f32("x"), fields.f32("y"), fields.f32("w"), fields.f32("h")};
+  if (!fields.ok()) outer.fail_with(fields.error());
+  return rect;
+}
+
+Redaction read_redaction(const Json& value, FieldReader& outer) {
+  FieldReader fields(value, "redaction", {"page", "rects", "label"});
+  Redaction redaction;
+  redaction.page = fields.u16("page");
+  if (const Json* rects = fields.array("rects")) {
+    for (const Json& rect : *rects) redaction.rects.push_back(read_rect(rect, fields));
+  }
+  redaction.label = fields.string_or("label", "");
+  if (!fields.ok()) outer.fail_with(fields.error());
+  return redaction;
+}
+
+JobDoc read_doc(const Json& value, FieldReader& outer) {
+  FieldReader fields(value, "doc", {"path", "redactions"});
+  JobDoc doc;
+  doc.path = fields.string("path");
+  for (const Json& redaction : fields.array_or_empty("redactions")) {
+    doc.redactions.push_back(read_redaction(redaction, fields));
+  }
+  if (!fields.ok()) outer.fail_with(fields.error());
+  return doc;
+}
+
+Bates read_bates(const Json& value, FieldReader& outer) {
+  FieldReader fields(
+      value, "bates",
+      {"enabled", "prefix", "start", "digits", "suffix", "position", "size", "margin", "legend"});
+  Bates bates;
+  bates.enabled = fields.boolean("enabled");
+  bates.prefix = fields.string("prefix");
+  bates.start = fields.u64("start");
+  bates.digits = fields.u64("digits");
+  bates.suffix = fields.string_or("suffix", "");
+  bates.position = fields.string("position");
+  bates.size = fields.f32("size");
+  bates.margin = fields.f32("margin");
+  bates.legend = fields.string_or("legend", "");
+  if (!fields.ok()) outer.fail_with(fields.error());
+  return bates;
+}
+
+}  // namespace
+
+Result<Job> read_job(const Json& value) {
+  FieldReader fields(value, "job", {"docs", "bates", "out_dir", "name_by_bates", "dpi"});
+  Job job;
+  if (const Json* docs = fields.array("docs")) {
+    for (const Json& doc : *docs) job.docs.push_back(read_doc(doc, fields));
+  }
+  if (const Json* bates = fields.member("bates")) job.bates = read_bates(*bates, fields);
+  job.out_dir = fields.string("out_dir");
+  job.name_by_bates = fields.boolean("name_by_bates");
+  job.dpi = fields.u16("dpi");
+  if (!fields.ok()) return fail(fields.error());
+  return job;
+}
+
+int limited_dpi(std::uint16_t dpi) {
+  return std::clamp<int>(dpi, 100, 600);
+}
+
+Json to_json(const ProgressEvent& event) {
+  Json out = json_object(4);
+  out["file"] = event.file;
+  out["files"] = event.files;
+  out["page"] = event.page;
+  out["pages"] = event.pages;
+  return out;
+}
+
+}  // namespace qm::produce

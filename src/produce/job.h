@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pdf/rect.h"
+#include "util/json.h"
+#include "util/result.h"
+
+namespace qm::produce {
+
+struct Redaction {
+  std::uint16_t page = 0;  // zero-based
+  std::vector<pdf::Rect> rects;
+  std::string label;
+};
+
+struct JobDoc {
+  std::string path;
+  std::vector<Redaction> redactions;
+};
+
+struct Bates {
+  bool enabled = false;
+  std::string prefix;
+  std::uint64_t start = 1;
+  std::uint64_t digits = 1;
+  std::string suffix;
+  std::string position = "br";  // "t"/"b" then "l"/"c"/"r"
+  float size = 10;
+  float margin = 18;
+  std::string legend;
+};
+
+struct Job {
+  std::vector<JobDoc> docs;
+  Bates bates;
+  std::string out_dir;
+  bool name_by_bates = false;
+  std::uint16_t dpi = 200;
+};
+
+// Reads a job as the page sends it: every record as an object, or as an
+// array of its members in order. The error is the reader's reason.
+Result<Job> read_job(const Json& value);
+
+// The resolution flattened pages are rendered at: dpi limited to 100..600.
+int limited_dpi(std::uint16_t dpi);
+
+// The payload of a "produce-progress" event.
+struct ProgressEvent {
+  std::uint64_t file = 0;   // zero-based index of the document being produced
+  std::uint64_t files = 0;  // documents in the job
+  std::uint32_t page = 0;   // pages finished over the whole job
+  std::uint32_t pages = 0;  // pages of the whole job
+};
+
+Json to_json(const ProgressEvent& event);
+
+}  // namespace qm::produce

@@ -1,0 +1,87 @@
+#include "produce/logs.h"
+
+#include <openssl/sha.h>
+
+#include "produce/naming.h"
+#include "util/file_write.h"
+#include "util/path_name.h"
+#include "util/unicode.h"
+
+namespace qm::produce {
+namespace {
+
+bool needs_quotes(std::string_view field) {
+  return field.find_first_of(",\"\n") != std::string_view::npos;
+}
+
+std::string file_name_of(std::string_view path) {
+  return valid_utf8(final_component(path));
+}
+
+}  // namespace
+
+std::string csv_row(std::span<const std::string> fields) {
+  std::string line;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (i > 0) line += ',';
+    const std::string& field = fields[i];
+    if (!needs_quotes(field)) {
+      line += field;
+      continue;
+    }
+    line += '"';
+    for (char c : field) {
+      if (c == '"') line += '"';
+      line += c;
+    }
+    line += '"';
+  }
+  line += '\n';
+  return line;
+}
+
+void redaction_log_rows(std::string& log, std::span<const Redaction* const> redactions,
+                        std::string_view label, std::string_view source_name, int page_number) {
+  for (const Redaction* redaction : redactions) {
+    const std::string fields[] = {std::string(label), std::string(source_name),
+                                  std::to_string(page_number),
+                                  redaction->label.empty() ? "Redacted" : redaction->label};
+    log += csv_row(fields);
+  }
+}
+
+std::string production_log(std::span<const state::OutFile> files) {
+  std::string log = "Bates Begin,Bates End,Pages,Redactions,Source File,Produced File,SHA-256\n";
+  for (const state::OutFile& file : files) {
+    const std::string fields[] = {file.first,
+                                  file.last,
+                                  std::to_string(file.pages),
+                                  std::to_string(file.redactions),
+                                  file_name_of(file.source),
+                                  file_name_of(file.output),
+                                  file.sha256};
+    log += csv_row(fields);
+  }
+  return log;
+}
+
+std::string sha256_hex(std::string_view bytes) {
+  unsigned char digest[SHA256_DIGEST_LENGTH];
+  SHA256(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), digest);
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char byte : digest) {
+    out += kHex[byte >> 4];
+    out += kHex[byte & 0xF];
+  }
+  return out;
+}
+
+Result<std::string> write_log(const std::filesystem::path& folder, std::string_view title,
+                              std::string_view text) {
+  auto path = unique_path(folder, title, "csv");
+  if (auto written = write_file(path, text); !written) return fail(written.error());
+  return valid_utf8(path.string());
+}
+
+}  // namespace qm::produce

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "produce/job.h"
+#include "state/records.h"
+#include "util/result.h"
+
+namespace qm::produce {
+
+inline constexpr const char* kRedactionLogHeader = "Bates Number,Source File,Source Page,Reason\n";
+
+// One CSV line: a field holding a comma, a double quote or a line feed is
+// quoted with its quotes doubled; fields joined by ",", ended by "\n".
+std::string csv_row(std::span<const std::string> fields);
+
+// Appends one redaction-log line per redaction of a page.
+void redaction_log_rows(std::string& log, std::span<const Redaction* const> redactions,
+                        std::string_view label, std::string_view source_name, int page_number);
+
+// The whole production log: its header, then one line per produced file.
+std::string production_log(std::span<const state::OutFile> files);
+
+// SHA-256 of the bytes as 64 lowercase hexadecimal digits.
+std::string sha256_hex(std::string_view bytes);
+
+// Writes the log as "{title}.csv" in the folder (with a counter when taken)
+// and answers its path. The error is the system's description alone.
+Result<std::string> write_log(const std::filesystem::path& folder, std::string_view title,
+                              std::string_view text);
+
+}  // namespace qm::produce

@@ -1,0 +1,117 @@
+#include "produce/stamp.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <string>
+
+#include "pdf/engine_error.h"
+#include "pdf/render.h"
+#include "util/unicode.h"
+
+namespace qm::produce {
+namespace {
+
+using pdf::EngineApi;
+using pdf::EngineErrorKind;
+
+constexpr float kDeviceUnitsPerPoint = 20.0f;
+constexpr Colour kBlack{0, 0, 0, 255};
+
+// Toward zero into int range: beyond it saturates, NaN is 0.
+int truncate_to_int(float value) {
+  if (std::isnan(value)) return 0;
+  if (value >= 2147483648.0f) return std::numeric_limits<int>::max();
+  if (value < -2147483648.0f) return std::numeric_limits<int>::min();
+  return static_cast<int>(value);
+}
+
+// The width of the text object as placed, or an estimate when the engine
+// cannot tell.
+float text_width(pdf::FPDF_PAGEOBJECT object, std::string_view text, float size) {
+  pdf::FS_QUADPOINTSF quad{};
+  if (!pdf::engine().call(&EngineApi::FPDFPageObj_GetRotatedBounds, object, &quad)) {
+    return 0.55f * size * static_cast<float>(text.size());
+  }
+  auto [least, most] = std::minmax({quad.x1, quad.x2, quad.x3, quad.x4});
+  return most - least;
+}
+
+}  // namespace
+
+std::string legend_position(std::string_view position) {
+  std::string code(position.substr(0, 1));
+  code += !position.empty() && position.back() == 'l' ? 'r' : 'l';
+  return code;
+}
+
+Result<void> stamp_text(const OutputDocument& output, pdf::FPDF_PAGE page, std::string_view text,
+                        pdf::FPDF_FONT font, float size, float margin, std::string_view position,
+                        Colour colour) {
+  const pdf::Engine& engine = pdf::engine();
+  pdf::PageObjectHandle object(
+      engine.call(&EngineApi::FPDFPageObj_CreateTextObj, output.handle(), font, size));
+  if (!object ||
+      !engine.call(&EngineApi::FPDFText_SetText, object.get(), utf16_units(text).data())) {
+    return fail(pdf::describe(EngineErrorKind::Unknown));
+  }
+  if (!engine.call(&EngineApi::FPDFPageObj_SetFillColor, object.get(), colour.red, colour.green,
+                   colour.blue, colour.alpha)) {
+    return fail(pdf::describe(EngineErrorKind::CallFailed));
+  }
+
+  float width = text_width(object.get(), text, size);
+  float page_width = engine.call(&EngineApi::FPDF_GetPageWidthF, page);
+  float page_height = engine.call(&EngineApi::FPDF_GetPageHeightF, page);
+
+  // The anchor on the page as displayed, from its top-left corner, y down to the baseline.
+  char side = position.size() >= 2 ? position[1] : 'r';
+  float x = side == 'c'   ? (page_width - width) * 0.5f
+            : side == 'l' ? margin
+                          : page_width - margin - width;
+  float y = !position.empty() && position[0] == 't' ? margin + 0.8f * size
+                                                    : page_height - margin - 0.2f * size;
+
+  // Through the same 20-units-per-point device as the word boxes, which
+  // accounts for the page's own rotation.
+  int device_width = pdf::round_to_int(page_width * kDeviceUnitsPerPoint);
+  int device_height = pdf::round_to_int(page_height * kDeviceUnitsPerPoint);
+  double page_x = 0;
+  double page_y = 0;
+  if (!engine.call(&EngineApi::FPDF_DeviceToPage, page, 0, 0, device_width, device_height, 0,
+                   truncate_to_int(x * kDeviceUnitsPerPoint),
+                   truncate_to_int(y * kDeviceUnitsPerPoint), &page_x, &page_y)) {
+    return fail(pdf::describe(EngineErrorKind::CoordinateConversion));
+  }
+
+  int rotation = engine.call(&EngineApi::FPDFPage_GetRotation, page);
+  if (rotation < 0 || rotation > 3) return fail(pdf::describe(EngineErrorKind::UnknownRotation));
+  if (rotation != 0) {
+    // Turn the text with the page so it reads upright as displayed.
+    float angle = static_cast<float>(rotation) * std::numbers::pi_v<float> / 2;
+    float cos = std::cos(angle);
+    float sin = std::sin(angle);
+    engine.call(&EngineApi::FPDFPageObj_Transform, object.get(), static_cast<double>(cos),
+                static_cast<double>(sin), static_cast<double>(-sin), static_cast<double>(cos), 0.0,
+                0.0);
+  }
+  engine.call(&EngineApi::FPDFPageObj_Transform, object.get(), 1.0, 0.0, 0.0, 1.0, page_x, page_y);
+  engine.call(&EngineApi::FPDFPage_InsertObject, page, object.release());
+  return {};
+}
+
+Result<void> stamp_page(const OutputDocument& output, pdf::FPDF_PAGE page, const Bates& bates,
+                        std::string_view label) {
+  if (auto stamped = stamp_text(output, page, label, output.regular(), bates.size, bates.margin,
+                                bates.position, kBlack);
+      !stamped) {
+    return stamped;
+  }
+  std::string_view legend = trim_white_space(bates.legend);
+  if (legend.empty()) return {};
+  return stamp_text(output, page, legend, output.bold(), bates.size, bates.margin,
+                    legend_position(bates.position), kBlack);
+}
+
+}  // namespace qm::produce
