@@ -1,0 +1,141 @@
+#include "produce/job.h"
+
+#include <gtest/gtest.h>
+
+namespace qm::produce {
+namespace {
+
+Json job_with_bates(Json bates) {
+  return {{"docs", Json::array({{{"path", "/a.pdf"}}})},
+          {"bates", std::move(bates)},
+          {"out_dir", ""},
+          {"name_by_bates", false},
+          {"dpi", 200}};
+}
+
+Json full_bates() {
+  return {{"enabled", true}, {"prefix", "DOC"}, {"start", 1},
+          {"digits", 6},     {"suffix", "-X"},  {"position", "br"},
+          {"size", 10.5},    {"margin", 18},    {"legend", "CONFIDENTIAL"}};
+}
+
+TEST(ReadJob, ObjectAndArrayFormsReadAlike) {
+  Json object_form = {
+      {"docs",
+       Json::array(
+           {{{"path", "/a.pdf"},
+             {"redactions",
+              Json::array(
+                  {{{"page", 2},
+                    {"rects", Json::array({{{"x", 0.1}, {"y", 0.2}, {"w", 0.3}, {"h", 0.4}}})},
+                    {"label", "PII"}}})}}})},
+      {"bates", full_bates()},
+      {"out_dir", "/out"},
+      {"name_by_bates", true},
+      {"dpi", 300},
+      {"unknown member", "ignored"}};
+  Json array_form = Json::array(
+      {Json::array({Json::array(
+           {"/a.pdf", Json::array({Json::array(
+                          {2, Json::array({Json::array({0.1, 0.2, 0.3, 0.4})}), "PII"})})})}),
+       Json::array({true, "DOC", 1, 6, "-X", "br", 10.5, 18, "CONFIDENTIAL"}), "/out", true, 300});
+
+  for (const Json& form : {object_form, array_form}) {
+    auto job = read_job(form);
+    ASSERT_TRUE(job) << job.error();
+    ASSERT_EQ(job->docs.size(), 1u);
+    ASSERT_EQ(job->docs[0].redactions.size(), 1u);
+    const Redaction& redaction = job->docs[0].redactions[0];
+    EXPECT_EQ(redaction.page, 2);
+    EXPECT_EQ(redaction.label, "PII");
+    ASSERT_EQ(redaction.rects.size(), 1u);
+    EXPECT_EQ(redaction.rects[0].w, 0.3f);
+    EXPECT_EQ(job->bates.prefix, "DOC");
+    EXPECT_EQ(job->bates.suffix, "-X");
+    EXPECT_EQ(job->bates.size, 10.5f);
+    EXPECT_EQ(job->bates.legend, "CONFIDENTIAL");
+    EXPECT_EQ(job->out_dir, "/out");
+    EXPECT_TRUE(job->name_by_bates);
+    EXPECT_EQ(job->dpi, 300);
+  }
+}
+
+TEST(ReadJob, OptionalMembersMayBeLeftOut) {
+  Json bates = full_bates();
+  bates.erase("suffix");
+  bates.erase("legend");
+  auto job = read_job(job_with_bates(bates));
+  ASSERT_TRUE(job) << job.error();
+  EXPECT_EQ(job->bates.suffix, "");
+  EXPECT_EQ(job->bates.legend, "");
+  EXPECT_TRUE(job->docs[0].redactions.empty());
+
+  // An array may stop after its last required member.
+  auto short_array = read_job(job_with_bates(Json::array({false, "", 1, 1, "", "tl", 8, 4})));
+  ASSERT_TRUE(short_array) << short_array.error();
+  EXPECT_EQ(short_array->bates.position, "tl");
+  EXPECT_EQ(short_array->bates.legend, "");
+
+  Json redaction_without_label = Json::array({{{"page", 0}, {"rects", Json::array()}}});
+  Json job_json = job_with_bates(full_bates());
+  job_json["docs"][0]["redactions"] = redaction_without_label;
+  auto unlabelled = read_job(job_json);
+  ASSERT_TRUE(unlabelled) << unlabelled.error();
+  EXPECT_EQ(unlabelled->docs[0].redactions[0].label, "");
+}
+
+TEST(ReadJob, RefusesMissingAndMistypedMembers) {
+  struct Case {
+    const char* what;
+    Json job;
+    const char* mentions;
+  };
+  Json no_position = full_bates();
+  no_position.erase("position");
+  Json big_dpi = job_with_bates(full_bates());
+  big_dpi["dpi"] = 65536;
+  Json fractional_start = full_bates();
+  fractional_start["start"] = 1.5;
+  Json negative_page = job_with_bates(full_bates());
+  negative_page["docs"][0]["redactions"] = Json::array({{{"page", -1}, {"rects", Json::array()}}});
+  Json rect_without_h = job_with_bates(full_bates());
+  rect_without_h["docs"][0]["redactions"] =
+      Json::array({{{"page", 0}, {"rects", Json::array({{{"x", 0}, {"y", 0}, {"w", 1}}})}}});
+  Json no_docs = job_with_bates(full_bates());
+  no_docs.erase("docs");
+  Json size_as_text = full_bates();
+  size_as_text["size"] = "10";
+
+  const Case cases[] = {
+      {"position missing", job_with_bates(no_position), "position"},
+      {"array short of a required member", job_with_bates(Json::array({true, "DOC", 1})), "digits"},
+      {"array too long", job_with_bates(Json::array({true, "", 1, 1, "", "br", 8, 4, "", "x"})),
+       "at most 9"},
+      {"dpi out of range", big_dpi, "dpi"},
+      {"fractional start", job_with_bates(fractional_start), "start"},
+      {"negative page", negative_page, "page"},
+      {"rect without h", rect_without_h, "`h`"},
+      {"no docs", no_docs, "docs"},
+      {"size as text", job_with_bates(size_as_text), "size"},
+      {"not a record", Json("job"), "job"},
+  };
+  for (const Case& c : cases) {
+    auto job = read_job(c.job);
+    ASSERT_FALSE(job) << c.what;
+    EXPECT_NE(job.error().find(c.mentions), std::string::npos) << c.what << ": " << job.error();
+  }
+}
+
+TEST(ReadJob, DpiIsLimitedForTheWork) {
+  const std::pair<int, int> cases[] = {{0, 100},   {50, 100},   {100, 100},  {200, 200},
+                                       {600, 600}, {1200, 600}, {65535, 600}};
+  for (auto [sent, used] : cases) EXPECT_EQ(limited_dpi(sent), used) << sent;
+}
+
+TEST(ProgressEvent, KeysInOrder) {
+  EXPECT_EQ(to_compact(to_json(ProgressEvent{2, 5, 47, 100})),
+            R"({"file":2,"files":5,"page":47,"pages":100})");
+}
+
+}  // namespace
+}  // namespace qm::produce

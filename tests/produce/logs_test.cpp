@@ -1,0 +1,75 @@
+#include "produce/logs.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "fixtures/pdf_writer.h"
+
+namespace qm::produce {
+namespace {
+
+TEST(CsvRow, QuotesOnlyWhatNeedsIt) {
+  struct Case {
+    std::vector<std::string> fields;
+    const char* line;
+  };
+  const Case cases[] = {
+      {{"DOC000001", "a.pdf", "1", "PII"}, "DOC000001,a.pdf,1,PII\n"},
+      {{"a, b"}, "\"a, b\"\n"},
+      {{"say \"hi\""}, "\"say \"\"hi\"\"\"\n"},
+      {{"two\nlines"}, "\"two\nlines\"\n"},
+      {{"only\rreturn", "  spaced  "}, "only\rreturn,  spaced  \n"},
+      {{"", ""}, ",\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(csv_row(c.fields), c.line);
+}
+
+TEST(RedactionLog, OneRowPerRedactionWithTheReasonAsSent) {
+  Redaction blank, spaces, comma;
+  spaces.label = "   ";
+  comma.label = "Privileged, counsel";
+  const Redaction* page[] = {&blank, &spaces, &comma};
+  std::string log = kRedactionLogHeader;
+  redaction_log_rows(log, page, "DOC000003", "a,b.pdf", 3);
+  EXPECT_EQ(log,
+            "Bates Number,Source File,Source Page,Reason\n"
+            "DOC000003,\"a,b.pdf\",3,Redacted\n"
+            "DOC000003,\"a,b.pdf\",3,   \n"
+            "DOC000003,\"a,b.pdf\",3,\"Privileged, counsel\"\n");
+}
+
+TEST(ProductionLog, HeaderThenOneRowPerFile) {
+  state::OutFile file{"/in/Letter, signed.pdf", "/out/P/DOC1-DOC3.pdf", "DOC1", "DOC3", 3, 2,
+                      std::string(64, 'a')};
+  const state::OutFile files[] = {file};
+  EXPECT_EQ(production_log(files),
+            "Bates Begin,Bates End,Pages,Redactions,Source File,Produced File,SHA-256\n"
+            "DOC1,DOC3,3,2,\"Letter, signed.pdf\",DOC1-DOC3.pdf," +
+                std::string(64, 'a') + "\n");
+}
+
+TEST(Sha256Hex, KnownDigests) {
+  EXPECT_EQ(sha256_hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+  EXPECT_EQ(sha256_hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+}
+
+TEST(WriteLog, TakesTheNextFreeNameAndWritesTheTextAsIs) {
+  auto folder = testing::fresh_folder("write-log");
+  testing::write_file(folder / "Production log.csv", "older");
+  auto path = write_log(folder, "Production log", "a\nb\n");
+  ASSERT_TRUE(path) << path.error();
+  EXPECT_EQ(*path, (folder / "Production log (2).csv").string());
+  std::ifstream in(*path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(), "a\nb\n");
+
+  auto blocked = write_log(folder / "missing", "Redaction log", "x");
+  ASSERT_FALSE(blocked);
+  EXPECT_EQ(blocked.error(), "No such file or directory (os error 2)");
+}
+
+}  // namespace
+}  // namespace qm::produce

@@ -1,0 +1,88 @@
+#include "produce/produced_file.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "pdf/document.h"
+#include "pdf/engine.h"
+#include "produce/pipeline.h"
+
+namespace qm::testing {
+
+produce::Job job_for(const std::vector<std::string>& paths, const std::filesystem::path& out_dir) {
+  produce::Job job;
+  for (const std::string& path : paths) job.docs.push_back({path, {}});
+  job.bates.enabled = false;
+  job.bates.prefix = "DOC";
+  job.bates.start = 1;
+  job.bates.digits = 6;
+  job.bates.position = "br";
+  job.bates.size = 10;
+  job.bates.margin = 18;
+  job.out_dir = out_dir.string();
+  job.dpi = 100;
+  return job;
+}
+
+Result<state::Report> produce_job(const produce::Job& job,
+                                  std::vector<produce::ProgressEvent>* events) {
+  return produce::run_production(job, [&](const produce::ProgressEvent& event) {
+    if (events != nullptr) events->push_back(event);
+  });
+}
+
+std::optional<ProducedPage> read_produced_page(const std::string& path, int index,
+                                               int pixels_per_point) {
+  auto document = pdf::Document::open(path);
+  if (!document) return std::nullopt;
+  auto page = document->load_page(index);
+  if (!page) return std::nullopt;
+  auto text = pdf::page_text(*page);
+  auto picture = pdf::render_page(*page, pdf::round_to_int(page->width() * pixels_per_point));
+  if (!text || !picture) return std::nullopt;
+  ProducedPage out;
+  out.width = page->width();
+  out.height = page->height();
+  out.annotations = pdf::engine().call(&pdf::EngineApi::FPDFPage_GetAnnotCount, page->handle());
+  out.text = std::move(*text);
+  out.picture = std::move(*picture);
+  out.pixels_per_point = pixels_per_point;
+  return out;
+}
+
+float ink_right_end(const ProducedPage& page, float top, float bottom) {
+  const pdf::RgbImage& picture = page.picture;
+  int first_row = std::max(0, static_cast<int>(top * page.pixels_per_point));
+  int last_row = std::min(picture.height, static_cast<int>(bottom * page.pixels_per_point) + 1);
+  for (int x = picture.width - 1; x >= 0; --x) {
+    for (int y = first_row; y < last_row; ++y) {
+      const std::uint8_t* p = picture.at(x, y);
+      if (p[0] < 128 && p[1] < 128 && p[2] < 128) {
+        return static_cast<float>(x + 1) / static_cast<float>(page.pixels_per_point);
+      }
+    }
+  }
+  return 0;
+}
+
+std::vector<pdf::Rect> word_boxes(const ProducedPage& page, const std::string& word) {
+  std::vector<pdf::Rect> boxes;
+  auto at = page.text.text.find(word);
+  if (at == std::string::npos) return boxes;
+  for (const pdf::TextChar& c : pdf::chars_in(page.text, at, at + word.size())) {
+    if (!c.has_box) continue;
+    boxes.push_back(
+        {c.box.x * page.width, c.box.y * page.height, c.box.w * page.width, c.box.h * page.height});
+  }
+  return boxes;
+}
+
+std::string read_bytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+}  // namespace qm::testing
