@@ -1,0 +1,329 @@
+#include "produce/pipeline.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+
+#include "commands/call_helper.h"
+#include "commands/command_table.h"
+#include "fixtures/pdf_writer.h"
+#include "fixtures/process.h"
+#include "produce/logs.h"
+#include "produce/produced_file.h"
+#include "state/state_file.h"
+#include "state/store.h"
+
+namespace qm::produce {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::PageSpec;
+
+// A fixed start, so folder names do not depend on when the test runs.
+std::chrono::system_clock::time_point at_0905() {
+  std::tm local{};
+  local.tm_year = 2024 - 1900;
+  local.tm_mon = 2;
+  local.tm_mday = 7;
+  local.tm_hour = 9;
+  local.tm_min = 5;
+  local.tm_isdst = -1;
+  return std::chrono::system_clock::from_time_t(std::mktime(&local));
+}
+
+class Pipeline : public ::testing::Test {
+ protected:
+  fs::path folder = testing::fresh_folder(
+      std::string("pipeline-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  fs::path out = folder / "out";
+
+  // A source document of `pages` text pages.
+  std::string source(const std::string& name, int pages) {
+    std::vector<PageSpec> layout(pages);
+    for (int i = 0; i < pages; ++i) {
+      layout[i].text = {{.text = name + " page " + std::to_string(i + 1)}};
+    }
+    auto path = folder / name;
+    testing::write_file(path, testing::build_pdf(layout));
+    return path.string();
+  }
+
+  Result<state::Report> run(const Job& job, std::vector<ProgressEvent>* events = nullptr,
+                            const std::function<void(const ProgressEvent&)>& also = {}) {
+    return run_production(
+        job,
+        [&](const ProgressEvent& event) {
+          if (events != nullptr) events->push_back(event);
+          if (also) also(event);
+        },
+        at_0905());
+  }
+
+  static std::vector<std::string> names_in(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+TEST_F(Pipeline, NumbersRunAcrossDocumentsAndNameTheFiles) {
+  Job job = testing::job_for({source("three.pdf", 3), source("one.pdf", 1)}, out);
+  job.bates.enabled = true;
+  job.name_by_bates = true;
+  job.bates.prefix = "ABC";
+  job.bates.start = 7;
+  job.bates.digits = 4;
+  job.docs[0].redactions = {{1, {{0.1f, 0.1f, 0.2f, 0.05f}}, "PII"},
+                            {1, {{0.1f, 0.3f, 0.2f, 0.05f}}, ""},
+                            {9, {{0.1f, 0.1f, 0.2f, 0.05f}}, "past the end"}};
+
+  std::vector<ProgressEvent> events;
+  auto report = run(job, &events);
+  ASSERT_TRUE(report) << report.error();
+
+  EXPECT_EQ(report->folder, (out / "Production 2024-03-07 0905").string());
+  EXPECT_EQ(report->created, "2024-03-07 09:05");
+  EXPECT_EQ(report->pages, 4u);
+  EXPECT_EQ(names_in(report->folder),
+            (std::vector<std::string>{"ABC0007-ABC0009.pdf", "ABC0010.pdf", "Production log.csv",
+                                      "Redaction log.csv"}));
+  ASSERT_EQ(report->files.size(), 2u);
+  const state::OutFile& first = report->files[0];
+  EXPECT_EQ(first.source, job.docs[0].path);
+  EXPECT_EQ(first.first, "ABC0007");
+  EXPECT_EQ(first.last, "ABC0009");
+  EXPECT_EQ(first.pages, 3u);
+  EXPECT_EQ(first.redactions, 3u);  // the one past the end counts here
+  EXPECT_EQ(report->files[1].first, "ABC0010");
+  EXPECT_EQ(report->files[1].last, "ABC0010");
+
+  // The page past the end is in no log; two redactions of one page share its number.
+  EXPECT_EQ(testing::read_bytes(report->redaction_log),
+            "Bates Number,Source File,Source Page,Reason\n"
+            "ABC0008,three.pdf,2,PII\n"
+            "ABC0008,three.pdf,2,Redacted\n");
+  for (const state::OutFile& file : report->files) {
+    EXPECT_EQ(file.sha256, sha256_hex(testing::read_bytes(file.output))) << file.output;
+    auto digest = testing::run_process({"sha256sum", file.output});
+    EXPECT_EQ(digest.out.substr(0, 64), file.sha256);
+  }
+  EXPECT_EQ(testing::read_bytes(report->log), production_log(report->files));
+
+  std::vector<std::string> progress;
+  for (const ProgressEvent& e : events) {
+    progress.push_back(std::to_string(e.file) + "/" + std::to_string(e.files) + ":" +
+                       std::to_string(e.page) + "/" + std::to_string(e.pages));
+  }
+  EXPECT_EQ(progress, (std::vector<std::string>{"0/2:1/4", "0/2:2/4", "0/2:3/4", "1/2:4/4"}));
+}
+
+TEST_F(Pipeline, TwoProductionsInOneMinuteGetTwoFolders) {
+  Job job = testing::job_for({source("a.pdf", 1)}, out);
+  auto first = run(job);
+  auto second = run(job);
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first->folder, (out / "Production 2024-03-07 0905").string());
+  EXPECT_EQ(second->folder, (out / "Production 2024-03-07 0905 (2)").string());
+  EXPECT_EQ(names_in(second->folder).size(), 3u);
+}
+
+TEST_F(Pipeline, NamesFollowTheSourceUnlessNumberingIsOn) {
+  struct Case {
+    const char* what;
+    bool enabled, by_bates;
+    std::string prefix;
+    std::uint64_t start, digits;
+    std::vector<std::string> files;
+  };
+  const Case cases[] = {
+      {"by source", false, true, "DOC", 1, 6, {"a.b (produced).pdf", "a.b (produced) (2).pdf"}},
+      {"by Bates, prefix cleaned",
+       true,
+       true,
+       "A/B:",
+       1000000,
+       6,
+       {"A_B_1000000-A_B_1000001.pdf", "A_B_1000002-A_B_1000003.pdf"}},
+      {"Bates on, named by source",
+       true,
+       false,
+       "X",
+       1,
+       1,
+       {"a.b (produced).pdf", "a.b (produced) (2).pdf"}},
+  };
+  std::string path = source("a.b.pdf", 2);
+  for (const Case& c : cases) {
+    Job job = testing::job_for({path, path}, out / c.what);
+    job.bates.enabled = c.enabled;
+    job.name_by_bates = c.by_bates;
+    job.bates.prefix = c.prefix;
+    job.bates.start = c.start;
+    job.bates.digits = c.digits;
+    auto report = run(job);
+    ASSERT_TRUE(report) << report.error();
+    ASSERT_EQ(report->files.size(), 2u);
+    EXPECT_EQ(fs::path(report->files[0].output).filename(), c.files[0]) << c.what;
+    EXPECT_EQ(fs::path(report->files[1].output).filename(), c.files[1]) << c.what;
+  }
+}
+
+TEST_F(Pipeline, ADocumentWithoutPagesKeepsTheNumberForTheNext) {
+  auto empty = folder / "empty.pdf";
+  testing::write_file(empty, testing::build_pdf({}));
+  Job job = testing::job_for({empty.string(), source("b.pdf", 2)}, out);
+  std::vector<ProgressEvent> events;
+  auto report = run(job, &events);
+  ASSERT_TRUE(report) << report.error();
+  ASSERT_EQ(report->files.size(), 2u);
+  EXPECT_EQ(report->files[0].pages, 0u);
+  EXPECT_EQ(report->files[0].first, "DOC000001");
+  EXPECT_EQ(report->files[0].last, "DOC000001");
+  EXPECT_EQ(report->files[1].first, "DOC000001");
+  EXPECT_EQ(report->files[1].last, "DOC000002");
+  EXPECT_EQ(events.size(), 2u);
+  auto check = testing::run_process({"qpdf", "--check", report->files[0].output});
+  EXPECT_EQ(check.exit_code, 0) << check.out;
+}
+
+TEST_F(Pipeline, AJobWithoutDocumentsLeavesOnlyHeaderLogs) {
+  auto report = run(testing::job_for({}, out));
+  ASSERT_TRUE(report) << report.error();
+  EXPECT_TRUE(report->files.empty());
+  EXPECT_EQ(report->pages, 0u);
+  EXPECT_EQ(testing::read_bytes(report->log),
+            "Bates Begin,Bates End,Pages,Redactions,Source File,Produced File,SHA-256\n");
+  EXPECT_EQ(testing::read_bytes(report->redaction_log), kRedactionLogHeader);
+}
+
+TEST_F(Pipeline, FailuresStopAtOnceAndLeaveWhatWasWritten) {
+  std::string good = source("good.pdf", 1);
+  std::string missing = (folder / "missing.pdf").string();
+
+  // Counting pass: the folder stays, empty.
+  auto counting = run(testing::job_for({good, missing}, out / "counting"));
+  ASSERT_FALSE(counting);
+  EXPECT_EQ(counting.error(), "Could not open this PDF (No such file or directory (os error 2)).");
+  auto made = out / "counting" / "Production 2024-03-07 0905";
+  EXPECT_TRUE(fs::is_directory(made));
+  EXPECT_TRUE(names_in(made).empty());
+
+  // Third document broken after counting: two PDFs stay, no logs.
+  std::string third = source("third.pdf", 1);
+  Job job = testing::job_for({good, source("second.pdf", 1), third}, out / "third");
+  auto failed = run(job, nullptr, [&](const ProgressEvent& event) {
+    if (event.file == 1) testing::write_file(third, "not a PDF any more");
+  });
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error(), "Could not open this PDF (not a PDF file, or the file is damaged).");
+  EXPECT_EQ(names_in(out / "third" / "Production 2024-03-07 0905"),
+            (std::vector<std::string>{"good (produced).pdf", "second (produced).pdf"}));
+
+  // Output folder that cannot be made.
+  testing::write_file(folder / "a file", "");
+  auto blocked = run(testing::job_for({good}, folder / "a file"));
+  ASSERT_FALSE(blocked);
+  EXPECT_TRUE(blocked.error().starts_with("Cannot create the output folder " +
+                                          (folder / "a file").string() + "/Production "))
+      << blocked.error();
+}
+
+TEST_F(Pipeline, ALogNameTakenMeanwhileGetsACounter) {
+  Job job = testing::job_for({source("a.pdf", 1)}, out);
+  auto report = run(job, nullptr, [&](const ProgressEvent&) {
+    testing::write_file(out / "Production 2024-03-07 0905" / "Production log.csv", "theirs");
+  });
+  ASSERT_TRUE(report) << report.error();
+  EXPECT_EQ(report->log, (out / "Production 2024-03-07 0905" / "Production log (2).csv").string());
+  EXPECT_EQ(testing::read_bytes(out / "Production 2024-03-07 0905" / "Production log.csv"),
+            "theirs");
+}
+
+TEST_F(Pipeline, ReasonsAreQuotedInTheLog) {
+  Job job = testing::job_for({source("a.pdf", 1)}, out);
+  job.docs[0].redactions = {{0, {{0.1f, 0.1f, 0.3f, 0.05f}}, "Privileged, \"counsel\"\nsee memo"}};
+  auto report = run(job);
+  ASSERT_TRUE(report) << report.error();
+  EXPECT_EQ(testing::read_bytes(report->redaction_log),
+            "Bates Number,Source File,Source Page,Reason\n"
+            "DOC000001,a.pdf,1,\"Privileged, \"\"counsel\"\"\nsee memo\"\n");
+}
+
+// The command around the work: blank output folders, history, events.
+class ProduceCommand : public Pipeline {
+ protected:
+  state::Store store{folder / "state.json", state::State{.install_id = "id"}};
+  commands::Dispatcher dispatcher{commands::command_table(), 1};
+
+  commands::Answer produce(const Json& job, std::vector<Json>* events = nullptr) {
+    commands::CommandContext context;
+    context.store = &store;
+    context.emit = [events](std::string_view name, const Json& payload) {
+      if (events != nullptr && name == "produce-progress") events->push_back(payload);
+    };
+    auto answered = std::make_shared<std::promise<commands::Answer>>();
+    dispatcher.dispatch("produce", Json{{"job", job}}, context,
+                        [answered](commands::Answer a) { answered->set_value(std::move(a)); });
+    return answered->get_future().get();
+  }
+
+  Json job_json(const std::vector<std::string>& paths, const std::string& out_dir) {
+    Json docs = Json::array();
+    for (const auto& path : paths) docs.push_back({{"path", path}});
+    return {{"docs", docs},
+            {"bates",
+             {{"enabled", false},
+              {"prefix", ""},
+              {"start", 1},
+              {"digits", 1},
+              {"position", "br"},
+              {"size", 10},
+              {"margin", 18}}},
+            {"out_dir", out_dir},
+            {"name_by_bates", false},
+            {"dpi", 100}};
+  }
+};
+
+TEST_F(ProduceCommand, ABlankFolderMeansTheOutputRootAndSuccessLeadsTheHistory) {
+  store.set_output_root((folder / "root").string());
+  state::Report older;
+  older.folder = "/older";
+  store.insert_report(older);
+  std::vector<Json> events;
+  auto answer = produce(job_json({source("a.pdf", 2)}, "   "), &events);
+  ASSERT_TRUE(answer) << answer.error();
+  Json report = testing::json_of(*answer);
+  EXPECT_TRUE(
+      report["folder"].get<std::string>().starts_with((folder / "root/Production ").string()))
+      << report;
+  EXPECT_EQ(events.size(), 2u);
+  EXPECT_EQ(to_compact(events.back()), R"({"file":0,"files":1,"page":2,"pages":2})");
+
+  auto history = state::load_state(folder / "state.json").history;
+  ASSERT_EQ(history.size(), 2u);
+  EXPECT_EQ(history[0].folder, report["folder"]);
+  EXPECT_EQ(history[1].folder, "/older");
+}
+
+TEST_F(ProduceCommand, FailureLeavesTheHistoryAlone) {
+  auto answer = produce(job_json({(folder / "missing.pdf").string()}, out.string()));
+  ASSERT_FALSE(answer);
+  EXPECT_EQ(answer.error(), "Could not open this PDF (No such file or directory (os error 2)).");
+  EXPECT_TRUE(store.snapshot().history.empty());
+
+  Json no_position = job_json({}, (folder / "never").string());
+  no_position["bates"].erase("position");
+  auto refused = produce(no_position);
+  ASSERT_FALSE(refused);
+  EXPECT_TRUE(refused.error().starts_with("invalid args `job` for command `produce`: "))
+      << refused.error();
+  EXPECT_FALSE(fs::exists(folder / "never"));
+}
+
+}  // namespace
+}  // namespace qm::produce
