@@ -1,5 +1,8 @@
 #include "produce/copy_page.h"
 
+#include <numeric>
+#include <vector>
+
 #include "pdf/engine_error.h"
 
 namespace qm::produce {
@@ -39,15 +42,33 @@ Result<void> remove_annotations(pdf::FPDF_PAGE page) {
 
 }  // namespace
 
-Result<pdf::PageHandle> copy_page(const OutputDocument& output, const pdf::Document& source,
-                                  int index) {
-  const pdf::Engine& engine = pdf::engine();
-  int at = output.page_count();
-  if (!engine.call(&EngineApi::FPDF_ImportPagesByIndex, output.handle(), source.handle(), &index,
-                   1ul, at)) {
+Result<void> import_pages(const OutputDocument& output, const pdf::Document& source, int first,
+                          int count) {
+  std::vector<int> indices(static_cast<std::size_t>(count));
+  std::iota(indices.begin(), indices.end(), first);
+  if (!pdf::engine().call(&EngineApi::FPDF_ImportPagesByIndex, output.handle(), source.handle(),
+                          indices.data(), static_cast<unsigned long>(indices.size()),
+                          output.page_count())) {
     return fail(pdf::describe(EngineErrorKind::Unknown));
   }
-  auto page = load_output_page(output, at);
+  return {};
+}
+
+Result<void> append_document(const OutputDocument& output, const OutputDocument& from) {
+  std::vector<int> indices(static_cast<std::size_t>(from.page_count()));
+  std::iota(indices.begin(), indices.end(), 0);
+  if (indices.empty()) return {};
+  if (!pdf::engine().call(&EngineApi::FPDF_ImportPagesByIndex, output.handle(), from.handle(),
+                          indices.data(), static_cast<unsigned long>(indices.size()),
+                          output.page_count())) {
+    return fail(pdf::describe(EngineErrorKind::Unknown));
+  }
+  return {};
+}
+
+Result<pdf::PageHandle> flatten_copied_page(const OutputDocument& output, int index) {
+  const pdf::Engine& engine = pdf::engine();
+  auto page = load_output_page(output, index);
   if (!page) return page;
 
   switch (engine.call(&EngineApi::FPDFPage_Flatten, page->get(), kFlattenForPrint)) {
@@ -55,7 +76,7 @@ Result<pdf::PageHandle> copy_page(const OutputDocument& output, const pdf::Docum
       // The engine wants the flattened page reloaded before further edits.
       engine.call(&EngineApi::FPDFPage_GenerateContent, page->get());
       page->reset();
-      page = load_output_page(output, at);
+      page = load_output_page(output, index);
       if (!page) return page;
       break;
     case kNothingToFlatten:

@@ -7,10 +7,17 @@
 
 namespace qm::produce {
 
-// Appends source page `index` as vector content: annotations and form
-// fields flattened in their print appearance, every annotation left removed.
-// Answers the new page, loaded.
-Result<pdf::PageHandle> copy_page(const OutputDocument& output, const pdf::Document& source,
-                                  int index);
+// Appends `count` source pages from `first` on as vector content, in one
+// import, so resources the pages share (fonts, images) are copied once.
+Result<void> import_pages(const OutputDocument& output, const pdf::Document& source, int first,
+                          int count);
+
+// Appends every page of `from` to `output`, in one import.
+Result<void> append_document(const OutputDocument& output, const OutputDocument& from);
+
+// Flattens imported page `index` of the output for print (annotations and
+// form fields become page content) and removes every annotation left.
+// Answers the page, loaded.
+Result<pdf::PageHandle> flatten_copied_page(const OutputDocument& output, int index);
 
 }  // namespace qm::produce

@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "pdf/document.h"
-#include "produce/build_page.h"
+#include "produce/copy_page.h"
+#include "produce/finish_page.h"
 #include "produce/logs.h"
 #include "produce/naming.h"
 #include "produce/output_document.h"
+#include "produce/raster_page.h"
 #include "produce/stamp.h"
 #include "util/file_write.h"
 #include "util/path_name.h"
@@ -39,6 +41,13 @@ Result<std::uint32_t> count_pages(const Job& job) {
   return total;
 }
 
+// Pages are built in batches of this many in a scratch document and then
+// moved into the output together. Writing a page's content makes the engine
+// walk every object of the document the page is in, so building pages in
+// the growing output itself would cost time in proportion to the square of
+// the page count. Resources the pages of one batch share are copied once.
+constexpr int kBatchPages = 32;
+
 std::vector<const Redaction*> redactions_of_page(const JobDoc& doc, int page) {
   std::vector<const Redaction*> found;
   for (const Redaction& redaction : doc.redactions) {
@@ -60,33 +69,80 @@ struct Run {
   std::string redaction_log = kRedactionLogHeader;
 };
 
-Result<state::OutFile> produce_document(Run& run, const JobDoc& doc) {
-  auto source = pdf::Document::open(doc.path);
-  if (!source) return fail(source.error());
-  auto output = OutputDocument::create();
-  if (!output) return fail(output.error());
+// One source document and the pages of it that carry redactions.
+struct Source {
+  const JobDoc& doc;
+  const pdf::Document& document;
+  std::string name;  // for the redaction log
+  std::vector<bool> redacted;
+};
 
-  int pages = source->page_count();
-  std::string source_name = valid_utf8(final_component(doc.path));
-  std::uint64_t first_number = run.next_number;
+// The end of the run of pages without redactions that starts at `first`.
+int end_of_copied_run(const Source& source, int first, int end) {
+  int last = first;
+  while (last < end && !source.redacted[static_cast<std::size_t>(last)]) ++last;
+  return last;
+}
 
-  for (int index = 0; index < pages; ++index) {
-    auto redactions = redactions_of_page(doc, index);
-    auto page = build_page(*output, *source, index, redactions, run.dpi);
+// Builds source pages [first, end), numbers and logs them, and appends them to the output.
+Result<void> produce_batch(Run& run, const Source& source, int first, int end,
+                           const OutputDocument& output) {
+  auto batch = OutputDocument::create();
+  if (!batch) return fail(batch.error());
+  int imported_until = first;
+  for (int index = first; index < end; ++index) {
+    auto redactions = redactions_of_page(source.doc, index);
+    auto build = [&]() -> Result<pdf::PageHandle> {
+      if (!redactions.empty()) {
+        return raster_page(*batch, source.document, index, redactions, run.dpi);
+      }
+      if (index >= imported_until) {
+        imported_until = end_of_copied_run(source, index, end);
+        auto imported = import_pages(*batch, source.document, index, imported_until - index);
+        if (!imported) return fail(imported.error());
+      }
+      return flatten_copied_page(*batch, index - first);
+    };
+    auto page = build();
     if (!page) return fail(page.error());
+
     std::string label = bates_label(run.job.bates, run.next_number);
     if (run.job.bates.enabled) {
-      if (auto stamped = stamp_page(*output, page->get(), run.job.bates, label); !stamped) {
+      if (auto stamped = stamp_page(*batch, page->get(), run.job.bates, label); !stamped) {
         return fail(stamped.error());
       }
     }
     if (auto finished = finish_page(page->get()); !finished) return fail(finished.error());
     page->reset();
 
-    redaction_log_rows(run.redaction_log, redactions, label, source_name, index + 1);
+    redaction_log_rows(run.redaction_log, redactions, label, source.name, index + 1);
     ++run.pages_finished;
     run.progress({run.document_index, run.job.docs.size(), run.pages_finished, run.total_pages});
     ++run.next_number;
+  }
+  return append_document(output, *batch);
+}
+
+Result<state::OutFile> produce_document(Run& run, const JobDoc& doc) {
+  auto document = pdf::Document::open(doc.path);
+  if (!document) return fail(document.error());
+  auto output = OutputDocument::create();
+  if (!output) return fail(output.error());
+
+  int pages = document->page_count();
+  Source source{doc, *document, valid_utf8(final_component(doc.path)),
+                std::vector<bool>(static_cast<std::size_t>(std::max(pages, 0)))};
+  for (const Redaction& redaction : doc.redactions) {
+    if (redaction.page < pages) source.redacted[redaction.page] = true;
+  }
+
+  std::uint64_t first_number = run.next_number;
+  for (int first = 0; first < pages; first += kBatchPages) {
+    if (auto built =
+            produce_batch(run, source, first, std::min(first + kBatchPages, pages), *output);
+        !built) {
+      return fail(built.error());
+    }
   }
 
   auto bytes = save_output_document(*output);

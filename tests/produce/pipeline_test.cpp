@@ -4,11 +4,13 @@
 
 #include <chrono>
 #include <future>
+#include <set>
 
 #include "commands/call_helper.h"
 #include "commands/command_table.h"
 #include "fixtures/pdf_writer.h"
 #include "fixtures/process.h"
+#include "pdf/document.h"
 #include "produce/logs.h"
 #include "produce/produced_file.h"
 #include "state/state_file.h"
@@ -119,6 +121,28 @@ TEST_F(Pipeline, NumbersRunAcrossDocumentsAndNameTheFiles) {
                        std::to_string(e.page) + "/" + std::to_string(e.pages));
   }
   EXPECT_EQ(progress, (std::vector<std::string>{"0/2:1/4", "0/2:2/4", "0/2:3/4", "1/2:4/4"}));
+}
+
+TEST_F(Pipeline, PagesKeepTheirOrderAndKindAcrossBatches) {
+  Job job = testing::job_for({source("long.pdf", 70)}, out);
+  const std::set<int> redacted = {0, 31, 32, 33, 64, 69};
+  for (int page : redacted) {
+    job.docs[0].redactions.push_back(
+        {static_cast<std::uint16_t>(page), {{0.1f, 0.1f, 0.2f, 0.05f}}, ""});
+  }
+  auto report = run(job);
+  ASSERT_TRUE(report) << report.error();
+  const std::string& pdf = report->files.at(0).output;
+  auto document = pdf::Document::open(pdf);
+  ASSERT_TRUE(document);
+  ASSERT_EQ(document->page_count(), 70);
+  for (int index = 0; index < 70; ++index) {
+    auto page = testing::read_produced_page(pdf, index);
+    ASSERT_TRUE(page) << index;
+    std::string expected = "long.pdf page " + std::to_string(index + 1);
+    bool has_text = page->text.text.find(expected) != std::string::npos;
+    EXPECT_EQ(has_text, !redacted.contains(index)) << index << ": " << page->text.text;
+  }
 }
 
 TEST_F(Pipeline, TwoProductionsInOneMinuteGetTwoFolders) {
