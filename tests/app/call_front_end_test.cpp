@@ -43,6 +43,25 @@ TEST(CallFrontEnd, WritesImagesToTheOutFile) {
   EXPECT_EQ(image->height, 425);  // 842 * 300 / 595 = 424.5, rounded half away from zero
 }
 
+TEST(CallFrontEnd, ProductionProgressGoesToStandardErrorAsJsonLines) {
+  auto out = std::filesystem::path(sample_files().text3).parent_path() / "cli-production";
+  Json job = {{"docs", Json::array({{{"path", sample_files().text3}}})},
+              {"bates", Json::array({true, "CLI", 1, 3, "", "br", 10, 18})},
+              {"out_dir", out.string()},
+              {"name_by_bates", true},
+              {"dpi", 100}};
+  auto result = run_process({QUILLMARCH_EXE, "call", "produce", to_compact({{"job", job}})});
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  auto report = parse_json(result.out);
+  ASSERT_TRUE(report) << result.out;
+  EXPECT_TRUE(std::filesystem::exists((*report)["files"][0]["output"].get<std::string>()));
+  EXPECT_TRUE((*report)["files"][0]["output"].get<std::string>().ends_with("/CLI001-CLI003.pdf"));
+  EXPECT_EQ(result.err,
+            "{\"file\":0,\"files\":1,\"page\":1,\"pages\":3}\n"
+            "{\"file\":0,\"files\":1,\"page\":2,\"pages\":3}\n"
+            "{\"file\":0,\"files\":1,\"page\":3,\"pages\":3}\n");
+}
+
 TEST(CallFrontEnd, FailuresExitNonZeroWithTheMessageOnStandardError) {
   struct Case {
     std::vector<std::string> argv;
