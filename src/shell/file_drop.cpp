@@ -1,0 +1,58 @@
+#include "shell/file_drop.h"
+
+#include "shell/page_events.h"
+
+namespace qm::shell {
+namespace {
+
+bool carries_files(GdkDragContext* context) {
+  GdkAtom uri_list = gdk_atom_intern_static_string("text/uri-list");
+  for (GList* target = gdk_drag_context_list_targets(context); target; target = target->next) {
+    if (GDK_POINTER_TO_ATOM(target->data) == uri_list) return true;
+  }
+  return false;
+}
+
+gboolean on_motion(GtkWidget* widget, GdkDragContext* context, gint, gint, guint time, gpointer) {
+  if (!carries_files(context)) return FALSE;
+  gdk_drag_status(context, GDK_ACTION_COPY, time);
+  send_page_event(WEBKIT_WEB_VIEW(widget), "file-hover", true);
+  return TRUE;
+}
+
+void on_leave(GtkWidget* widget, GdkDragContext* context, guint, gpointer) {
+  if (carries_files(context)) send_page_event(WEBKIT_WEB_VIEW(widget), "file-hover", false);
+}
+
+gboolean on_drop(GtkWidget* widget, GdkDragContext* context, gint, gint, guint time, gpointer) {
+  if (!carries_files(context)) return FALSE;
+  gtk_drag_get_data(widget, context, gdk_atom_intern_static_string("text/uri-list"), time);
+  return TRUE;
+}
+
+void on_data(GtkWidget* widget, GdkDragContext* context, gint, gint, GtkSelectionData* data, guint,
+             guint time, gpointer) {
+  if (!carries_files(context)) return;
+  g_signal_stop_emission_by_name(widget, "drag-data-received");
+  Json paths = Json::array();
+  g_auto(GStrv) uris = gtk_selection_data_get_uris(data);
+  for (char** uri = uris; uri != nullptr && *uri != nullptr; ++uri) {
+    g_autofree char* path = g_filename_from_uri(*uri, nullptr, nullptr);
+    if (path != nullptr) paths.push_back(path);
+  }
+  gtk_drag_finish(context, TRUE, FALSE, time);
+  auto* view = WEBKIT_WEB_VIEW(widget);
+  send_page_event(view, "file-hover", false);
+  send_page_event(view, "file-drop", paths);
+}
+
+}  // namespace
+
+void handle_file_drops(WebKitWebView* view) {
+  g_signal_connect(view, "drag-motion", G_CALLBACK(on_motion), nullptr);
+  g_signal_connect(view, "drag-leave", G_CALLBACK(on_leave), nullptr);
+  g_signal_connect(view, "drag-drop", G_CALLBACK(on_drop), nullptr);
+  g_signal_connect(view, "drag-data-received", G_CALLBACK(on_data), nullptr);
+}
+
+}  // namespace qm::shell

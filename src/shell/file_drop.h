@@ -1,0 +1,13 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+namespace qm::shell {
+
+// Takes file drags over the web view from the web engine, which would hand
+// the page file objects without paths, and tells the page instead: the
+// event "file-hover" (true or false) while files are dragged over it and
+// "file-drop" with the dropped files' paths.
+void handle_file_drops(WebKitWebView* view);
+
+}  // namespace qm::shell

@@ -1,0 +1,92 @@
+#include "shell/ipc_bridge.h"
+
+#include <exception>
+#include <string>
+
+#include "shell/app_config.h"
+#include "shell/ipc_reply.h"
+#include "shell/main_thread.h"
+
+namespace qm::shell {
+namespace {
+
+constexpr gsize kMaxBodyBytes = 64 * 1024 * 1024;
+
+// The whole request body; the page sends small JSON objects.
+std::optional<std::string> read_body(WebKitURISchemeRequest* request) {
+  g_autoptr(GInputStream) body = webkit_uri_scheme_request_get_http_body(request);
+  std::string text;
+  if (body == nullptr) return text;
+  char chunk[16 * 1024];
+  while (true) {
+    gssize read = g_input_stream_read(body, chunk, sizeof chunk, nullptr, nullptr);
+    if (read < 0) return std::nullopt;
+    if (read == 0) return text;
+    text.append(chunk, static_cast<std::size_t>(read));
+    if (text.size() > kMaxBodyBytes) return std::nullopt;
+  }
+}
+
+}  // namespace
+
+IpcBridge::IpcBridge(commands::Dispatcher& dispatcher, commands::CommandContext context,
+                     NativeServices& native)
+    : dispatcher_(dispatcher), context_(std::move(context)), native_(native) {}
+
+bool IpcBridge::from_our_page(WebKitURISchemeRequest* request) const {
+  if (view_ == nullptr || webkit_uri_scheme_request_get_web_view(request) != view_) return false;
+  const char* shown = webkit_web_view_get_uri(view_);
+  if (shown == nullptr || !g_str_has_prefix(shown, (std::string(kPageOrigin) + "/").c_str())) {
+    return false;
+  }
+  SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+  const char* origin = headers ? soup_message_headers_get_one(headers, "Origin") : nullptr;
+  return origin == nullptr || std::string_view(origin) == kPageOrigin;
+}
+
+void IpcBridge::handle(WebKitURISchemeRequest* request, gpointer self) {
+  auto* bridge = static_cast<IpcBridge*>(self);
+  try {
+    bridge->serve(std::make_unique<IpcReply>(request), request);
+  } catch (const std::exception& error) {
+    // The reply, dropped on the way out, has already told the page.
+    g_warning("Quillmarch: a call failed unexpectedly: %s", error.what());
+  }
+}
+
+void IpcBridge::serve(std::unique_ptr<IpcReply> reply, WebKitURISchemeRequest* request) {
+  if (!from_our_page(request)) {
+    reply->error("Calls are accepted only from Quillmarch's own page.");
+    return;
+  }
+  const char* method = webkit_uri_scheme_request_get_http_method(request);
+  if (method == nullptr || std::string_view(method) != "POST") {
+    reply->error("Calls must be POST requests.");
+    return;
+  }
+  auto body = read_body(request);
+  if (!body) {
+    reply->error("The call's arguments could not be read.");
+    return;
+  }
+  auto args = body->empty() ? Result<Json>(Json::object()) : parse_json(*body);
+  if (!args) {
+    reply->error("The call's arguments are not valid JSON: " + args.error());
+    return;
+  }
+
+  std::string path = webkit_uri_scheme_request_get_path(request);
+  std::string_view name = std::string_view(path).substr(path.starts_with('/') ? 1 : 0);
+  if (name.starts_with("native/")) {
+    native_.call(name.substr(7), *args, std::move(reply));
+    return;
+  }
+  // Answers from workers come back on a worker thread; the reply is
+  // finished on the main thread.
+  auto shared = std::shared_ptr<IpcReply>(std::move(reply));
+  dispatcher_.dispatch(name, *args, context_, [shared](commands::Answer answer) {
+    on_main_thread([shared, answer = std::move(answer)] { shared->answer(answer); });
+  });
+}
+
+}  // namespace qm::shell

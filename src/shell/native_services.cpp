@@ -1,0 +1,107 @@
+#include "shell/native_services.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+#include "shell/desktop_opener.h"
+
+namespace qm::shell {
+namespace {
+
+bool has_extension(const std::string& path, std::string_view wanted) {
+  std::string extension = std::filesystem::path(path).extension().string();
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return extension == wanted;
+}
+
+std::optional<std::string> path_argument(const Json& args) {
+  if (!args.is_object() || !args.contains("path") || !args["path"].is_string()) return std::nullopt;
+  return args["path"].get<std::string>();
+}
+
+// A picker in flight: the dialog and the call waiting for its answer.
+struct Picking {
+  GtkFileChooserNative* dialog;
+  std::unique_ptr<IpcReply> reply;
+  bool several;
+};
+
+void on_picked(GtkNativeDialog* dialog, gint response, gpointer data) {
+  std::unique_ptr<Picking> picking(static_cast<Picking*>(data));
+  Json chosen = Json::array();
+  if (response == GTK_RESPONSE_ACCEPT) {
+    GSList* files = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog));
+    for (GSList* item = files; item != nullptr; item = item->next) {
+      chosen.push_back(static_cast<const char*>(item->data));
+    }
+    g_slist_free_full(files, g_free);
+  }
+  if (picking->several) {
+    picking->reply->json(chosen);
+  } else {
+    picking->reply->json(chosen.empty() ? Json(nullptr) : chosen[0]);
+  }
+  g_object_unref(picking->dialog);
+}
+
+}  // namespace
+
+bool may_open(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return false;
+  if (S_ISDIR(info.st_mode)) return true;
+  return S_ISREG(info.st_mode) && (has_extension(path, ".pdf") || has_extension(path, ".csv"));
+}
+
+void NativeServices::pick(GtkFileChooserAction action, std::unique_ptr<IpcReply> reply) {
+  bool several = action == GTK_FILE_CHOOSER_ACTION_OPEN;
+  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
+      several ? "Add PDFs" : "Choose the output folder", window_, action, nullptr, nullptr);
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+  if (several) {
+    gtk_file_chooser_set_select_multiple(chooser, TRUE);
+    GtkFileFilter* filter = gtk_file_filter_new();
+    gtk_file_filter_set_name(filter, "PDF");
+    gtk_file_filter_add_pattern(filter, "*.pdf");
+    gtk_file_filter_add_pattern(filter, "*.PDF");
+    gtk_file_chooser_add_filter(chooser, filter);  // takes the filter
+  }
+  auto* picking = new Picking{dialog, std::move(reply), several};
+  g_signal_connect(dialog, "response", G_CALLBACK(on_picked), picking);
+  gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
+}
+
+void NativeServices::call(std::string_view service, const Json& args,
+                          std::unique_ptr<IpcReply> reply) {
+  if (service == "pick_pdfs") return pick(GTK_FILE_CHOOSER_ACTION_OPEN, std::move(reply));
+  if (service == "pick_folder") {
+    return pick(GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, std::move(reply));
+  }
+  if (service == "launch_files") {
+    // Handed over once: a reload of the page does not open them again.
+    Json paths = Json::array();
+    for (const std::string& path : launch_files_) paths.push_back(path);
+    launch_files_.clear();
+    return reply->json(paths);
+  }
+  if (service == "open_in_system" || service == "reveal_in_folder") {
+    auto path = path_argument(args);
+    if (!path) return reply->error("The call needs a path.");
+    if (service == "open_in_system") {
+      if (!may_open(*path)) return reply->error("Only folders, PDF and CSV files are opened.");
+      if (auto opened = open_with_default_application(*path); !opened) {
+        return reply->error(opened.error());
+      }
+    } else if (auto revealed = reveal_in_file_manager(*path); !revealed) {
+      return reply->error(revealed.error());
+    }
+    return reply->json(nullptr);
+  }
+  reply->error("Unknown native service " + std::string(service));
+}
+
+}  // namespace qm::shell

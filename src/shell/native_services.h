@@ -1,0 +1,36 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/ipc_reply.h"
+#include "util/json.h"
+
+namespace qm::shell {
+
+// What the page asks of the desktop itself: file and folder pickers,
+// opening and revealing files, and the PDFs the program was started with.
+class NativeServices {
+ public:
+  NativeServices(GtkWindow* window, std::vector<std::string> launch_files)
+      : window_(window), launch_files_(std::move(launch_files)) {}
+
+  // Runs `service`; the reply is answered now or when a dialog closes.
+  void call(std::string_view service, const Json& args, std::unique_ptr<IpcReply> reply);
+
+ private:
+  void pick(GtkFileChooserAction action, std::unique_ptr<IpcReply> reply);
+
+  GtkWindow* window_;
+  std::vector<std::string> launch_files_;
+};
+
+// Whether the opener may hand `path` to the desktop: folders, PDF and CSV
+// files only, so nothing the system would execute is ever launched.
+bool may_open(const std::string& path);
+
+}  // namespace qm::shell

@@ -1,0 +1,168 @@
+// Drives the real Quillmarch window through WebKitWebDriver with plain
+// WebDriver HTTP calls. Each app gets its own configuration, home,
+// Documents and temporary folders, so a developer's own state is never touched.
+import { spawn } from 'node:child_process';
+import { mkdirSync, mkdtempSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+
+export const EXE = process.env.QUILLMARCH_EXE;
+if (!EXE) throw new Error('QUILLMARCH_EXE must name the built executable');
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = createServer();
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+    server.on('error', reject);
+  });
+}
+
+export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+export async function waitFor(check, { timeout = 15000, interval = 100, what = 'condition' } = {}) {
+  const end = Date.now() + timeout;
+  let last;
+  while (Date.now() < end) {
+    try {
+      last = await check();
+      if (last) return last;
+    } catch (error) {
+      last = error;
+    }
+    await sleep(interval);
+  }
+  throw new Error(`timed out waiting for ${what}; last: ${last}`);
+}
+
+// A fresh set of folders for one user of the app.
+export function freshHome() {
+  const root = mkdtempSync(join(tmpdir(), 'quillmarch-e2e-'));
+  const home = {
+    root,
+    config: join(root, 'config'),
+    home: join(root, 'home'),
+    documents: join(root, 'home', 'Documents'),
+    tmp: join(root, 'tmp'),
+  };
+  for (const folder of [home.config, home.documents, home.tmp]) mkdirSync(folder, { recursive: true });
+  writeFileSync(join(home.config, 'user-dirs.dirs'), `XDG_DOCUMENTS_DIR="${home.documents}"\n`);
+  return home;
+}
+
+export class App {
+  constructor(driver, base, session, home) {
+    this.driver = driver;
+    this.base = base;
+    this.session = session;
+    this.home = home;
+  }
+
+  // Starts the app with these extra arguments (PDF paths) for `home`.
+  static async start({ args = [], home = freshHome() } = {}) {
+    const port = await freePort();
+    const env = {
+      ...process.env,
+      XDG_CONFIG_HOME: home.config,
+      HOME: home.home,
+      TMPDIR: home.tmp,
+      QUILLMARCH_GA_MEASUREMENT_ID: '',
+    };
+    const driver = spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: 'ignore' });
+    const base = `http://127.0.0.1:${port}`;
+    await waitFor(() => fetch(`${base}/status`).then((r) => r.ok), { what: 'WebKitWebDriver' });
+    const answer = await call(base, 'POST', '/session', {
+      capabilities: {
+        alwaysMatch: {
+          'webkitgtk:browserOptions': { binary: EXE, args: ['--automation', ...args] },
+        },
+      },
+    });
+    const app = new App(driver, base, answer.sessionId, home);
+    await waitFor(() => app.execute('return document.readyState === "complete" && !!document.querySelector("main")'), {
+      what: 'the page',
+    });
+    return app;
+  }
+
+  // Ends the session, which closes the window and ends the app, then the driver.
+  async close() {
+    await call(this.base, 'DELETE', `/session/${this.session}`).catch(() => null);
+    const exited = new Promise((resolve) => this.driver.once('exit', resolve));
+    this.driver.kill();
+    await exited;
+  }
+
+  command(method, path, body) {
+    return call(this.base, method, `/session/${this.session}${path}`, body);
+  }
+
+  execute(script, args = []) {
+    return this.command('POST', '/execute/sync', { script, args });
+  }
+
+  // Runs an async script: `done` is its last argument.
+  executeAsync(script, args = []) {
+    return this.command('POST', '/execute/async', { script, args });
+  }
+
+  // Sends a command from inside the page as the page does, answering
+  // {status, type, body} with the body as text (or its byte count for images).
+  ipc(name, args = {}) {
+    return this.executeAsync(
+      `const [name, args, done] = arguments;
+       fetch('ipc://localhost/' + name, { method: 'POST', body: JSON.stringify(args) })
+         .then(async (r) => {
+           const type = r.headers.get('Content-Type');
+           const body = type === 'image/jpeg' ? (await r.arrayBuffer()).byteLength : await r.text();
+           done({ status: r.status, type, body });
+         })
+         .catch((e) => done({ status: 0, type: '', body: String(e) }));`,
+      [name, args],
+    );
+  }
+
+  async find(css) {
+    const element = await this.command('POST', '/element', { using: 'css selector', value: css });
+    return Object.values(element)[0];
+  }
+
+  async click(css) {
+    const id = await this.find(css);
+    return this.command('POST', `/element/${id}/click`, {});
+  }
+
+  async text(css) {
+    const id = await this.find(css);
+    return this.command('GET', `/element/${id}/text`);
+  }
+
+  title() {
+    return this.command('GET', '/title');
+  }
+
+  url() {
+    return this.command('GET', '/url');
+  }
+
+  async screenshot(file) {
+    const png = await this.command('GET', '/screenshot');
+    writeFileSync(file, Buffer.from(png, 'base64'));
+  }
+}
+
+async function call(base, method, path, body) {
+  const response = await fetch(base + path, {
+    method,
+    headers: { 'Content-Type': 'application/json' },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  const answer = await response.json();
+  if (!response.ok || (answer.value && answer.value.error)) {
+    throw new Error(`${method} ${path}: ${JSON.stringify(answer.value ?? answer)}`);
+  }
+  return answer.value;
+}

@@ -1,0 +1,34 @@
+import { OUTSIDE_SHELL, inShell, post } from './bridge';
+import type { DocInfo, Hit, Job, Report, Settings, Word } from './types';
+
+// Sends one backend command; rejects with the backend's message.
+export async function invokeCommand<T>(name: string, args: object = {}): Promise<T> {
+  if (!inShell()) throw new Error(OUTSIDE_SHELL);
+  const response = await post(name, args);
+  return (await response.json()) as T;
+}
+
+async function pageImage(path: string, page: number, width: number): Promise<string> {
+  const response = await post('page_image', { path, page, width });
+  const bytes = await response.arrayBuffer();
+  return URL.createObjectURL(new Blob([bytes], { type: 'image/jpeg' }));
+}
+
+export const api = {
+  docInfo: (path: string) => invokeCommand<DocInfo>('doc_info', { path }),
+  pageImage: (path: string, page: number, width: number) =>
+    inShell() ? pageImage(path, page, width) : Promise.reject(new Error(OUTSIDE_SHELL)),
+  pageWords: (path: string, page: number) => invokeCommand<Word[]>('page_words', { path, page }),
+  scan: (path: string, kinds: string[], terms: string[]) =>
+    invokeCommand<Hit[]>('scan', { path, kinds, terms }),
+  produce: (job: Job) => invokeCommand<Report>('produce', { job }),
+  outputRoot: () => invokeCommand<string>('output_root'),
+  setOutputRoot: (path: string) => invokeCommand<string>('set_output_root', { path }),
+  history: () => invokeCommand<Report[]>('history'),
+  forgetProduction: (folder: string) => invokeCommand<Report[]>('forget_production', { folder }),
+  samplePdf: () => invokeCommand<string>('sample_pdf'),
+  settings: () => invokeCommand<Settings>('settings'),
+  setSettings: (values: { telemetry: boolean }) => invokeCommand<null>('set_settings', values),
+  track: (event: string, props?: Record<string, number | boolean>) =>
+    invokeCommand<null>('track', { event, props: props ?? null }).catch(() => null),
+};

@@ -1,0 +1,68 @@
+// The page's single path to the desktop shell: backend commands travel as
+// POSTs on the ipc scheme, native services under its "native/" path, and
+// events arrive through a function the shell calls.
+
+export const OUTSIDE_SHELL = 'Quillmarch must run as the desktop app.';
+
+declare global {
+  interface Window {
+    // Set by the shell before the page's own scripts run.
+    __quillmarchShell?: { ipc: string };
+    __quillmarchEvent?: (name: string, payload: unknown) => void;
+  }
+}
+
+export function inShell(): boolean {
+  return typeof window !== 'undefined' && window.__quillmarchShell !== undefined;
+}
+
+// Sends a POST to the shell and answers the decoded body. A failed call's
+// body is the error message as a JSON string; it becomes the rejection.
+export async function post(path: string, body: unknown): Promise<Response> {
+  const shell = window.__quillmarchShell;
+  if (!shell) throw new Error(OUTSIDE_SHELL);
+  const response = await fetch(`${shell.ipc}/${path}`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify(body ?? {}),
+  });
+  if (!response.ok) {
+    const text = await response.text();
+    let message = text;
+    try {
+      const parsed: unknown = JSON.parse(text);
+      if (typeof parsed === 'string') message = parsed;
+    } catch {
+      // not JSON: the text as it is
+    }
+    throw new Error(message);
+  }
+  return response;
+}
+
+type Listener = (payload: unknown) => void;
+const listeners = new Map<string, Set<Listener>>();
+
+// Subscribes to a shell event; answers the unsubscribe function.
+export function listen(name: string, listener: Listener): () => void {
+  if (!inShell()) return () => {};
+  let set = listeners.get(name);
+  if (!set) {
+    set = new Set();
+    listeners.set(name, set);
+  }
+  set.add(listener);
+  return () => set.delete(listener);
+}
+
+if (typeof window !== 'undefined') {
+  window.__quillmarchEvent = (name, payload) => {
+    for (const listener of listeners.get(name) ?? []) {
+      try {
+        listener(payload);
+      } catch (error) {
+        console.error(error);
+      }
+    }
+  };
+}
