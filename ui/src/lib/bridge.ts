@@ -23,7 +23,8 @@ export async function post(path: string, body: unknown): Promise<Response> {
   if (!shell) throw new Error(OUTSIDE_SHELL);
   const response = await fetch(`${shell.ipc}/${path}`, {
     method: 'POST',
-    headers: { 'Content-Type': 'application/json' },
+    // A plain-text body keeps the request simple: no preflight is needed.
+    headers: { 'Content-Type': 'text/plain;charset=UTF-8' },
     body: JSON.stringify(body ?? {}),
   });
   if (!response.ok) {

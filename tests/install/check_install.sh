@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs the build into a scratch prefix and checks that the installed
+# program finds its engine there and answers a command.
+set -euo pipefail
+build="$1"
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+cmake --install "$build" --prefix "$prefix" >/dev/null
+for file in bin/quillmarch lib/quillmarch/libpdfium.so \
+  share/applications/com.quillmarch.app.desktop share/icons/hicolor/scalable/apps/com.quillmarch.app.svg; do
+  [ -f "$prefix/$file" ] || { echo "missing $file"; exit 1; }
+done
+export XDG_CONFIG_HOME="$prefix/config" HOME="$prefix/home" TMPDIR="$prefix"
+answer=$("$prefix/bin/quillmarch" call settings)
+case "$answer" in
+  *'"version":"0.1.0"'*) echo "installed program answers: $answer" ;;
+  *) echo "unexpected answer: $answer"; exit 1 ;;
+esac
