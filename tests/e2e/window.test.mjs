@@ -32,10 +32,16 @@ describe('the window', () => {
   });
 
   test('answers commands with JSON, images and error strings', async () => {
-    const settings = await app.ipc('settings');
-    assert.equal(settings.status, 200);
-    assert.equal(settings.type, 'application/json');
-    assert.equal(JSON.parse(settings.body).version, '0.1.0');
+    const info = await app.ipc('doc_info', { path: EXAMPLE });
+    assert.equal(info.status, 200);
+    assert.equal(info.type, 'application/json');
+    assert.deepEqual(JSON.parse(info.body), {
+      path: EXAMPLE,
+      name: 'example.pdf',
+      bytes: 1251,
+      pages: [{ w: 612, h: 792 }, { w: 792, h: 612 }],
+      scanned: false,
+    });
 
     const image = await app.ipc('page_image', { path: EXAMPLE, page: 0, width: 300 });
     assert.equal(image.status, 200);
@@ -48,6 +54,22 @@ describe('the window', () => {
 
     const missing = await app.ipc('doc_info', { path: '/no/such.pdf' });
     assert.equal(JSON.parse(missing.body), 'Could not open this PDF (No such file or directory (os error 2)).');
+  });
+
+  test('turns a page image into a picture of the requested width', async () => {
+    const width = await app.executeAsync(
+      `const [path, done] = arguments;
+       fetch('ipc://localhost/page_image', { method: 'POST', body: JSON.stringify({ path, page: 1, width: 321 }) })
+         .then((r) => r.arrayBuffer())
+         .then((bytes) => {
+           const image = new Image();
+           image.onload = () => done(image.naturalWidth);
+           image.onerror = () => done('not an image');
+           image.src = URL.createObjectURL(new Blob([bytes], { type: 'image/jpeg' }));
+         });`,
+      [EXAMPLE],
+    );
+    assert.equal(width, 321);
   });
 
   test('opens the files it was started with', async () => {

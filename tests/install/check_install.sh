@@ -11,6 +11,8 @@ for file in bin/quillmarch lib/quillmarch/libpdfium.so \
   [ -f "$prefix/$file" ] || { echo "missing $file"; exit 1; }
 done
 export XDG_CONFIG_HOME="$prefix/config" HOME="$prefix/home" TMPDIR="$prefix"
+# A broken copy beside the executable loses to the installed resource folder.
+echo "not a library" > "$prefix/bin/libpdfium.so"
 answer=$("$prefix/bin/quillmarch" call settings)
 case "$answer" in
   *'"version":"0.1.0"'*) echo "installed program answers: $answer" ;;
