@@ -1,0 +1,76 @@
+// The fixed words and defaults the page shows and sends.
+import type { Bates } from './types';
+
+export const reasonLabels = [
+  'Redacted',
+  'PII',
+  'Privileged',
+  'Attorney Work Product',
+  'Confidential',
+  'FOIA (b)(6)',
+  'FOIA (b)(7)(C)',
+  'HIPAA',
+] as const;
+
+export const kindNames: Record<string, string> = {
+  ssn: 'SSNs',
+  email: 'Email addresses',
+  phone: 'Phone numbers',
+  card: 'Card numbers',
+  account: 'Account numbers',
+  ein: 'Employer IDs',
+  dob: 'Dates of birth',
+  date: 'All dates',
+  address: 'Street addresses',
+  term: 'Search terms',
+};
+
+export function kindName(kind: string): string {
+  return kindNames[kind] ?? kind;
+}
+
+// The numbering settings as the page keeps them: fields typed into inputs
+// may hold text until a production request clamps them.
+export type BatesPrefs = Omit<Bates, 'start' | 'digits' | 'size' | 'margin'> & {
+  start: number | string;
+  digits: number | string;
+  size: number | string;
+  margin: number | string;
+};
+
+export const batesDefaults: BatesPrefs = {
+  enabled: true,
+  prefix: 'DOC',
+  start: 1,
+  digits: 6,
+  suffix: '',
+  position: 'br',
+  size: 10,
+  margin: 18,
+  legend: '',
+};
+
+export interface OutputPrefs {
+  nameByBates: boolean;
+  dpi: number;
+}
+
+export const outputDefaults: OutputPrefs = { nameByBates: true, dpi: 200 };
+
+export const defaultKinds = ['ssn', 'email', 'phone', 'card', 'account', 'dob', 'address'];
+
+// Counts in usage events are only ever sent as one of five buckets.
+export function bucketCount(n: number): number {
+  if (n <= 1) return 1;
+  if (n <= 10) return 10;
+  if (n <= 50) return 50;
+  if (n <= 200) return 200;
+  return 1000;
+}
+
+// A typed value read as a number: empty or not a number gives nothing.
+export function numberOf(value: number | string): number | null {
+  if (typeof value === 'string' && value.trim() === '') return null;
+  const n = Number(value);
+  return Number.isFinite(n) ? n : null;
+}

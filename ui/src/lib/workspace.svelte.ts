@@ -1,0 +1,345 @@
+// The whole working set of a production: loaded documents, their marks,
+// undo, numbering and output preferences. Every view reads it and changes
+// it only through these fields and operations.
+import { api } from './api';
+import { pickFolder } from './native';
+import { browserStorage, loadPref, savePref, type KeyValueStore } from './preferences';
+import type { DocInfo, Hit, Job, Rect, Report } from './types';
+import {
+  batesDefaults,
+  bucketCount,
+  defaultKinds,
+  numberOf,
+  outputDefaults,
+  type BatesPrefs,
+  type OutputPrefs,
+} from './vocabulary';
+
+export type MarkSource = 'manual' | 'word' | 'auto';
+
+export interface Mark {
+  id: number;
+  page: number;
+  rects: Rect[];
+  label: string;
+  source: MarkSource;
+  text?: string;
+  on: boolean;
+  kind?: string;
+  conf?: number;
+}
+
+export interface DocEntry extends DocInfo {
+  marks: Mark[];
+  scannedAt?: number;
+}
+
+export interface UndoEntry {
+  path: string;
+  marks: string; // the document's marks as JSON text before the change
+}
+
+export interface RevealRequest {
+  page: number;
+  n: number;
+}
+
+// What the workspace asks of the backend and the desktop.
+export interface WorkspaceBackend {
+  docInfo(path: string): Promise<DocInfo>;
+  scan(path: string, kinds: string[], terms: string[]): Promise<Hit[]>;
+  outputRoot(): Promise<string>;
+  setOutputRoot(path: string): Promise<string>;
+  history(): Promise<Report[]>;
+  forgetProduction(folder: string): Promise<Report[]>;
+  track(event: string, props?: Record<string, number | boolean>): Promise<unknown>;
+  pickFolder(): Promise<string | null>;
+}
+
+export const desktopBackend: WorkspaceBackend = {
+  docInfo: api.docInfo,
+  scan: api.scan,
+  outputRoot: api.outputRoot,
+  setOutputRoot: api.setOutputRoot,
+  history: api.history,
+  forgetProduction: api.forgetProduction,
+  track: api.track,
+  pickFolder,
+};
+
+export const UNDO_LIMIT = 200;
+export const AUTO_ON_CONFIDENCE = 0.75;
+
+function clamp(value: number, low: number, high: number): number {
+  return Math.min(high, Math.max(low, value));
+}
+
+export class Workspace {
+  docs = $state<DocEntry[]>([]);
+  current = $state(0);
+  selected = $state<number | null>(null);
+  tool = $state<'box' | 'word'>('box');
+  label = $state('Redacted');
+  bates = $state<BatesPrefs>({ ...batesDefaults });
+  output = $state<OutputPrefs>({ ...outputDefaults });
+  outputRoot = $state('');
+  productions = $state<Report[]>([]);
+  kinds = $state<string[]>([...defaultKinds]);
+  terms = $state('');
+  scanning = $state(false);
+  loading = $state(0);
+  error = $state<string | null>(null);
+  reveal = $state<RevealRequest | null>(null);
+  undoStack: UndoEntry[] = [];
+
+  doc = $derived<DocEntry | undefined>(this.docs[this.current]);
+  totalPages = $derived(this.docs.reduce((sum, d) => sum + d.pages.length, 0));
+  activeMarks = $derived(
+    this.docs.reduce((sum, d) => sum + d.marks.filter((m) => m.on).length, 0),
+  );
+
+  #nextMarkId = 1;
+  #revealCount = 0;
+
+  constructor(
+    private backend: WorkspaceBackend = desktopBackend,
+    private storage: KeyValueStore | null = browserStorage(),
+  ) {
+    this.bates = loadPref(storage, 'bates', batesDefaults);
+    this.output = loadPref(storage, 'output', outputDefaults);
+  }
+
+  // --- numbering -----------------------------------------------------------
+
+  firstNumber(index: number): number {
+    let n = numberOf(this.bates.start) ?? 0;
+    for (let i = 0; i < index && i < this.docs.length; i++) n += this.docs[i].pages.length;
+    return n;
+  }
+
+  batesLabel(n: number): string {
+    const whole = Number.isFinite(n) ? Math.trunc(n) : 0;
+    const digits = Math.trunc(numberOf(this.bates.digits) ?? 0);
+    return `${this.bates.prefix}${String(whole).padStart(Math.max(digits, 0), '0')}${this.bates.suffix}`;
+  }
+
+  // --- preferences, errors, output ----------------------------------------
+
+  savePrefs(): void {
+    savePref(this.storage, 'bates', this.bates);
+    savePref(this.storage, 'output', this.output);
+  }
+
+  fail(error: unknown): void {
+    this.error = error instanceof Error ? error.message : String(error);
+  }
+
+  async loadOutput(): Promise<void> {
+    try {
+      const [root, history] = await Promise.all([this.backend.outputRoot(), this.backend.history()]);
+      this.outputRoot = root;
+      this.productions = history;
+    } catch (error) {
+      this.fail(error);
+    }
+  }
+
+  async chooseOutputRoot(): Promise<boolean> {
+    try {
+      const folder = await this.backend.pickFolder();
+      if (!folder) return false;
+      this.outputRoot = await this.backend.setOutputRoot(folder);
+      return true;
+    } catch (error) {
+      this.fail(error);
+      return false;
+    }
+  }
+
+  async resetOutputRoot(): Promise<void> {
+    try {
+      this.outputRoot = await this.backend.setOutputRoot('');
+    } catch (error) {
+      this.fail(error);
+    }
+  }
+
+  recordProduction(report: Report): void {
+    this.productions = [report, ...this.productions.filter((p) => p.folder !== report.folder)];
+  }
+
+  async forgetProduction(folder: string): Promise<void> {
+    try {
+      this.productions = await this.backend.forgetProduction(folder);
+    } catch (error) {
+      this.fail(error);
+    }
+  }
+
+  // --- documents -----------------------------------------------------------
+
+  async add(paths: string[]): Promise<void> {
+    const known = new Set(this.docs.map((d) => d.path));
+    const fresh = paths.filter((p) => !known.has(p));
+    this.loading += fresh.length;
+    for (const path of fresh) {
+      try {
+        const info = await this.backend.docInfo(path);
+        this.docs.push({ ...info, marks: [] });
+        if (this.docs.length === 1) this.current = 0;
+        void this.backend
+          .track('file_loaded', { pages: bucketCount(info.pages.length), scanned: info.scanned })
+          .catch(() => null);
+      } catch (error) {
+        this.fail(error);
+      } finally {
+        this.loading -= 1;
+      }
+    }
+  }
+
+  remove(index: number): void {
+    if (index < 0 || index >= this.docs.length) return;
+    this.docs.splice(index, 1);
+    if (this.current >= this.docs.length) this.current = Math.max(this.docs.length - 1, 0);
+  }
+
+  move(from: number, to: number): void {
+    if (to < 0 || to >= this.docs.length || to === from || from < 0 || from >= this.docs.length) {
+      return;
+    }
+    const [doc] = this.docs.splice(from, 1);
+    this.docs.splice(to, 0, doc);
+    if (this.current === from) this.current = to;
+  }
+
+  // --- marks and undo ------------------------------------------------------
+
+  remember(doc: DocEntry): void {
+    this.undoStack.push({ path: doc.path, marks: JSON.stringify(doc.marks) });
+    if (this.undoStack.length > UNDO_LIMIT) this.undoStack.shift();
+  }
+
+  undo(): void {
+    const entry = this.undoStack.pop();
+    if (!entry) return;
+    const doc = this.docs.find((d) => d.path === entry.path);
+    if (doc) doc.marks = JSON.parse(entry.marks) as Mark[];
+  }
+
+  addMark(page: number, rects: Rect[], source: MarkSource, text?: string): Mark | undefined {
+    const doc = this.doc;
+    if (!doc) return undefined;
+    this.remember(doc);
+    const mark: Mark = { id: this.#nextMarkId++, page, rects, label: this.label, source, on: true };
+    if (text !== undefined) mark.text = text;
+    doc.marks.push(mark);
+    this.selected = mark.id;
+    return mark;
+  }
+
+  update(id: number, patch: Partial<Pick<Mark, 'on' | 'label'>>): void {
+    const doc = this.doc;
+    const mark = doc?.marks.find((m) => m.id === id);
+    if (!doc || !mark) return;
+    this.remember(doc);
+    Object.assign(mark, patch);
+  }
+
+  removeMark(id: number): void {
+    const doc = this.doc;
+    if (!doc) return;
+    this.remember(doc);
+    doc.marks = doc.marks.filter((m) => m.id !== id);
+    if (this.selected === id) this.selected = null;
+  }
+
+  setAll(on: boolean, filter: (mark: Mark) => boolean = () => true): void {
+    const doc = this.doc;
+    if (!doc) return;
+    this.remember(doc);
+    for (const mark of doc.marks) {
+      if (mark.source === 'auto' && filter(mark)) mark.on = on;
+    }
+  }
+
+  show(mark: Mark): void {
+    this.selected = mark.id;
+    this.reveal = { page: mark.page, n: this.#revealCount++ };
+  }
+
+  // --- scanning ------------------------------------------------------------
+
+  async scan(doc: DocEntry | undefined = this.doc): Promise<void> {
+    if (!doc || this.scanning) return;
+    this.scanning = true;
+    const terms = this.terms
+      .split(/\r?\n/)
+      .map((t) => t.trim())
+      .filter((t) => t !== '');
+    try {
+      const hits = await this.backend.scan(doc.path, [...this.kinds], terms);
+      this.remember(doc);
+      const kept = doc.marks.filter((m) => m.source !== 'auto');
+      const found: Mark[] = hits.map((hit) => ({
+        id: this.#nextMarkId++,
+        page: hit.page,
+        rects: hit.rects,
+        label: hit.kind === 'term' ? this.label : 'PII',
+        source: 'auto',
+        text: hit.text,
+        on: hit.conf >= AUTO_ON_CONFIDENCE,
+        kind: hit.kind,
+        conf: hit.conf,
+      }));
+      doc.marks = [...kept, ...found];
+      doc.scannedAt = Date.now();
+      void this.backend
+        .track('scan_completed', {
+          hits: bucketCount(hits.length),
+          pages: bucketCount(doc.pages.length),
+        })
+        .catch(() => null);
+    } catch (error) {
+      this.fail(error);
+    } finally {
+      this.scanning = false;
+    }
+  }
+
+  async scanAll(): Promise<void> {
+    for (const doc of [...this.docs]) await this.scan(doc);
+  }
+
+  // --- production request --------------------------------------------------
+
+  job(): Job {
+    const b = this.bates;
+    const start = Math.max(0, Math.trunc(numberOf(b.start) ?? 0));
+    const digits = clamp(Math.trunc(numberOf(b.digits) ?? 0) || 6, 1, 12);
+    const size = clamp(numberOf(b.size) || 10, 6, 24);
+    const margin = clamp(numberOf(b.margin) || 18, 4, 72);
+    return {
+      docs: this.docs.map((d) => ({
+        path: d.path,
+        redactions: d.marks
+          .filter((m) => m.on)
+          .map((m) => ({ page: m.page, rects: m.rects, label: m.label })),
+      })),
+      bates: {
+        enabled: b.enabled,
+        prefix: b.prefix,
+        start,
+        digits,
+        suffix: b.suffix,
+        position: b.position,
+        size,
+        margin,
+        legend: b.legend,
+      },
+      out_dir: this.outputRoot,
+      name_by_bates: this.output.nameByBates,
+      dpi: this.output.dpi,
+    };
+  }
+}

@@ -1,0 +1,349 @@
+import { describe, expect, test, vi } from 'vitest';
+import type { KeyValueStore } from './preferences';
+import type { DocInfo, Hit } from './types';
+import { batesDefaults, bucketCount } from './vocabulary';
+import { UNDO_LIMIT, Workspace, type WorkspaceBackend } from './workspace.svelte';
+
+function info(path: string, pages = 2, scanned = false): DocInfo {
+  return { path, name: path.split('/').pop()!, pages: Array(pages).fill({ w: 612, h: 792 }), scanned };
+}
+
+// A backend that answers from tables, recording what it was asked.
+function backend(overrides: Partial<WorkspaceBackend> = {}) {
+  const tracked: [string, unknown][] = [];
+  const fake: WorkspaceBackend = {
+    docInfo: async (path) => {
+      if (path.includes('locked')) throw new Error('This PDF is password-protected.');
+      return info(path);
+    },
+    scan: async () => [],
+    outputRoot: async () => '/home/u/Documents/Quillmarch',
+    setOutputRoot: async (path) => path || '/home/u/Documents/Quillmarch',
+    history: async () => [],
+    forgetProduction: async () => [],
+    track: async (event, props) => {
+      tracked.push([event, props]);
+      return null;
+    },
+    pickFolder: async () => '/chosen',
+    ...overrides,
+  };
+  return { fake, tracked };
+}
+
+function memoryStorage(entries: Record<string, string> = {}): KeyValueStore & { entries: Record<string, string> } {
+  return {
+    entries,
+    getItem: (key) => entries[key] ?? null,
+    setItem: (key, value) => {
+      entries[key] = value;
+    },
+  };
+}
+
+const rect = { x: 0.1, y: 0.1, w: 0.2, h: 0.05 };
+
+function hit(kind: string, conf: number, page = 0): Hit {
+  return { page, kind, text: kind + conf, rects: [rect], conf };
+}
+
+describe('opening documents', () => {
+  test('paths already loaded are skipped and only new ones are counted as loading', async () => {
+    const { fake, tracked } = backend();
+    const ws = new Workspace(fake, memoryStorage());
+    await ws.add(['/a.pdf']);
+    let loadingSeen = 0;
+    const opening = ws.add(['/a.pdf', '/b.pdf', '/a.pdf']);
+    loadingSeen = ws.loading;
+    await opening;
+    expect(loadingSeen).toBe(1);
+    expect(ws.loading).toBe(0);
+    expect(ws.docs.map((d) => d.path)).toEqual(['/a.pdf', '/b.pdf']);
+    expect(tracked).toEqual([
+      ['file_loaded', { pages: 10, scanned: false }],
+      ['file_loaded', { pages: 10, scanned: false }],
+    ]);
+  });
+
+  test('a file that fails shows its message and the rest still open', async () => {
+    const ws = new Workspace(backend().fake, memoryStorage());
+    await ws.add(['/locked.pdf', '/c.pdf']);
+    expect(ws.error).toBe('This PDF is password-protected.');
+    expect(ws.docs.map((d) => d.path)).toEqual(['/c.pdf']);
+    expect(ws.loading).toBe(0);
+  });
+});
+
+describe('removing and moving documents', () => {
+  test.each([
+    ['the shown last document moves the view to the new last', 2, 2, 1],
+    ['one before the shown one keeps the index, now the next document', 0, 1, 1],
+    ['one after the shown one changes nothing', 2, 0, 0],
+  ])('removing %s', async (_, removed, shown, after) => {
+    const ws = new Workspace(backend().fake, memoryStorage());
+    await ws.add(['/a.pdf', '/b.pdf', '/c.pdf']);
+    ws.current = shown;
+    ws.remove(removed);
+    expect(ws.current).toBe(after);
+  });
+
+  test('removing the only document leaves index 0', async () => {
+    const ws = new Workspace(backend().fake, memoryStorage());
+    await ws.add(['/a.pdf']);
+    ws.remove(0);
+    expect(ws.current).toBe(0);
+    expect(ws.doc).toBeUndefined();
+  });
+
+  test('moving follows the shown document and ignores targets outside the list', async () => {
+    const ws = new Workspace(backend().fake, memoryStorage());
+    await ws.add(['/a.pdf', '/b.pdf', '/c.pdf']);
+    ws.move(0, 3);
+    ws.move(1, 1);
+    expect(ws.docs.map((d) => d.name)).toEqual(['a.pdf', 'b.pdf', 'c.pdf']);
+    ws.move(0, 2);
+    expect(ws.docs.map((d) => d.name)).toEqual(['b.pdf', 'c.pdf', 'a.pdf']);
+    expect(ws.current).toBe(2);
+  });
+});
+
+describe('marks and undo', () => {
+  test('the 201st entry drops the oldest; an empty stack does nothing', async () => {
+    const ws = new Workspace(backend().fake, memoryStorage());
+    await ws.add(['/a.pdf']);
+    for (let i = 0; i <= UNDO_LIMIT; i++) ws.addMark(0, [rect], 'manual');
+    expect(ws.undoStack).toHaveLength(UNDO_LIMIT);
+    for (let i = 0; i < UNDO_LIMIT; i++) ws.undo();
+    // The state before the very first mark is gone; one mark remains.
+    expect(ws.doc!.marks).toHaveLength(1);
+    ws.undo();
+    expect(ws.doc!.marks).toHaveLength(1);
+  });
+
+  test('undo after the document was removed consumes the entry without effect', async () => {
+    const ws = new Workspace(backend().fake, memoryStorage());
+    await ws.add(['/a.pdf', '/b.pdf']);
+    ws.current = 1;
+    ws.addMark(0, [rect], 'manual');
+    ws.current = 0;
+    ws.addMark(0, [rect], 'manual');
+    ws.remove(1);
+    ws.undo(); // a.pdf's mark goes
+    expect(ws.docs[0].marks).toHaveLength(0);
+    ws.undo(); // b.pdf is gone: consumed, nothing changes
+    expect(ws.undoStack).toHaveLength(0);
+    expect(ws.docs[0].marks).toHaveLength(0);
+  });
+
+  test('undo finds its document by path after reordering', async () => {
+    const ws = new Workspace(backend().fake, memoryStorage());
+    await ws.add(['/a.pdf', '/b.pdf']);
+    const mark = ws.addMark(1, [rect], 'word', 'Smith')!;
+    expect(ws.selected).toBe(mark.id);
+    ws.update(mark.id, { label: 'Privileged' });
+    ws.move(0, 1);
+    ws.undo();
+    expect(ws.docs[1].marks[0].label).toBe('Redacted');
+  });
+
+  test('removing a mark clears the selection; ids are never reused', async () => {
+    const ws = new Workspace(backend().fake, memoryStorage());
+    await ws.add(['/a.pdf']);
+    const first = ws.addMark(0, [rect], 'manual')!;
+    ws.removeMark(first.id);
+    expect(ws.selected).toBeNull();
+    const second = ws.addMark(0, [rect], 'manual')!;
+    expect(second.id).toBe(first.id + 1);
+  });
+});
+
+describe('scanning', () => {
+  test('a rescan replaces every earlier automatic mark and keeps hand-made ones', async () => {
+    let answer: Hit[] = [hit('ssn', 0.95), hit('email', 0.7)];
+    const { fake, tracked } = backend({ scan: async () => answer });
+    const ws = new Workspace(fake, memoryStorage());
+    await ws.add(['/a.pdf']);
+    ws.addMark(0, [rect], 'manual');
+    await ws.scan();
+    const firstAuto = ws.doc!.marks.filter((m) => m.source === 'auto');
+    ws.update(firstAuto[1].id, { on: true, label: 'HIPAA' });
+
+    answer = [hit('term', 1)];
+    ws.label = 'Confidential';
+    await ws.scan();
+    expect(ws.doc!.marks.map((m) => [m.source, m.kind, m.label, m.on])).toEqual([
+      ['manual', undefined, 'Redacted', true],
+      ['auto', 'term', 'Confidential', true],
+    ]);
+    expect(ws.doc!.scannedAt).toBeTypeOf('number');
+    expect(tracked.at(-1)).toEqual(['scan_completed', { hits: 1, pages: 10 }]);
+  });
+
+  test.each([
+    [0.75, true],
+    [0.7499, false],
+  ])('confidence %s starts switched on: %s', async (conf, on) => {
+    const ws = new Workspace(backend({ scan: async () => [hit('phone', conf)] }).fake, memoryStorage());
+    await ws.add(['/a.pdf']);
+    await ws.scan();
+    expect(ws.doc!.marks[0].on).toBe(on);
+  });
+
+  test('a scan with no hits still records the scan; a failed one changes nothing', async () => {
+    let fail = false;
+    const ws = new Workspace(
+      backend({
+        scan: async () => {
+          if (fail) throw new Error('Search pattern "re:[abc" is not valid: …');
+          return [];
+        },
+      }).fake,
+      memoryStorage(),
+    );
+    await ws.add(['/a.pdf', '/b.pdf']);
+    ws.addMark(0, [rect], 'manual');
+    await ws.scan();
+    expect(ws.doc!.scannedAt).toBeDefined();
+    expect(ws.doc!.marks).toHaveLength(1);
+
+    fail = true;
+    ws.current = 1;
+    await ws.scan();
+    expect(ws.error).toMatch(/^Search pattern/);
+    expect(ws.doc!.scannedAt).toBeUndefined();
+    expect(ws.scanning).toBe(false);
+  });
+
+  test('terms are split by line, trimmed, and blank lines dropped; a second scan is ignored', async () => {
+    const scan = vi.fn(async () => [] as Hit[]);
+    const ws = new Workspace(backend({ scan }).fake, memoryStorage());
+    await ws.add(['/a.pdf']);
+    ws.terms = '  Acme Corp \n\n re:\\d+\r\n   ';
+    const first = ws.scan();
+    const second = ws.scan();
+    await Promise.all([first, second]);
+    expect(scan).toHaveBeenCalledTimes(1);
+    expect(scan).toHaveBeenCalledWith('/a.pdf', ws.kinds, ['Acme Corp', 're:\\d+']);
+  });
+
+  test('setAll touches automatic marks that pass the filter only', async () => {
+    const ws = new Workspace(
+      backend({ scan: async () => [hit('ssn', 0.95), hit('email', 0.99)] }).fake,
+      memoryStorage(),
+    );
+    await ws.add(['/a.pdf']);
+    ws.addMark(0, [rect], 'manual');
+    await ws.scan();
+    ws.setAll(false, (m) => m.kind === 'ssn');
+    expect(ws.doc!.marks.map((m) => m.on)).toEqual([true, false, true]);
+    ws.undo();
+    expect(ws.doc!.marks.map((m) => m.on)).toEqual([true, true, true]);
+  });
+});
+
+describe('the production request', () => {
+  test.each([
+    ['empty and zero fields take their defaults', { start: '', digits: 0, size: 0, margin: 0 }, [0, 6, 10, 18]],
+    ['values past the limits are clamped', { start: -5, digits: 20, size: 30, margin: 2 }, [0, 12, 24, 4]],
+    ['start keeps its integer part, size its fraction', { start: 7.9, digits: '3', size: 9.5, margin: '72' }, [7, 3, 9.5, 72]],
+    ['text that is no number is treated as empty', { start: 'x', digits: 'y', size: 'z', margin: 'w' }, [0, 6, 10, 18]],
+  ])('%s', async (_, typed, [start, digits, size, margin]) => {
+    const ws = new Workspace(backend().fake, memoryStorage());
+    Object.assign(ws.bates, typed);
+    const job = ws.job();
+    expect([job.bates.start, job.bates.digits, job.bates.size, job.bates.margin]).toEqual([
+      start,
+      digits,
+      size,
+      margin,
+    ]);
+  });
+
+  test('lists every document, with only the marks that are on', async () => {
+    const ws = new Workspace(backend().fake, memoryStorage());
+    await ws.add(['/a.pdf', '/b.pdf']);
+    const off = ws.addMark(1, [rect], 'manual')!;
+    ws.update(off.id, { on: false });
+    ws.addMark(0, [rect], 'word', 'Smith');
+    ws.outputRoot = '/out';
+    const job = ws.job();
+    expect(job.docs).toEqual([
+      { path: '/a.pdf', redactions: [{ page: 0, rects: [rect], label: 'Redacted' }] },
+      { path: '/b.pdf', redactions: [] },
+    ]);
+    expect(job).toMatchObject({ out_dir: '/out', name_by_bates: true, dpi: 200 });
+  });
+});
+
+describe('numbering', () => {
+  test.each([
+    [12, { prefix: 'DOC', digits: 6, suffix: '-A' }, 'DOC000012-A'],
+    [12345, { prefix: 'DOC', digits: 2, suffix: '' }, 'DOC12345'],
+    [1, {}, 'DOC000001'],
+    [3.7, { digits: '' }, 'DOC3'],
+    [Number.NaN, { digits: 3 }, 'DOC000'],
+  ])('batesLabel(%s) with %o reads %s', (n, bates, label) => {
+    const ws = new Workspace(backend().fake, memoryStorage());
+    Object.assign(ws.bates, bates);
+    expect(ws.batesLabel(n)).toBe(label);
+  });
+
+  test('each document starts after the pages before it', async () => {
+    const ws = new Workspace(backend().fake, memoryStorage());
+    await ws.add(['/a.pdf', '/b.pdf']);
+    ws.bates.start = '5';
+    expect([ws.firstNumber(0), ws.firstNumber(1), ws.totalPages]).toEqual([5, 7, 4]);
+  });
+
+  test.each([
+    [0, 1], [1, 1], [2, 10], [10, 10], [11, 50], [50, 50], [51, 200], [200, 200], [201, 1000],
+  ])('bucketCount(%s) is %s', (n, bucket) => {
+    expect(bucketCount(n)).toBe(bucket);
+  });
+});
+
+describe('stored preferences', () => {
+  test('a stored record missing a field gets that default; extra fields stay', () => {
+    const storage = memoryStorage({ bates: JSON.stringify({ prefix: 'ABC', extra: 1 }), output: '{"dpi":300}' });
+    const ws = new Workspace(backend().fake, storage);
+    expect(ws.bates).toEqual({ ...batesDefaults, prefix: 'ABC', extra: 1 });
+    expect(ws.output).toEqual({ nameByBates: true, dpi: 300 });
+  });
+
+  test.each(['not json', '[1,2]', 'null', '"text"'])('a stored %s gives the defaults', (text) => {
+    const ws = new Workspace(backend().fake, memoryStorage({ bates: text }));
+    expect(ws.bates).toEqual(batesDefaults);
+  });
+
+  test('savePrefs writes both records as JSON', () => {
+    const storage = memoryStorage();
+    const ws = new Workspace(backend().fake, storage);
+    ws.bates.prefix = 'XYZ';
+    ws.savePrefs();
+    expect(JSON.parse(storage.entries.bates).prefix).toBe('XYZ');
+    expect(JSON.parse(storage.entries.output)).toEqual({ nameByBates: true, dpi: 200 });
+  });
+});
+
+describe('output folder and history', () => {
+  test('choosing a folder stores what the backend answers; cancelling changes nothing', async () => {
+    let picked: string | null = '/chosen';
+    const ws = new Workspace(backend({ pickFolder: async () => picked }).fake, memoryStorage());
+    expect(await ws.chooseOutputRoot()).toBe(true);
+    expect(ws.outputRoot).toBe('/chosen');
+    picked = null;
+    expect(await ws.chooseOutputRoot()).toBe(false);
+    expect(ws.outputRoot).toBe('/chosen');
+    await ws.resetOutputRoot();
+    expect(ws.outputRoot).toBe('/home/u/Documents/Quillmarch');
+  });
+
+  test('a recorded production goes first and replaces an entry for the same folder', () => {
+    const ws = new Workspace(backend().fake, memoryStorage());
+    const report = (folder: string, pages: number) =>
+      ({ folder, created: '', files: [], log: '', redaction_log: '', pages });
+    ws.productions = [report('/p1', 1), report('/p2', 2)];
+    ws.recordProduction(report('/p2', 3));
+    expect(ws.productions.map((p) => [p.folder, p.pages])).toEqual([['/p2', 3], ['/p1', 1]]);
+  });
+});
