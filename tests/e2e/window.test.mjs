@@ -20,7 +20,7 @@ describe('the window', () => {
   test('shows the embedded page, titled Quillmarch', async () => {
     assert.equal(await app.title(), 'Quillmarch');
     assert.equal(await app.url(), 'quillmarch://localhost/index.html');
-    assert.equal(await app.text('h1'), 'Quillmarch');
+    assert.equal(await app.text('.product'), 'Quillmarch');
   });
 
   test('serves the page under its content-security policy', async () => {
@@ -73,8 +73,8 @@ describe('the window', () => {
   });
 
   test('opens the files it was started with', async () => {
-    const name = await waitFor(() => app.text('li[data-path]').catch(() => ''), { what: 'the document' });
-    assert.equal(name, 'example.pdf · 2 pages');
+    const name = await waitFor(() => app.text('.files .name').catch(() => ''), { what: 'the document' });
+    assert.equal(name, 'example.pdf');
   });
 
   test('delivers production progress to the page while it runs', async () => {

@@ -1,5 +1,6 @@
 import { mount } from 'svelte';
 import App from './App.svelte';
+import './app.css';
 
 const app = mount(App, { target: document.getElementById('app')! });
 
