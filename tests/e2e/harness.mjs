@@ -140,6 +140,58 @@ export class App {
     return this.command('GET', `/element/${id}/text`);
   }
 
+  // Drags with the mouse from one point to another, in CSS pixels relative
+  // to the top-left corner of the element `css` finds (which must be in view).
+  async drag(css, from, to) {
+    const [left, top] = await this.execute(
+      `const r = document.querySelector(arguments[0]).getBoundingClientRect(); return [r.left, r.top];`,
+      [css],
+    );
+    const at = ([x, y], duration = 0) => ({
+      type: 'pointerMove',
+      duration,
+      origin: 'viewport',
+      x: Math.round(left + x),
+      y: Math.round(top + y),
+    });
+    await this.command('POST', '/actions', {
+      actions: [
+        {
+          type: 'pointer',
+          id: 'mouse',
+          parameters: { pointerType: 'mouse' },
+          actions: [
+            at(from),
+            { type: 'pointerDown', button: 0 },
+            at([(from[0] + to[0]) / 2, (from[1] + to[1]) / 2], 50),
+            at(to, 50),
+            { type: 'pointerUp', button: 0 },
+          ],
+        },
+      ],
+    });
+    await this.command('DELETE', '/actions');
+  }
+
+  click_at(css, point) {
+    return this.drag(css, point, point);
+  }
+
+  // Types keys into the focused element (or the page). Ctrl combinations
+  // as ['\uE009', 'z'].
+  async keys(...sequence) {
+    const down = [];
+    const up = [];
+    for (const key of sequence) {
+      down.push({ type: 'keyDown', value: key });
+      up.unshift({ type: 'keyUp', value: key });
+    }
+    await this.command('POST', '/actions', {
+      actions: [{ type: 'key', id: 'keyboard', actions: [...down, ...up] }],
+    });
+    await this.command('DELETE', '/actions');
+  }
+
   title() {
     return this.command('GET', '/title');
   }

@@ -59,11 +59,11 @@ describe('pointer geometry', () => {
 
   test('the first word containing the point wins, edges included', () => {
     const words = [
-      { text: 'a', rect: { x: 0.1, y: 0.1, w: 0.1, h: 0.1 } },
-      { text: 'b', rect: { x: 0.15, y: 0.1, w: 0.1, h: 0.1 } },
+      { t: 'a', r: { x: 0.1, y: 0.1, w: 0.1, h: 0.1 } },
+      { t: 'b', r: { x: 0.15, y: 0.1, w: 0.1, h: 0.1 } },
     ];
-    expect(wordAt(words, { x: 0.2, y: 0.2 })?.text).toBe('a');
-    expect(wordAt(words, { x: 0.25, y: 0.15 })?.text).toBe('b');
+    expect(wordAt(words, { x: 0.2, y: 0.2 })?.t).toBe('a');
+    expect(wordAt(words, { x: 0.25, y: 0.15 })?.t).toBe('b');
     expect(wordAt(words, { x: 0.5, y: 0.5 })).toBeUndefined();
   });
 

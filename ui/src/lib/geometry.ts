@@ -54,10 +54,7 @@ export function isDrawnBox(rect: Rect, pageWidthPx: number, pageHeightPx: number
 export function wordAt(words: Word[], point: { x: number; y: number }): Word | undefined {
   return words.find(
     (w) =>
-      point.x >= w.rect.x &&
-      point.x <= w.rect.x + w.rect.w &&
-      point.y >= w.rect.y &&
-      point.y <= w.rect.y + w.rect.h,
+      point.x >= w.r.x && point.x <= w.r.x + w.r.w && point.y >= w.r.y && point.y <= w.r.y + w.r.h,
   );
 }
 

@@ -19,9 +19,10 @@ export interface DocInfo {
   scanned: boolean;
 }
 
+// A word on a page: its text and its rectangle.
 export interface Word {
-  text: string;
-  rect: Rect;
+  t: string;
+  r: Rect;
 }
 
 export interface Hit {
