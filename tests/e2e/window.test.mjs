@@ -73,7 +73,10 @@ describe('the window', () => {
   });
 
   test('opens the files it was started with', async () => {
-    const name = await waitFor(() => app.text('.files .name').catch(() => ''), { what: 'the document' });
+    const name = await waitFor(
+      () => app.execute(`return document.querySelector('.viewer .name')?.textContent ?? document.body.innerText`),
+      { what: 'the document' },
+    );
     assert.equal(name, 'example.pdf');
   });
 
