@@ -1,0 +1,30 @@
+// The settings dialog: the theme is applied and kept across restarts, and
+// the usage-count switch reaches the state file.
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { test } from 'node:test';
+import { App, freshHome, waitFor } from './harness.mjs';
+
+test('theme and usage counts are chosen in settings and kept', async () => {
+  const home = freshHome();
+  const app = await App.start({ home });
+  try {
+    await app.click('button[aria-label="Settings"]');
+    const version = await app.execute(`return document.querySelector('[role="dialog"] .version').textContent`);
+    assert.equal(version, 'Quillmarch 0.1.0');
+    await app.execute(`[...document.querySelectorAll('[role="radio"]')].find((b) => b.textContent === 'Dark').click(); return null;`);
+    assert.equal(await app.execute(`return document.documentElement.className`), 'dark');
+    await app.click('[role="switch"]');
+    const state = () => JSON.parse(readFileSync(join(home.config, 'Quillmarch', 'state.json'), 'utf8'));
+    await waitFor(() => state().telemetry === false, { what: 'the setting saved' });
+  } finally {
+    await app.close();
+  }
+  const again = await App.start({ home });
+  try {
+    assert.equal(await again.execute(`return document.documentElement.className`), 'dark');
+  } finally {
+    await again.close();
+  }
+});
