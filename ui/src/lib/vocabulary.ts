@@ -29,13 +29,15 @@ export function kindName(kind: string): string {
   return kindNames[kind] ?? kind;
 }
 
-// The numbering settings as the page keeps them: fields typed into inputs
-// may hold text until a production request clamps them.
+// The numbering settings as the page keeps them: number fields hold null
+// while empty, and stored values may be text, until a production request
+// clamps them.
+type Typed = number | string | null;
 export type BatesPrefs = Omit<Bates, 'start' | 'digits' | 'size' | 'margin'> & {
-  start: number | string;
-  digits: number | string;
-  size: number | string;
-  margin: number | string;
+  start: Typed;
+  digits: Typed;
+  size: Typed;
+  margin: Typed;
 };
 
 export const batesDefaults: BatesPrefs = {
@@ -69,7 +71,8 @@ export function bucketCount(n: number): number {
 }
 
 // A typed value read as a number: empty or not a number gives nothing.
-export function numberOf(value: number | string): number | null {
+export function numberOf(value: number | string | null | undefined): number | null {
+  if (value === null || value === undefined) return null;
   if (typeof value === 'string' && value.trim() === '') return null;
   const n = Number(value);
   return Number.isFinite(n) ? n : null;

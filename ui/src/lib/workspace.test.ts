@@ -247,6 +247,7 @@ describe('the production request', () => {
     ['values past the limits are clamped', { start: -5, digits: 20, size: 30, margin: 2 }, [0, 12, 24, 4]],
     ['start keeps its integer part, size its fraction', { start: 7.9, digits: '3', size: 9.5, margin: '72' }, [7, 3, 9.5, 72]],
     ['text that is no number is treated as empty', { start: 'x', digits: 'y', size: 'z', margin: 'w' }, [0, 6, 10, 18]],
+    ['emptied number fields are treated as empty', { start: null, digits: null, size: null, margin: null }, [0, 6, 10, 18]],
   ])('%s', async (_, typed, [start, digits, size, margin]) => {
     const ws = new Workspace(backend().fake, memoryStorage());
     Object.assign(ws.bates, typed);
