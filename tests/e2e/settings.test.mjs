@@ -15,7 +15,7 @@ test('theme and usage counts are chosen in settings and kept', async () => {
     assert.equal(version, 'Quillmarch 0.1.0');
     await app.execute(`[...document.querySelectorAll('[role="radio"]')].find((b) => b.textContent === 'Dark').click(); return null;`);
     assert.equal(await app.execute(`return document.documentElement.className`), 'dark');
-    await app.click('[role="switch"]');
+    await app.click('[role="dialog"] .toggle');
     const state = () => JSON.parse(readFileSync(join(home.config, 'Quillmarch', 'state.json'), 'utf8'));
     await waitFor(() => state().telemetry === false, { what: 'the setting saved' });
   } finally {

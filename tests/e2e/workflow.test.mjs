@@ -81,7 +81,7 @@ test('start screen to produced set and back', async () => {
 
     // Usage counts off in settings; the start screen says so too.
     await app.click('button[aria-label="Settings"]');
-    await app.click('[role="dialog"] [role="switch"]');
+    await app.click('[role="dialog"] .toggle');
     await app.click('[role="dialog"] button[aria-label="Close"]');
     // The row's buttons show on hover; the last document leaves the start screen.
     await app.execute(`document.querySelector('button[aria-label="Remove from production"]').click(); return null;`);
