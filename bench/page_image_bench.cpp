@@ -18,6 +18,7 @@
 #include "pdf/document.h"
 #include "pdf/engine_search.h"
 #include "platform/allocator_tuning.h"
+#include "text_document.h"
 
 namespace {
 
@@ -34,18 +35,10 @@ void write(const std::filesystem::path& out_dir, std::size_t index, const unsign
 
 // A text-dense document: 45 lines of 11-point text per US-letter page.
 int make_document(const std::string& path, int pages) {
-  std::vector<testing::PageSpec> layout(pages);
-  for (int p = 0; p < pages; ++p) {
-    for (int line = 0; line < 45; ++line) {
-      layout[p].text.push_back(
-          {.x = 54,
-           .y = 740.0f - 15.0f * line,
-           .size = 11,
-           .text = "Page " + std::to_string(p + 1) + ", line " + std::to_string(line + 1) +
-                   ": The parties agree that the records listed in Schedule B are produced."});
-    }
-  }
-  testing::write_file(path, testing::build_pdf(layout));
+  testing::write_file(
+      path,
+      bench::text_document(
+          pages, 11, "The parties agree that the records listed in Schedule B are produced."));
   return 0;
 }
 

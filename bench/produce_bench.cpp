@@ -17,6 +17,7 @@
 #include "pdf/render.h"
 #include "platform/allocator_tuning.h"
 #include "produce/raster_page.h"
+#include "text_document.h"
 
 namespace {
 
@@ -39,18 +40,8 @@ std::vector<fs::path> documents_in(const fs::path& folder) {
 }
 
 int make_documents(const fs::path& folder, int count, int pages) {
-  std::vector<testing::PageSpec> layout(pages);
-  for (int p = 0; p < pages; ++p) {
-    for (int line = 0; line < 45; ++line) {
-      layout[p].text.push_back(
-          {.x = 54,
-           .y = 740.0f - 15.0f * line,
-           .size = 10,
-           .text = "Page " + std::to_string(p + 1) + ", line " + std::to_string(line + 1) +
-                   ": the quick brown fox jumps over the lazy dog 0123456789"});
-    }
-  }
-  std::string bytes = testing::build_pdf(layout);
+  std::string bytes =
+      bench::text_document(pages, 10, "the quick brown fox jumps over the lazy dog 0123456789");
   for (int d = 1; d <= count; ++d) {
     testing::write_file(folder / ("document-" + std::to_string(d) + ".pdf"), bytes);
   }

@@ -40,13 +40,13 @@ Result<void> remove_annotations(pdf::FPDF_PAGE page) {
   }
 }
 
-}  // namespace
-
-Result<void> import_pages(const OutputDocument& output, const pdf::Document& source, int first,
-                          int count) {
+// Appends `count` pages of `from` starting at `first` to the end of `output`.
+Result<void> import_run(const OutputDocument& output, pdf::FPDF_DOCUMENT from, int first,
+                        int count) {
+  if (count <= 0) return {};
   std::vector<int> indices(static_cast<std::size_t>(count));
   std::iota(indices.begin(), indices.end(), first);
-  if (!pdf::engine().call(&EngineApi::FPDF_ImportPagesByIndex, output.handle(), source.handle(),
+  if (!pdf::engine().call(&EngineApi::FPDF_ImportPagesByIndex, output.handle(), from,
                           indices.data(), static_cast<unsigned long>(indices.size()),
                           output.page_count())) {
     return fail(pdf::describe(EngineErrorKind::Unknown));
@@ -54,16 +54,15 @@ Result<void> import_pages(const OutputDocument& output, const pdf::Document& sou
   return {};
 }
 
+}  // namespace
+
+Result<void> import_pages(const OutputDocument& output, const pdf::Document& source, int first,
+                          int count) {
+  return import_run(output, source.handle(), first, count);
+}
+
 Result<void> append_document(const OutputDocument& output, const OutputDocument& from) {
-  std::vector<int> indices(static_cast<std::size_t>(from.page_count()));
-  std::iota(indices.begin(), indices.end(), 0);
-  if (indices.empty()) return {};
-  if (!pdf::engine().call(&EngineApi::FPDF_ImportPagesByIndex, output.handle(), from.handle(),
-                          indices.data(), static_cast<unsigned long>(indices.size()),
-                          output.page_count())) {
-    return fail(pdf::describe(EngineErrorKind::Unknown));
-  }
-  return {};
+  return import_run(output, from.handle(), 0, from.page_count());
 }
 
 Result<pdf::PageHandle> flatten_copied_page(const OutputDocument& output, int index) {
