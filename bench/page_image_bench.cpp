@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <future>
 #include <iostream>
 #include <string>
 
+#include "commands/call_helper.h"
 #include "commands/command_table.h"
 #include "fixtures/pdf_writer.h"
 #include "pdf/doc_info.h"
@@ -51,10 +51,7 @@ int command_path(const std::string& path, int width, const std::filesystem::path
     args["path"] = path;
     args["page"] = page;
     args["width"] = width;
-    std::promise<commands::Answer> answered;
-    dispatcher.dispatch("page_image", args, {},
-                        [&](commands::Answer a) { answered.set_value(std::move(a)); });
-    auto answer = answered.get_future().get();
+    auto answer = testing::call(dispatcher, "page_image", args);
     if (!answer) return std::cerr << answer.error() << "\n", 1;
     const auto& jpeg = std::get<commands::Bytes>(*answer);
     write(out, page, jpeg.data(), jpeg.size());

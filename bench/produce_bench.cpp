@@ -4,10 +4,10 @@
 // the redacted pages, importing the others. bench/produce.sh runs both
 // beside a peer built from qpdf, pdftoppm and img2pdf.
 #include <filesystem>
-#include <future>
 #include <iostream>
 #include <string>
 
+#include "commands/call_helper.h"
 #include "commands/command_table.h"
 #include "fixtures/pdf_writer.h"
 #include "pdf/document.h"
@@ -83,10 +83,7 @@ int command(const fs::path& folder, const fs::path& out) {
   commands::CommandContext context;
   std::size_t events = 0;
   context.emit = [&](std::string_view, const Json&) { ++events; };
-  std::promise<commands::Answer> answered;
-  dispatcher.dispatch("produce", {{"job", job_for(folder, out)}}, context,
-                      [&](commands::Answer a) { answered.set_value(std::move(a)); });
-  auto answer = answered.get_future().get();
+  auto answer = testing::call(dispatcher, "produce", {{"job", job_for(folder, out)}}, context);
   if (!answer) return std::cerr << answer.error() << "\n", 1;
   std::cout << events << " pages produced\n";
   return 0;

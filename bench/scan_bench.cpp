@@ -3,11 +3,11 @@
 // a scan cannot avoid ("floor"). hyperfine runs both beside a peer built
 // from pdftotext and grep: bench/scan.sh.
 #include <algorithm>
-#include <future>
 #include <iostream>
 #include <string>
 #include <thread>
 
+#include "commands/call_helper.h"
 #include "commands/command_table.h"
 #include "detect/scan.h"
 #include "fixtures/pdf_writer.h"
@@ -87,10 +87,7 @@ int command(const std::string& path) {
   args["path"] = path;
   args["kinds"] = kKinds;
   args["terms"] = kTerms;
-  std::promise<commands::Answer> answered;
-  dispatcher.dispatch("scan", args, {},
-                      [&](commands::Answer a) { answered.set_value(std::move(a)); });
-  auto answer = answered.get_future().get();
+  auto answer = testing::call(dispatcher, "scan", args);
   if (!answer) return std::cerr << answer.error() << "\n", 1;
   std::cout << std::get<commands::JsonText>(*answer).text.size() << " bytes of hits\n";
   return 0;

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <future>
 #include <set>
 
 #include "commands/call_helper.h"
@@ -289,10 +288,7 @@ class ProduceCommand : public Pipeline {
     context.emit = [events](std::string_view name, const Json& payload) {
       if (events != nullptr && name == "produce-progress") events->push_back(payload);
     };
-    auto answered = std::make_shared<std::promise<commands::Answer>>();
-    dispatcher.dispatch("produce", Json{{"job", job}}, context,
-                        [answered](commands::Answer a) { answered->set_value(std::move(a)); });
-    return answered->get_future().get();
+    return testing::call(dispatcher, "produce", Json{{"job", job}}, context);
   }
 
   Json job_json(const std::vector<std::string>& paths, const std::string& out_dir) {
