@@ -1,7 +1,8 @@
 // Producing from the window: the dialog's confirm, run and done phases,
-// the files on disk, the history, and a failure shown in the dialog.
+// the files on disk, the history, and failures shown in the dialog.
 import assert from 'node:assert/strict';
-import { existsSync, readdirSync, renameSync, rmSync, writeFileSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { copyFileSync, existsSync, readdirSync, renameSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { App, freshHome, waitFor } from './harness.mjs';
@@ -79,4 +80,33 @@ describe('producing', () => {
     await waitFor(async () => (await dialogText()).includes('Production ready'), { what: 'the retry' });
     await app.click('[role="dialog"] footer button.primary');
   });
+});
+
+test('a source changed after it was opened is refused in the dialog, before any folder is made', async () => {
+  const home = freshHome();
+  const source = join(home.tmp, 'Exhibit 4.pdf');
+  copyFileSync(EXAMPLE, source);
+  const app = await App.start({ home, args: [source] });
+  try {
+    await waitFor(() => app.execute(`return document.querySelectorAll('figure.page img').length === 2`), {
+      what: 'the pages',
+    });
+    await app.drag('figure.page[data-page="0"] .surface', [60, 120], [400, 160]);
+    // Same name, other bytes: the reviewed redactions may no longer fit it.
+    execFileSync('qpdf', ['--rotate=+90:1', EXAMPLE, source]);
+
+    await app.click('button[title="Produce (Ctrl Enter)"]');
+    await app.click('[role="dialog"] footer button.primary');
+    const alert = await waitFor(
+      () => app.execute(`return document.querySelector('[role="dialog"] [role="alert"]')?.textContent ?? ''`),
+      { what: 'the refusal' },
+    );
+    assert.equal(alert, 'Exhibit 4.pdf changed since it was opened. Open it again and check its redactions.');
+    assert.match(await app.execute(`return document.querySelector('[role="dialog"]').innerText`), /Produce documents/);
+    const root = join(home.documents, 'Quillmarch');
+    const folders = existsSync(root) ? readdirSync(root).filter((n) => n.startsWith('Production ')) : [];
+    assert.deepEqual(folders, []);
+  } finally {
+    await app.close();
+  }
 });

@@ -1,6 +1,7 @@
 // The desktop window: page serving, the command bridge, events, start-up
 // files, confinement to the page and storage that outlives a run.
 import assert from 'node:assert/strict';
+import { createHash } from 'node:crypto';
 import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -39,6 +40,7 @@ describe('the window', () => {
       path: EXAMPLE,
       name: 'example.pdf',
       bytes: 1251,
+      sha256: createHash('sha256').update(readFileSync(EXAMPLE)).digest('hex'),
       pages: [{ w: 612, h: 792 }, { w: 792, h: 612 }],
       scanned: false,
     });

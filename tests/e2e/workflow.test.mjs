@@ -52,7 +52,7 @@ test('start screen to produced set and back', async () => {
       };
       set('Prefix', 'DOC'); set('Start at', '1'); set('Digits', '6');
       return null;`);
-    assert.equal(await text('.range'), 'DOC000001 → DOC000002');
+    assert.equal(await text('.side .preview'), 'DOC000001 – DOC000002');
 
     // Produce.
     await app.click('button[title="Produce (Ctrl Enter)"]');

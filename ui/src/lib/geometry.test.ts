@@ -1,7 +1,12 @@
 import { describe, expect, test } from 'vitest';
 import {
+  editorBox,
   editorPlacement,
   isDrawnBox,
+  mostVisible,
+  placeEditor,
+  pointOnPage,
+  scrollToKeep,
   pageWidth,
   requestedWidth,
   stampPreview,
@@ -73,6 +78,66 @@ describe('pointer geometry', () => {
     [{ x: 0.25, y: 0.7, w: 0.5, h: 0.15 }, { alignRight: false, above: false }],
   ])('the editor of %o sits %o', (rect, placement) => {
     expect(editorPlacement(rect)).toEqual(placement);
+  });
+});
+
+describe('mark editor among other marks', () => {
+  // An editor a third of the page wide and 5 % high, 1 % away from its mark.
+  const size = { w: 0.3, h: 0.05 };
+  const gap = 0.01;
+  const mark = { x: 0.2, y: 0.4, w: 0.2, h: 0.03 };
+  const below = { x: 0.2, y: 0.45, w: 0.1, h: 0.02 }; // under the usual place, below-left
+  const above = { x: 0.25, y: 0.36, w: 0.1, h: 0.02 };
+  const belowFurther = { x: 0.4, y: 0.45, w: 0.05, h: 0.02 }; // only under the below-left place
+
+  test.each([
+    ['nothing near keeps the usual place', [], { alignRight: false, above: false }],
+    ['a mark below moves it above', [below], { alignRight: false, above: true }],
+    ['two marks below and one above: above', [below, belowFurther, above], { alignRight: false, above: true }],
+    ['marks far away change nothing', [{ x: 0.8, y: 0.9, w: 0.1, h: 0.05 }], { alignRight: false, above: false }],
+  ])('%s', (_, others, placement) => {
+    const chosen = placeEditor(mark, size, gap, others);
+    expect(chosen).toEqual(placement);
+    const box = editorBox(mark, chosen, size, gap);
+    expect(box.y >= mark.y + mark.h || box.y + box.h <= mark.y).toBe(true); // never over its own mark
+  });
+
+  test('covering a mark is worse than leaving the page; leaving the page is worse than the usual side', () => {
+    const top = { x: 0.1, y: 0.02, w: 0.2, h: 0.03 };
+    // Above leaves the page; below is free: below.
+    expect(placeEditor(top, size, gap, [])).toEqual({ alignRight: false, above: false });
+    // Below covers a mark, above leaves the page, and so does the right-aligned pair: above.
+    expect(placeEditor(top, size, gap, [{ x: 0.1, y: 0.07, w: 0.2, h: 0.02 }])).toEqual({
+      alignRight: false,
+      above: true,
+    });
+  });
+});
+
+describe('keeping a point in place across a zoom', () => {
+  test('the point under the centre stays under it', () => {
+    const before = { left: 100, top: -400, width: 500, height: 700 };
+    const on = pointOnPage(before, 350, 300); // half across, at the page's bottom edge
+    expect(on).toEqual({ fx: 0.5, fy: 1 });
+    const after = { left: -200, top: -1300, width: 1500, height: 2100 };
+    expect(scrollToKeep(on, after, 350, 300)).toEqual({ dx: 200, dy: 500 });
+  });
+});
+
+describe('the page shown in the viewer', () => {
+  const pages = [
+    { top: 24, bottom: 824 },
+    { top: 846, bottom: 1646 },
+    { top: 1668, bottom: 2468 },
+  ];
+  test.each([
+    ['the top of the first page', 0, 600, 0],
+    ['mostly the second page', 700, 1300, 1],
+    ['half of the first and second, the first wins', 524, 1146 + 0, 0],
+    ['the very end', 2000, 2600, 2],
+    ['nothing at all', 3000, 3600, 0],
+  ])('%s', (_, top, bottom, index) => {
+    expect(mostVisible(pages, top, bottom)).toBe(index);
   });
 });
 

@@ -67,6 +67,79 @@ export function editorPlacement(rect: Rect): EditorPlacement {
   return { alignRight: rect.x + rect.w / 2 > 0.5, above: rect.y + rect.h > 0.85 };
 }
 
+export function overlaps(a: Rect, b: Rect): boolean {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+// The area an editor of `size` (page fractions) covers when placed so,
+// `gap` (page fractions of the 6 px gap) away from the rectangle.
+export function editorBox(rect: Rect, placement: EditorPlacement, size: { w: number; h: number }, gap: number): Rect {
+  const x = placement.alignRight ? rect.x + rect.w - size.w : rect.x;
+  const y = placement.above ? rect.y - gap - size.h : rect.y + rect.h + gap;
+  return { x, y, w: size.w, h: size.h };
+}
+
+// Of the four places beside the rectangle, the one that covers the fewest
+// other marks, then the one that stays on the page; ties keep the usual
+// place (see `editorPlacement`), then above-or-below before left-or-right.
+export function placeEditor(
+  rect: Rect,
+  size: { w: number; h: number },
+  gap: number,
+  others: Rect[],
+): EditorPlacement {
+  const usual = editorPlacement(rect);
+  const candidates: EditorPlacement[] = [
+    usual,
+    { alignRight: usual.alignRight, above: !usual.above },
+    { alignRight: !usual.alignRight, above: usual.above },
+    { alignRight: !usual.alignRight, above: !usual.above },
+  ];
+  const cost = (placement: EditorPlacement) => {
+    const box = editorBox(rect, placement, size, gap);
+    const covered = others.filter((other) => overlaps(box, other)).length;
+    const offPage = box.x < 0 || box.y < 0 || box.x + box.w > 1 || box.y + box.h > 1 ? 1 : 0;
+    return covered * 2 + offPage;
+  };
+  let best = candidates[0];
+  let bestCost = cost(best);
+  for (const candidate of candidates.slice(1)) {
+    const c = cost(candidate);
+    if (c < bestCost) [best, bestCost] = [candidate, c];
+  }
+  return best;
+}
+
+// A point of a page as fractions of it, to put the same point back under
+// the same place on screen after the page changed size.
+export function pointOnPage(page: Box, x: number, y: number): { fx: number; fy: number } {
+  return { fx: (x - page.left) / page.width, fy: (y - page.top) / page.height };
+}
+
+// How far to scroll so that the point `on` of the page, now at `page`,
+// comes back under (x, y).
+export function scrollToKeep(on: { fx: number; fy: number }, page: Box, x: number, y: number): { dx: number; dy: number } {
+  return { dx: page.left + on.fx * page.width - x, dy: page.top + on.fy * page.height - y };
+}
+
+export interface Span {
+  top: number;
+  bottom: number;
+}
+
+// The index of the span that shows the most of itself between `top` and
+// `bottom` (the first of equals), or 0 when none shows. Spans are in order.
+export function mostVisible(spans: Span[], top: number, bottom: number): number {
+  let best = 0;
+  let shown = 0;
+  for (let i = 0; i < spans.length; i++) {
+    if (spans[i].top >= bottom) break;
+    const visible = Math.min(bottom, spans[i].bottom) - Math.max(top, spans[i].top);
+    if (visible > shown) [best, shown] = [i, visible];
+  }
+  return best;
+}
+
 export interface StampPreview {
   fontSize: number; // px
   vertical: { edge: 'top' | 'bottom'; offset: number };

@@ -15,6 +15,8 @@ export interface PageSize {
 export interface DocInfo {
   path: string;
   name: string;
+  bytes: number;
+  sha256: string; // of the bytes read: a production refuses the file once they change
   pages: PageSize[];
   scanned: boolean;
 }
@@ -25,12 +27,19 @@ export interface Word {
   r: Rect;
 }
 
+// A few words either side of a hit, from the same page text.
+export interface HitContext {
+  before: string;
+  after: string;
+}
+
 export interface Hit {
   page: number;
   kind: string;
   text: string;
   rects: Rect[];
   conf: number;
+  context?: HitContext;
 }
 
 export interface OutFile {
@@ -76,8 +85,14 @@ export interface Redaction {
   label: string;
 }
 
+export interface JobDoc {
+  path: string;
+  sha256: string;
+  redactions: Redaction[];
+}
+
 export interface Job {
-  docs: { path: string; redactions: Redaction[] }[];
+  docs: JobDoc[];
   bates: Bates;
   out_dir: string;
   name_by_bates: boolean;

@@ -30,8 +30,7 @@ export function kindName(kind: string): string {
 }
 
 // The numbering settings as the page keeps them: number fields hold null
-// while empty, and stored values may be text, until a production request
-// clamps them.
+// while empty, and stored values may be text; `normaliseBates` reads them.
 type Typed = number | string | null;
 export type BatesPrefs = Omit<Bates, 'start' | 'digits' | 'size' | 'margin'> & {
   start: Typed;
@@ -58,6 +57,21 @@ export interface OutputPrefs {
 }
 
 export const outputDefaults: OutputPrefs = { nameByBates: true, dpi: 200 };
+
+export const dpiChoices: [number, string][] = [
+  [150, 'Standard · 150 dpi (smallest files)'],
+  [200, 'High · 200 dpi'],
+  [300, 'Archival · 300 dpi'],
+];
+
+// Stored output preferences as the production can use them.
+export function normaliseOutput(stored: OutputPrefs): OutputPrefs {
+  return {
+    ...stored,
+    nameByBates: typeof stored.nameByBates === 'boolean' ? stored.nameByBates : outputDefaults.nameByBates,
+    dpi: dpiChoices.find(([d]) => d === stored.dpi)?.[0] ?? outputDefaults.dpi,
+  };
+}
 
 export const defaultKinds = ['ssn', 'email', 'phone', 'card', 'account', 'dob', 'address'];
 

@@ -4,12 +4,13 @@
 import { api } from './api';
 import { pickFolder } from './native';
 import { browserStorage, loadPref, savePref, type KeyValueStore } from './preferences';
-import type { DocInfo, Hit, Job, Rect, Report } from './types';
+import { batesLabel, labelRange, normaliseBates } from './bates';
+import type { Bates, DocInfo, Hit, HitContext, Job, Rect, Report } from './types';
 import {
   batesDefaults,
   bucketCount,
   defaultKinds,
-  numberOf,
+  normaliseOutput,
   outputDefaults,
   type BatesPrefs,
   type OutputPrefs,
@@ -27,6 +28,7 @@ export interface Mark {
   on: boolean;
   kind?: string;
   conf?: number;
+  context?: HitContext;
 }
 
 export interface DocEntry extends DocInfo {
@@ -40,6 +42,7 @@ export interface UndoEntry {
 }
 
 export interface RevealRequest {
+  path: string;
   page: number;
   n: number;
 }
@@ -68,15 +71,21 @@ export const desktopBackend: WorkspaceBackend = {
 };
 
 export const UNDO_LIMIT = 200;
-export const AUTO_ON_CONFIDENCE = 0.75;
 
-function clamp(value: number, low: number, high: number): number {
-  return Math.min(high, Math.max(low, value));
+function marksByPage(marks: Mark[]): Map<number, Mark[]> {
+  const pages = new Map<number, Mark[]>();
+  for (const mark of marks) {
+    const list = pages.get(mark.page);
+    if (list) list.push(mark);
+    else pages.set(mark.page, [mark]);
+  }
+  return pages;
 }
+export const AUTO_ON_CONFIDENCE = 0.75;
 
 export class Workspace {
   docs = $state<DocEntry[]>([]);
-  current = $state(0);
+  #current = $state(0);
   selected = $state<number | null>(null);
   tool = $state<'box' | 'word'>('box');
   label = $state('Redacted');
@@ -92,7 +101,11 @@ export class Workspace {
   reveal = $state<RevealRequest | null>(null);
   undoStack: UndoEntry[] = [];
 
-  doc = $derived<DocEntry | undefined>(this.docs[this.current]);
+  // The numbering as it is stamped: what every view shows and the production sends.
+  numbering = $derived<Bates>(normaliseBates(this.bates));
+  doc = $derived<DocEntry | undefined>(this.docs[this.#current]);
+  // The current document's marks by page, so each page finds its own at once.
+  pageMarks = $derived(marksByPage(this.doc?.marks ?? []));
   totalPages = $derived(this.docs.reduce((sum, d) => sum + d.pages.length, 0));
   activeMarks = $derived(
     this.docs.reduce((sum, d) => sum + d.marks.filter((m) => m.on).length, 0),
@@ -105,22 +118,44 @@ export class Workspace {
     private backend: WorkspaceBackend = desktopBackend,
     private storage: KeyValueStore | null = browserStorage(),
   ) {
-    this.bates = loadPref(storage, 'bates', batesDefaults);
-    this.output = loadPref(storage, 'output', outputDefaults);
+    // Stored values show as they will be used: a field never holds what the
+    // production would silently change.
+    const stored = loadPref(storage, 'bates', batesDefaults);
+    this.bates = { ...stored, ...normaliseBates(stored) };
+    this.output = normaliseOutput(loadPref(storage, 'output', outputDefaults));
+  }
+
+  get current(): number {
+    return this.#current;
+  }
+
+  // Another document starts at its top: a page asked for in the one left
+  // behind must not scroll the new one.
+  set current(index: number) {
+    if (this.docs[index] !== this.docs[this.#current]) this.reveal = null;
+    this.#current = index;
   }
 
   // --- numbering -----------------------------------------------------------
 
   firstNumber(index: number): number {
-    let n = numberOf(this.bates.start) ?? 0;
+    let n = this.numbering.start;
     for (let i = 0; i < index && i < this.docs.length; i++) n += this.docs[i].pages.length;
     return n;
   }
 
   batesLabel(n: number): string {
-    const whole = Number.isFinite(n) ? Math.trunc(n) : 0;
-    const digits = Math.trunc(numberOf(this.bates.digits) ?? 0);
-    return `${this.bates.prefix}${String(whole).padStart(Math.max(digits, 0), '0')}${this.bates.suffix}`;
+    return batesLabel(this.numbering, n);
+  }
+
+  // First and last label of one document.
+  docRange(index: number): [string, string] {
+    return labelRange(this.numbering, this.firstNumber(index), this.docs[index]?.pages.length ?? 1);
+  }
+
+  // First and last label of the whole production (one page at least).
+  productionRange(): [string, string] {
+    return labelRange(this.numbering, this.firstNumber(0), this.totalPages);
   }
 
   // --- preferences, errors, output ----------------------------------------
@@ -265,7 +300,7 @@ export class Workspace {
 
   show(mark: Mark): void {
     this.selected = mark.id;
-    this.reveal = { page: mark.page, n: this.#revealCount++ };
+    if (this.doc) this.reveal = { path: this.doc.path, page: mark.page, n: this.#revealCount++ };
   }
 
   // --- scanning ------------------------------------------------------------
@@ -291,6 +326,7 @@ export class Workspace {
         on: hit.conf >= AUTO_ON_CONFIDENCE,
         kind: hit.kind,
         conf: hit.conf,
+        ...(hit.context ? { context: hit.context } : {}),
       }));
       doc.marks = [...kept, ...found];
       doc.scannedAt = Date.now();
@@ -314,29 +350,15 @@ export class Workspace {
   // --- production request --------------------------------------------------
 
   job(): Job {
-    const b = this.bates;
-    const start = Math.max(0, Math.trunc(numberOf(b.start) ?? 0));
-    const digits = clamp(Math.trunc(numberOf(b.digits) ?? 0) || 6, 1, 12);
-    const size = clamp(numberOf(b.size) || 10, 6, 24);
-    const margin = clamp(numberOf(b.margin) || 18, 4, 72);
     return {
       docs: this.docs.map((d) => ({
         path: d.path,
+        sha256: d.sha256,
         redactions: d.marks
           .filter((m) => m.on)
           .map((m) => ({ page: m.page, rects: m.rects, label: m.label })),
       })),
-      bates: {
-        enabled: b.enabled,
-        prefix: b.prefix,
-        start,
-        digits,
-        suffix: b.suffix,
-        position: b.position,
-        size,
-        margin,
-        legend: b.legend,
-      },
+      bates: { ...this.numbering },
       out_dir: this.outputRoot,
       name_by_bates: this.output.nameByBates,
       dpi: this.output.dpi,

@@ -1,11 +1,19 @@
 import { describe, expect, test, vi } from 'vitest';
 import type { KeyValueStore } from './preferences';
-import type { DocInfo, Hit } from './types';
+import { rangeText, reportRange } from './bates';
+import type { DocInfo, Hit, Report } from './types';
 import { batesDefaults, bucketCount } from './vocabulary';
 import { UNDO_LIMIT, Workspace, type WorkspaceBackend } from './workspace.svelte';
 
 function info(path: string, pages = 2, scanned = false): DocInfo {
-  return { path, name: path.split('/').pop()!, pages: Array(pages).fill({ w: 612, h: 792 }), scanned };
+  return {
+    path,
+    name: path.split('/').pop()!,
+    bytes: 1000,
+    sha256: `sha of ${path}`,
+    pages: Array(pages).fill({ w: 612, h: 792 }),
+    scanned,
+  };
 }
 
 // A backend that answers from tables, recording what it was asked.
@@ -269,24 +277,70 @@ describe('the production request', () => {
     ws.outputRoot = '/out';
     const job = ws.job();
     expect(job.docs).toEqual([
-      { path: '/a.pdf', redactions: [{ page: 0, rects: [rect], label: 'Redacted' }] },
-      { path: '/b.pdf', redactions: [] },
+      { path: '/a.pdf', sha256: 'sha of /a.pdf', redactions: [{ page: 0, rects: [rect], label: 'Redacted' }] },
+      { path: '/b.pdf', sha256: 'sha of /b.pdf', redactions: [] },
     ]);
     expect(job).toMatchObject({ out_dir: '/out', name_by_bates: true, dpi: 200 });
   });
 });
 
 describe('numbering', () => {
+  // What the numbering fields may hold, what the page shows for page one,
+  // and what the production request carries. The backend stamps
+  // prefix + start padded to digits + suffix, so the shown label and the
+  // request's fields must tell the same story.
   test.each([
-    [12, { prefix: 'DOC', digits: 6, suffix: '-A' }, 'DOC000012-A'],
-    [12345, { prefix: 'DOC', digits: 2, suffix: '' }, 'DOC12345'],
-    [1, {}, 'DOC000001'],
-    [3.7, { digits: '' }, 'DOC3'],
-    [Number.NaN, { digits: 3 }, 'DOC000'],
-  ])('batesLabel(%s) with %o reads %s', (n, bates, label) => {
+    ['defaults', {}, 'DOC000001', [1, 6]],
+    ['an emptied Digits field', { start: 3, digits: null }, 'DOC000003', [3, 6]],
+    ['Digits typed as empty text', { start: 3, digits: '' }, 'DOC000003', [3, 6]],
+    ['Digits 0', { digits: 0 }, 'DOC000001', [1, 6]],
+    ['Digits 20', { digits: 20 }, 'DOC000000000001', [1, 12]],
+    ['Digits 2.9 with a longer number', { start: 12345, digits: 2.9 }, 'DOC12345', [12345, 2]],
+    ['Digits as text', { digits: '3' }, 'DOC001', [1, 3]],
+    ['a negative start', { start: -5 }, 'DOC000000', [0, 6]],
+    ['a start just below zero', { start: -0.5 }, 'DOC000000', [0, 6]],
+    ['a fractional start', { start: 7.9 }, 'DOC000007', [7, 6]],
+    ['a start that is no number', { start: 'abc' }, 'DOC000000', [0, 6]],
+    ['a start past what the page can count', { start: 1e20 }, 'DOC999999999999999', [999999999999999, 6]],
+    ['an emptied start', { start: null }, 'DOC000000', [0, 6]],
+  ])('%s', (_, typed, label, [start, digits]) => {
     const ws = new Workspace(backend().fake, memoryStorage());
-    Object.assign(ws.bates, bates);
-    expect(ws.batesLabel(n)).toBe(label);
+    Object.assign(ws.bates, typed);
+    expect(ws.batesLabel(ws.firstNumber(0))).toBe(label);
+    expect(ws.productionRange()).toEqual([label, label]);
+    expect([ws.job().bates.start, ws.job().bates.digits]).toEqual([start, digits]);
+  });
+
+  test.each([
+    ['a control character is dropped', { prefix: 'DO\u0000C', suffix: '\t-A' }, 'DOC000001-A'],
+    ['prefix and suffix keep their first 24 characters', { prefix: 'P'.repeat(30), suffix: 'é'.repeat(30) }, `${'P'.repeat(24)}000001${'é'.repeat(24)}`],
+    ['text that is not text gives the default', { prefix: 7, suffix: null }, 'DOC000001'],
+  ])('%s', (_, typed, label) => {
+    const ws = new Workspace(backend().fake, memoryStorage());
+    Object.assign(ws.bates, typed);
+    const { prefix, suffix } = ws.job().bates;
+    expect(ws.batesLabel(1)).toBe(label);
+    expect(`${prefix}000001${suffix}`).toBe(label);
+  });
+
+  test('every range shows one label for one page and first – last for more', async () => {
+    const ws = new Workspace(backend({ docInfo: async (p) => info(p, p === '/one.pdf' ? 1 : 3) }).fake, memoryStorage());
+    Object.assign(ws.bates, { prefix: 'ACME-', suffix: '-C', start: 9, digits: 2 });
+    await ws.add(['/one.pdf', '/three.pdf']);
+    expect(ws.docRange(0)).toEqual(['ACME-09-C', 'ACME-09-C']);
+    expect(ws.docRange(1)).toEqual(['ACME-10-C', 'ACME-12-C']);
+    expect(ws.productionRange()).toEqual(['ACME-09-C', 'ACME-12-C']);
+    expect([rangeText(...ws.docRange(0)), rangeText(...ws.docRange(1))]).toEqual(['ACME-09-C', 'ACME-10-C – ACME-12-C']);
+  });
+
+  test.each([
+    ['one file', [['B1', 'B4']], ['B1', 'B4']],
+    ['several files', [['B1', 'B4'], ['B5', 'B5'], ['B6', 'B9']], ['B1', 'B9']],
+    ['no files', [], null],
+    ['a file without labels', [['', '']], null],
+  ])('the range of a past production with %s', (_, ends, range) => {
+    const files = ends.map(([first, last]) => ({ first, last }));
+    expect(reportRange({ files } as unknown as Report)).toEqual(range);
   });
 
   test('each document starts after the pages before it', async () => {
@@ -309,6 +363,16 @@ describe('stored preferences', () => {
     const ws = new Workspace(backend().fake, storage);
     expect(ws.bates).toEqual({ ...batesDefaults, prefix: 'ABC', extra: 1 });
     expect(ws.output).toEqual({ nameByBates: true, dpi: 300 });
+  });
+
+  test('stored values the production could not use open as the values it will use', () => {
+    const storage = memoryStorage({
+      bates: JSON.stringify({ digits: 20, start: -5, size: '', margin: 900, position: 'middle', enabled: 'yes' }),
+      output: JSON.stringify({ dpi: 1e6, nameByBates: 0 }),
+    });
+    const ws = new Workspace(backend().fake, storage);
+    expect(ws.bates).toEqual({ ...batesDefaults, digits: 12, start: 0, size: 10, margin: 72 });
+    expect(ws.output).toEqual({ nameByBates: true, dpi: 200 });
   });
 
   test.each(['not json', '[1,2]', 'null', '"text"'])('a stored %s gives the defaults', (text) => {
