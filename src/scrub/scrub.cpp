@@ -1,0 +1,78 @@
+#include "scrub/scrub.h"
+
+#include <qpdf/QPDFWriter.hh>
+
+#include "scrub/hidden_keys.h"
+#include "scrub/object_walk.h"
+#include "scrub/qpdf_boundary.h"
+
+namespace qm::scrub {
+namespace {
+
+constexpr std::string_view kScrubAction = "remove hidden data from the produced PDF";
+
+void remove_hidden_keys(QPDF& pdf) {
+  for_each_object(pdf, [](QPDFObjectHandle& object, QPDFObjGen) {
+    for (const std::string& key : hidden_keys(object)) object.removeKey(key);
+  });
+}
+
+// A fresh information dictionary replaces the old one rather than being
+// edited, in case the old one is also something else (a hostile file may
+// point /Info at its catalogue).
+void keep_only_own_producer(QPDF& pdf) {
+  QPDFObjectHandle trailer = pdf.getTrailer();
+  QPDFObjectHandle info = trailer.getKey("/Info");
+  QPDFObjectHandle producer =
+      info.isDictionary() ? info.getKey("/Producer") : QPDFObjectHandle::newNull();
+  if (!is_own_producer(producer)) {
+    trailer.removeKey("/Info");
+    return;
+  }
+  trailer.replaceKey("/Info",
+                     pdf.makeIndirectObject(QPDFObjectHandle::newDictionary(
+                         {{"/Producer", QPDFObjectHandle::newString(std::string(kOwnProducer))}})));
+}
+
+// Writes every object still reachable from the trailer, and nothing else.
+std::string write_reachable_objects(QPDF& pdf) {
+  QPDFWriter writer(pdf);
+  writer.setOutputMemory();
+  // The old identifier could tie the copy to its source; the new one is a
+  // digest of the written content, so equal input gives equal bytes.
+  pdf.getTrailer().removeKey("/ID");
+  writer.setDeterministicID(true);
+  writer.setPreserveEncryption(false);
+  // Stream data is copied as it is: nothing is decoded and encoded again,
+  // which keeps the pages exactly as they were and costs nothing. Streams
+  // without a filter are compressed, and small objects are packed into
+  // compressed object streams, so the file does not grow.
+  writer.setDecodeLevel(qpdf_dl_none);
+  writer.setCompressStreams(true);
+  writer.setObjectStreamMode(qpdf_o_generate);
+  writer.write();
+  auto buffer = writer.getBufferSharedPointer();
+  return std::string(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
+}
+
+// Anything the reader or writer had to warn about means the file was not
+// sound, and a scrubbed copy of it might silently lack part of a page.
+Result<std::string> refuse_if_warned(QPDF& pdf, std::string written) {
+  if (!pdf.anyWarnings()) return written;
+  return fail(pdf.getWarnings().front().getMessageDetail());
+}
+
+}  // namespace
+
+Result<std::string> scrub_pdf(std::string_view bytes) {
+  return at_boundary<std::string>(kScrubAction, [&]() -> Result<std::string> {
+    QPDF pdf;
+    read_strictly(pdf, bytes);
+    remove_hidden_keys(pdf);
+    keep_only_own_producer(pdf);
+    std::string written = write_reachable_objects(pdf);
+    return refuse_if_warned(pdf, std::move(written));
+  });
+}
+
+}  // namespace qm::scrub
