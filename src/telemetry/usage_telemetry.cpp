@@ -2,7 +2,6 @@
 
 #include <curl/curl.h>
 
-#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <map>
@@ -17,9 +16,6 @@ namespace {
 // Objects keep their keys sorted, which is the order the service expects.
 using SortedJson = nlohmann::basic_json<std::map, std::vector, std::string, bool, std::int64_t,
                                         std::uint64_t, float>;
-
-constexpr std::array<std::string_view, 4> kEvents = {"app_opened", "file_loaded", "scan_completed",
-                                                     "production_completed"};
 
 std::string setting(const char* variable, const char* built_in) {
   const char* value = std::getenv(variable);
@@ -61,21 +57,12 @@ TelemetryConfig TelemetryConfig::from_build_and_environment() {
           setting("QUILLMARCH_TELEMETRY_ENDPOINT", QUILLMARCH_TELEMETRY_ENDPOINT)};
 }
 
-bool is_known_event(std::string_view event) {
-  for (auto known : kEvents) {
-    if (known == event) return true;
-  }
-  return false;
-}
-
-std::string event_body(const std::string& install_id, std::string_view event, const Json& props,
+std::string event_body(const std::string& install_id, const UsageEvent& event, const Json& props,
                        std::int64_t session_id) {
-  // Only counts and flags travel: a string could carry a path or a name.
   SortedJson params = SortedJson::object();
-  if (props.is_object()) {
-    for (const auto& [name, value] : props.items()) {
-      if (value.is_number() || value.is_boolean()) params[name] = SortedJson::parse(value.dump());
-    }
+  Json allowed = allowed_properties(event, props);
+  for (const auto& [name, value] : allowed.items()) {
+    params[name] = SortedJson::parse(value.dump());
   }
   params["app_version"] = QUILLMARCH_VERSION;
   params["os"] = "linux";
@@ -83,7 +70,7 @@ std::string event_body(const std::string& install_id, std::string_view event, co
   params["engagement_time_msec"] = 1;
 
   SortedJson entry = SortedJson::object();
-  entry["name"] = std::string(event);
+  entry["name"] = std::string(event.name);
   entry["params"] = std::move(params);
   SortedJson body = SortedJson::object();
   body["client_id"] = install_id;
@@ -116,13 +103,21 @@ std::string UsageTelemetry::collect_url() const {
 
 void UsageTelemetry::send_event(const state::Store& store, std::string_view event,
                                 const Json& props) const {
+  const UsageEvent* known = find_event(event);
+  if (known == nullptr || !config_.configured()) return;
   state::State snapshot = store.snapshot();
-  if (!snapshot.telemetry || !config_.configured() || !is_known_event(event)) return;
+  if (!snapshot.telemetry) return;
 
-  std::string body = event_body(snapshot.install_id, event, props, session_id());
+  std::string body = event_body(snapshot.install_id, *known, props, session_id());
   std::string url = collect_url();
   try {
-    std::thread([url = std::move(url), body = std::move(body)] { post(url, body); }).detach();
+    std::thread([url = std::move(url), body = std::move(body)] {
+      // Nothing may unwind out of the sender: that would end the program.
+      try {
+        post(url, body);
+      } catch (...) {
+      }
+    }).detach();
   } catch (const std::system_error&) {
     // No thread to send with: the event is dropped, the caller undisturbed.
   }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "state/store.h"
+#include "telemetry/usage_events.h"
 #include "util/json.h"
 
 namespace qm::telemetry {
@@ -22,13 +23,10 @@ struct TelemetryConfig {
   bool configured() const { return !measurement_id.empty(); }
 };
 
-// The four events that may be sent; any other name is dropped.
-bool is_known_event(std::string_view event);
-
-// The message body: keys of every object in alphabetical order, the backend's
-// own properties replacing the caller's of the same name. Caller properties
-// that are not numbers or booleans are left out.
-std::string event_body(const std::string& install_id, std::string_view event, const Json& props,
+// The message body: keys of every object in alphabetical order, with the
+// caller's properties that the event may carry (see allowed_properties) and
+// the backend's own.
+std::string event_body(const std::string& install_id, const UsageEvent& event, const Json& props,
                        std::int64_t session_id);
 
 class UsageTelemetry {
