@@ -12,6 +12,9 @@
 namespace qm::app {
 namespace {
 
+// Every failure, whether of the request or of the command, exits with this.
+constexpr int kFailed = 1;
+
 struct CallRequest {
   std::string command;
   std::string json_args = "{}";
@@ -52,24 +55,24 @@ Result<void> write_bytes(const commands::Bytes& bytes, const std::optional<std::
   return {};
 }
 
-}  // namespace
-
-int run_call(const std::vector<std::string>& arguments) {
+int run_call_unguarded(const std::vector<std::string>& arguments) {
   auto request = parse_request(arguments);
   if (!request) {
     std::cerr << request.error() << "\n";
-    return 2;
+    return kFailed;
   }
-  auto args = parse_json(request->json_args);
+  auto args = commands::parse_arguments(request->json_args);
   if (!args) {
-    std::cerr << "The arguments are not valid JSON: " << args.error() << "\n";
-    return 2;
+    std::cerr << args.error() << "\n";
+    return kFailed;
   }
-  // Headless calls load and save the state like the window, but announce nothing.
+  // Headless calls load and save the state like the window, but announce
+  // nothing. A state file that cannot be saved does not stop the command;
+  // a command that changes the state fails with the reason.
   auto backend = start_backend(Announce::Quietly);
   if (!backend) {
     std::cerr << "error while running Quillmarch: " << backend.error() << "\n";
-    return 1;
+    return kFailed;
   }
 
   commands::CommandContext context;
@@ -93,12 +96,12 @@ int run_call(const std::vector<std::string>& arguments) {
   commands::Answer answer = answer_ready.get();
   if (!answer) {
     std::cerr << answer.error() << "\n";
-    return 1;
+    return kFailed;
   }
   if (const auto* bytes = std::get_if<commands::Bytes>(&*answer)) {
     if (auto written = write_bytes(*bytes, request->out_file); !written) {
       std::cerr << written.error() << "\n";
-      return 1;
+      return kFailed;
     }
     return 0;
   }
@@ -108,6 +111,21 @@ int run_call(const std::vector<std::string>& arguments) {
   }
   std::cout << to_compact(std::get<Json>(*answer)) << "\n";
   return 0;
+}
+
+}  // namespace
+
+int run_call(const std::vector<std::string>& arguments) {
+  // Nothing may end the process with an uncaught exception: the caller
+  // gets a message and the failure exit code instead.
+  try {
+    return run_call_unguarded(arguments);
+  } catch (const std::exception& error) {
+    std::cerr << "error while running Quillmarch: " << error.what() << "\n";
+  } catch (...) {
+    std::cerr << "error while running Quillmarch\n";
+  }
+  return kFailed;
 }
 
 }  // namespace qm::app

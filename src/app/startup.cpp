@@ -1,5 +1,7 @@
 #include "app/startup.h"
 
+#include <tuple>
+
 #include "pdf/engine_search.h"
 #include "platform/known_folders.h"
 #include "state/state_file.h"
@@ -16,8 +18,11 @@ Result<Backend> start_backend(Announce announce) {
   auto path = state_file_path();
   state::remove_stale_temporaries(path);
   Backend backend;
-  backend.store = std::make_unique<state::Store>(path, state::load_state(path));
-  backend.store->save();
+  backend.store = std::make_unique<state::Store>(path, state::fresh_state());
+  // Reads the file, or keeps an unusable one aside, and writes it at once.
+  // A failure here must not keep the program from starting: every command
+  // that changes the state reports its own save failure.
+  std::ignore = backend.store->save();
   backend.telemetry = std::make_unique<telemetry::UsageTelemetry>(
       telemetry::TelemetryConfig::from_build_and_environment());
   if (announce == Announce::AppOpened) {

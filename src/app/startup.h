@@ -23,6 +23,8 @@ std::filesystem::path state_file_path();
 // Binds the PDF engine (its failure is the only one), loads the state and
 // saves it at once, so the file and its installation identifier exist from
 // the first start, and with AppOpened records that the application opened.
+// A state file that cannot be saved is no failure here: the program runs
+// with the state it read, and each change reports that it was not saved.
 Result<Backend> start_backend(Announce announce);
 
 }  // namespace qm::app

@@ -1,6 +1,22 @@
 #include "commands/args.h"
 
 namespace qm::commands {
+namespace {
+
+constexpr std::string_view kHoldsNul = "holds a NUL character (U+0000)";
+
+bool holds_nul(std::string_view text) {
+  return text.find('\0') != std::string_view::npos;
+}
+
+}  // namespace
+
+Result<Json> parse_arguments(std::string_view text) {
+  if (text.empty()) return Json::object();
+  auto parsed = parse_json(text);
+  if (!parsed) return fail("The arguments are not valid JSON: " + parsed.error());
+  return parsed;
+}
 
 std::string Args::invalid(std::string_view key, std::string_view reason) const {
   return "invalid args `" + std::string(key) + "` for command `" + command_ +
@@ -27,7 +43,9 @@ Result<std::string> Args::string(std::string_view key) const {
   if (!(*value)->is_string()) {
     return fail(invalid(key, "expected a string, found " + describe_json_value(**value)));
   }
-  return (*value)->get<std::string>();
+  auto text = (*value)->get<std::string>();
+  if (holds_nul(text)) return fail(invalid(key, "the text " + std::string(kHoldsNul)));
+  return text;
 }
 
 Result<bool> Args::boolean(std::string_view key) const {
@@ -73,6 +91,10 @@ Result<std::vector<std::string>> Args::string_list(std::string_view key) const {
           key, "expected an array of strings, found " + describe_json_value(item) + " in it"));
     }
     list.push_back(item.get<std::string>());
+    if (holds_nul(list.back())) {
+      return fail(
+          invalid(key, "item " + std::to_string(list.size()) + " " + std::string(kHoldsNul)));
+    }
   }
   return list;
 }

@@ -11,8 +11,15 @@
 
 namespace qm::commands {
 
+// The argument object of one call, from its JSON text; empty text means no
+// arguments. The error reads "The arguments are not valid JSON: {reason}".
+Result<Json> parse_arguments(std::string_view text);
+
 // A command's argument object, read by key. Every getter answers the
 // value or the complete message for the user, naming the command and key.
+// No text may hold a NUL character: the file system would cut a path at it
+// and the PDF engine a string, so what is used would differ from what was
+// checked.
 class Args {
  public:
   Args(std::string_view command, const Json& object) : command_(command), object_(object) {}

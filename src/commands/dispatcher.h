@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -38,6 +39,9 @@ struct CommandContext {
   std::function<void(std::string_view event, const Json& payload)> emit;
   state::Store* store = nullptr;
   const telemetry::UsageTelemetry* telemetry = nullptr;
+  // Requested when the front end is going away: long work (a production)
+  // stops at its next step instead of outliving the window.
+  std::stop_token stop;
 };
 
 struct Command {

@@ -5,6 +5,16 @@
 #include "util/unicode.h"
 
 namespace qm::commands {
+namespace {
+
+// The folder is finished and stays: only its history entry is missing, and
+// the message says where to find it.
+std::string not_recorded(const state::Report& report, const std::string& error) {
+  return "The production was made in " + valid_utf8(report.folder) +
+         ", but it could not be recorded in the history: " + error;
+}
+
+}  // namespace
 
 Command produce_command() {
   return {"produce", Mode::Worker,
@@ -16,12 +26,22 @@ Command produce_command() {
             if (is_blank(job->out_dir) && context.store != nullptr) {
               job->out_dir = state::effective_output_root(context.store->snapshot());
             }
+            if (!is_blank(job->out_dir)) {
+              if (auto usable = state::check_output_folder(job->out_dir); !usable) {
+                return fail(args.invalid("job", "job `out_dir`: " + usable.error()));
+              }
+            }
             return [job = std::move(*job), context]() -> Answer {
-              auto report = produce::run_production(job, [&](const produce::ProgressEvent& event) {
+              auto progress = [&](const produce::ProgressEvent& event) {
                 if (context.emit) context.emit("produce-progress", to_json(event));
-              });
+              };
+              auto report = produce::run_production(job, progress, context.stop);
               if (!report) return fail(report.error());
-              if (context.store != nullptr) context.store->insert_report(*report);
+              if (context.store != nullptr) {
+                if (auto saved = context.store->insert_report(*report); !saved) {
+                  return fail(not_recorded(*report, saved.error()));
+                }
+              }
               return to_json(*report);
             };
           }};

@@ -6,6 +6,11 @@
 namespace qm::commands {
 namespace {
 
+// A change that could not be saved still holds for this run (see Store).
+Answer unsaved(const std::string& error) {
+  return fail("The change holds until Quillmarch closes, but it could not be saved: " + error);
+}
+
 Json history_json(const state::Store& store) {
   Json out = Json::array();
   for (const auto& report : store.snapshot().history) out.push_back(to_json(report));
@@ -16,7 +21,7 @@ Json history_json(const state::Store& store) {
 Json output_root_json(const state::Store& store) {
   std::string root = state::effective_output_root(store.snapshot());
   state::create_folder_quietly(root);
-  return root;
+  return valid_utf8(root);
 }
 
 Command inline_command(std::string name,
@@ -36,8 +41,15 @@ std::vector<Command> state_commands() {
       "set_output_root", [](const Args& args, const CommandContext& context) -> Result<Work> {
         auto path = args.string("path");
         if (!path) return fail(path.error());
-        return [&store = *context.store, path = *path]() -> Answer {
-          store.set_output_root(is_blank(path) ? std::nullopt : std::optional<std::string>(path));
+        std::optional<std::string> root;
+        if (!is_blank(*path)) {
+          if (auto usable = state::check_output_folder(*path); !usable) {
+            return fail(args.invalid("path", usable.error()));
+          }
+          root = *path;
+        }
+        return [&store = *context.store, root = std::move(root)]() -> Answer {
+          if (auto saved = store.set_output_root(root); !saved) return unsaved(saved.error());
           return output_root_json(store);
         };
       }));
@@ -50,7 +62,7 @@ std::vector<Command> state_commands() {
         auto folder = args.string("folder");
         if (!folder) return fail(folder.error());
         return [&store = *context.store, folder = *folder]() -> Answer {
-          store.forget_production(folder);
+          if (auto saved = store.forget_production(folder); !saved) return unsaved(saved.error());
           return history_json(store);
         };
       }));
@@ -65,7 +77,7 @@ std::vector<Command> state_commands() {
         auto telemetry = args.boolean("telemetry");
         if (!telemetry) return fail(telemetry.error());
         return [&store = *context.store, allowed = *telemetry]() -> Answer {
-          store.set_telemetry(allowed);
+          if (auto saved = store.set_telemetry(allowed); !saved) return unsaved(saved.error());
           return Json(nullptr);
         };
       }));

@@ -1,7 +1,9 @@
 #include "state/records.h"
 
 #include "detect/kinds.h"
+#include "state/output_root.h"
 #include "util/json_fields.h"
+#include "util/unicode.h"
 
 namespace qm::state {
 namespace {
@@ -24,8 +26,8 @@ OutFile out_file_from(const Json& value, FieldReader& parent) {
 
 Json to_json(const OutFile& file) {
   Json out = Json::object();
-  out["source"] = file.source;
-  out["output"] = file.output;
+  out["source"] = valid_utf8(file.source);
+  out["output"] = valid_utf8(file.output);
   out["first"] = file.first;
   out["last"] = file.last;
   out["pages"] = file.pages;
@@ -38,11 +40,11 @@ Json to_json(const Report& report) {
   Json files = Json::array();
   for (const OutFile& file : report.files) files.push_back(to_json(file));
   Json out = Json::object();
-  out["folder"] = report.folder;
+  out["folder"] = valid_utf8(report.folder);
   out["created"] = report.created;
   out["files"] = std::move(files);
-  out["log"] = report.log;
-  out["redaction_log"] = report.redaction_log;
+  out["log"] = valid_utf8(report.log);
+  out["redaction_log"] = valid_utf8(report.redaction_log);
   out["pages"] = report.pages;
   return out;
 }
@@ -53,7 +55,7 @@ Json to_json(const State& state) {
   Json out = Json::object();
   out["install_id"] = state.install_id;
   out["telemetry"] = state.telemetry;
-  out["output_root"] = state.output_root ? Json(*state.output_root) : Json(nullptr);
+  out["output_root"] = state.output_root ? Json(valid_utf8(*state.output_root)) : Json(nullptr);
   out["history"] = std::move(history);
   return out;
 }
@@ -93,6 +95,7 @@ Result<State> state_from_json(const Json& value) {
   state.install_id = fields.string("install_id");
   state.telemetry = fields.boolean("telemetry");
   state.output_root = fields.nullable_string("output_root");
+  if (state.output_root && !check_output_folder(*state.output_root)) state.output_root.reset();
   // Absent means empty; null is a wrong type like any other.
   bool has_history = value.is_object() && value.contains("history");
   if (const Json* history = has_history ? fields.member("history") : nullptr) {
@@ -101,6 +104,7 @@ Result<State> state_from_json(const Json& value) {
                        describe_json_value(*history));
     } else {
       for (const Json& entry : *history) {
+        if (state.history.size() == kHistoryLimit) break;
         auto report = report_from_json(entry);
         if (!report) {
           fields.fail_with(report.error());

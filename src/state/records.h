@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -9,6 +10,9 @@
 #include "util/result.h"
 
 namespace qm::state {
+
+// The history keeps the newest productions, up to this many.
+inline constexpr std::size_t kHistoryLimit = 200;
 
 // One produced document.
 struct OutFile {
@@ -49,9 +53,15 @@ Json to_json(const Report& report);
 Json to_json(const State& state);
 Json to_json(const Settings& settings);
 
+// Paths are written through valid_utf8: a folder or file name may hold any
+// bytes, JSON text only UTF-8.
+
 // Strict readers: wrong types and missing required members are errors;
 // unknown members are ignored. A report read back may lack `folder` and
-// `created`, which then read as "".
+// `created`, which then read as "". A state keeps the first kHistoryLimit
+// entries of its history, and a stored output root that is not a usable
+// output folder (see check_output_folder) reads as unset, so the default
+// applies instead of a path that every production would fail on.
 Result<Report> report_from_json(const Json& value);
 Result<State> state_from_json(const Json& value);
 

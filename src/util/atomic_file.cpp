@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "util/os_error.h"
+#include "util/unicode.h"
 
 namespace qm {
 namespace {
@@ -29,7 +30,7 @@ std::string temporary_prefix(const std::filesystem::path& path) {
 
 Result<void> replace_file_atomically(const std::filesystem::path& path, std::string_view bytes) {
   auto failure = [&](int error) {
-    return fail("Cannot write " + path.string() + ": " + os_error_text(error));
+    return fail("Cannot write " + valid_utf8(path.string()) + ": " + os_error_text(error));
   };
   std::string temporary = (path.parent_path() / (temporary_prefix(path) + "XXXXXX")).string();
   if (path.parent_path().empty()) temporary = temporary_prefix(path) + "XXXXXX";

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -26,11 +27,30 @@ inline Json json_object(std::size_t members) {
   return out;
 }
 
-// Parses JSON text, refusing duplicate object members and trailing text.
-Result<Json> parse_json(std::string_view text);
+// How deeply arrays and objects may nest. Copying, comparing and writing a
+// value recurse once per level, so text that nests deeper than any record of
+// the interface is refused while it is parsed, before it can exhaust the
+// stack.
+inline constexpr int kJsonNestingLimit = 64;
 
-// Compact form: no spaces, members in insertion order.
+// Sees every key, value and end of an array or object as the parser reads
+// it (nlohmann's parser-callback events; `depth` 0 is the top level), after
+// parse_json's own checks. Answering false at the end of a value drops that
+// value, so a reader can bound a long list without holding all of it.
+using JsonParseFilter =
+    std::function<bool(int depth, Json::parse_event_t event, const Json& parsed)>;
+
+// Parses JSON text, refusing duplicate object members, trailing text and
+// nesting deeper than kJsonNestingLimit ("nesting deeper than 64 levels").
+Result<Json> parse_json(std::string_view text, const JsonParseFilter& filter = nullptr);
+
+// Compact form: no spaces, members in insertion order. Bytes that are not
+// UTF-8 are written as U+FFFD instead of failing the whole answer.
 std::string to_compact(const Json& value);
+
+// Two-space indentation, one member per line, with the same care for bytes
+// that are not UTF-8.
+std::string to_pretty(const Json& value);
 
 // Short description of a value for error messages: `a string`, `1.5`, `-1`.
 std::string describe_json_value(const Json& value);

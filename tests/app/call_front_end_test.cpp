@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "fixtures/jpeg_reader.h"
+#include "fixtures/pdf_writer.h"
 #include "fixtures/process.h"
 #include "fixtures/sample_files.h"
 #include "util/json.h"
@@ -76,7 +77,12 @@ TEST(CallFrontEnd, FailuresExitNonZeroWithTheMessageOnStandardError) {
        "Could not open this PDF (No such file or directory (os error 2)).\n"},
       {{QUILLMARCH_EXE, "call", "Scan", "{}"}, 1, "Command Scan not found\n"},
       {{QUILLMARCH_EXE, "call", "doc_info"}, 1, "command doc_info missing required key path\n"},
-      {{QUILLMARCH_EXE, "call", "doc_info", "{\"path\":"}, 2, ""},
+      {{QUILLMARCH_EXE, "call", "doc_info", "{\"path\":"}, 1, ""},
+      {{QUILLMARCH_EXE, "call"}, 1, "usage: quillmarch call <command> [json-args] [--out FILE]\n"},
+      {{QUILLMARCH_EXE, "call", "set_output_root", R"({"path":"out"})"},
+       1,
+       "invalid args `path` for command `set_output_root`: the output folder must be an absolute "
+       "path: out\n"},
   };
   for (const Case& c : cases) {
     auto result = run_process(c.argv);
@@ -84,8 +90,103 @@ TEST(CallFrontEnd, FailuresExitNonZeroWithTheMessageOnStandardError) {
     EXPECT_TRUE(result.out.empty());
     if (!c.err.empty()) {
       EXPECT_EQ(result.err, c.err);
+    } else {
+      EXPECT_TRUE(result.err.starts_with("The arguments are not valid JSON: ")) << result.err;
     }
   }
+}
+
+TEST(CallFrontEnd, DeeplyNestedArgumentsAreRefusedWithoutCrashing) {
+  // Close to the largest single argument the kernel passes (128 KiB).
+  std::string args = R"({"job":)" + std::string(65000, '[') + std::string(65000, ']') + "}";
+  auto result = run_process({QUILLMARCH_EXE, "call", "produce", args});
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.err, "The arguments are not valid JSON: nesting deeper than 64 levels\n");
+  EXPECT_TRUE(result.out.empty());
+}
+
+// A home folder whose name is not UTF-8 is still a home folder: the real
+// folders are used, and the answers show the name with U+FFFD in place of
+// the bytes that JSON cannot carry.
+TEST(CallFrontEnd, AHomeWhoseNameIsNotUtf8) {
+  auto root = testing::fresh_folder("odd-home");
+  auto home = root / "caf\xe9";
+  std::filesystem::create_directories(home);
+  const std::string shown = (root / "caf\xef\xbf\xbd").string();
+  auto call = [&](std::vector<std::string> args) {
+    std::vector<std::string> argv{"env",          "-u",  "XDG_CONFIG_HOME", "HOME=" + home.string(),
+                                  QUILLMARCH_EXE, "call"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return run_process(argv);
+  };
+
+  auto answer = call({"output_root"});
+  ASSERT_EQ(answer.exit_code, 0) << answer.err;
+  EXPECT_EQ(answer.out, to_compact(Json(shown + "/Quillmarch")) + "\n");
+  EXPECT_TRUE(std::filesystem::is_directory(home / "Quillmarch"));
+  EXPECT_TRUE(std::filesystem::is_regular_file(home / ".config/Quillmarch/state.json"));
+
+  Json job = {{"docs", Json::array({{{"path", sample_files().text3}}})},
+              {"bates", Json::array({true, "H", 1, 3, "", "br", 10, 18})},
+              {"out_dir", ""},
+              {"name_by_bates", true},
+              {"dpi", 100}};
+  auto produced = call({"produce", to_compact({{"job", job}})});
+  ASSERT_EQ(produced.exit_code, 0) << produced.err;
+  auto report = parse_json(produced.out);
+  ASSERT_TRUE(report) << produced.out;
+  auto folder = (*report)["folder"].get<std::string>();
+  EXPECT_TRUE(folder.starts_with(shown + "/Quillmarch/Production ")) << folder;
+  auto real = home / "Quillmarch" / std::filesystem::path(folder).filename() / "H001-H003.pdf";
+  EXPECT_TRUE(std::filesystem::is_regular_file(real)) << real;
+
+  auto history = call({"history"});
+  ASSERT_EQ(history.exit_code, 0) << history.err;
+  EXPECT_NE(history.out.find(to_compact(Json(folder))), std::string::npos) << history.out;
+}
+
+// Where the state cannot be saved (its folder is a regular file, which
+// stops root as well), commands that need no change still run, and those
+// that change the state fail and say why.
+TEST(CallFrontEnd, AConfigurationFolderThatCannotBeWritten) {
+  auto config = testing::fresh_folder("unwritable-config") / "config";
+  std::ofstream(config) << "not a folder";
+  auto call = [&](std::vector<std::string> args) {
+    std::vector<std::string> argv{"env", "XDG_CONFIG_HOME=" + config.string(), QUILLMARCH_EXE,
+                                  "call"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return run_process(argv);
+  };
+  const std::string not_saved = "Cannot lock the state file " + config.string() +
+                                "/Quillmarch/state.json.lock: Not a directory (os error 20)\n";
+
+  Json args = Json::object();
+  args["path"] = sample_files().text3;
+  EXPECT_EQ(call({"doc_info", to_compact(args)}).exit_code, 0);
+
+  auto settings = call({"set_settings", R"({"telemetry":false})"});
+  EXPECT_EQ(settings.exit_code, 1);
+  EXPECT_EQ(settings.err,
+            "The change holds until Quillmarch closes, but it could not be saved: " + not_saved);
+
+  auto out = config.parent_path() / "unrecorded";
+  Json job = {{"docs", Json::array({{{"path", sample_files().text3}}})},
+              {"bates", Json::array({true, "U", 1, 3, "", "br", 10, 18})},
+              {"out_dir", out.string()},
+              {"name_by_bates", true},
+              {"dpi", 100}};
+  auto produced = call({"produce", to_compact({{"job", job}})});
+  EXPECT_EQ(produced.exit_code, 1);
+  EXPECT_TRUE(produced.out.empty());
+  auto made = produced.err.find("The production was made in " + out.string() + "/Production ");
+  ASSERT_NE(made, std::string::npos) << produced.err;
+  EXPECT_TRUE(produced.err.ends_with(", but it could not be recorded in the history: " + not_saved))
+      << produced.err;
+  int pdfs = 0;
+  for (const auto& production : std::filesystem::directory_iterator(out)) {
+    pdfs += std::filesystem::is_regular_file(production.path() / "U001-U003.pdf");
+  }
+  EXPECT_EQ(pdfs, 1);
 }
 
 }  // namespace

@@ -68,5 +68,48 @@ TEST(Args, OptionalObjectAcceptsAbsentNullOrObject) {
   EXPECT_TRUE(props.error().starts_with("invalid args `props` for command `track`: "));
 }
 
+TEST(Args, TextHoldingNulIsRefusedNamingTheField) {
+  struct Case {
+    const char* object;
+    const char* key;
+    bool list;
+    const char* error;
+  };
+  const Case cases[] = {
+      {R"({"path":"/x/out\u0000"})", "path", false,
+       "invalid args `path` for command `c`: the text holds a NUL character (U+0000)"},
+      {R"({"path":"\u0000"})", "path", false,
+       "invalid args `path` for command `c`: the text holds a NUL character (U+0000)"},
+      {R"({"terms":["ok","a\u0000b"]})", "terms", true,
+       "invalid args `terms` for command `c`: item 2 holds a NUL character (U+0000)"},
+      {R"({"kinds":["\u0000"]})", "kinds", true,
+       "invalid args `kinds` for command `c`: item 1 holds a NUL character (U+0000)"},
+  };
+  for (const Case& c : cases) {
+    Json object = parse(c.object);
+    Args args("c", object);
+    std::string error = c.list ? args.string_list(c.key).error() : args.string(c.key).error();
+    EXPECT_EQ(error, c.error) << c.object;
+  }
+  // Other control characters are text like any other.
+  Json object = parse(R"({"path":"a\u0001b","terms":["\t"]})");
+  EXPECT_EQ(Args("c", object).string("path"),
+            "a\x01"
+            "b");
+  EXPECT_TRUE(Args("c", object).string_list("terms"));
+}
+
+TEST(Args, ArgumentTextParsesToAnObjectOrSaysWhyNot) {
+  EXPECT_EQ(parse_arguments(""), Json::object());
+  EXPECT_EQ(parse_arguments(R"({"a":1})"), parse(R"({"a":1})"));
+  std::string deep = R"({"job":)" + std::string(65000, '[') + std::string(65000, ']') + "}";
+  auto refused = parse_arguments(deep);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "The arguments are not valid JSON: nesting deeper than 64 levels");
+  auto broken = parse_arguments(R"({"path":)");
+  ASSERT_FALSE(broken);
+  EXPECT_TRUE(broken.error().starts_with("The arguments are not valid JSON: ")) << broken.error();
+}
+
 }  // namespace
 }  // namespace qm::commands

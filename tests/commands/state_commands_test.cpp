@@ -15,11 +15,12 @@ class StateCommands : public ::testing::Test {
  protected:
   std::filesystem::path path = testing::fresh_folder("state-commands") / "state.json";
   state::Store store{path, state::State{.install_id = "id"}};
+  state::Store* active = &store;  // the store the commands use
   Dispatcher dispatcher{state_commands(), 1};
 
   Answer run(const std::string& name, const std::string& args = "{}") {
     CommandContext context;
-    context.store = &store;
+    context.store = active;
     Answer answer = fail("no answer");
     // Inline commands answer before dispatch returns.
     dispatcher.dispatch(name, *parse_json(args), context, [&](Answer a) { answer = std::move(a); });
@@ -50,6 +51,53 @@ TEST_F(StateCommands, AChosenOutputRootIsKeptExactlyAndCreated) {
   EXPECT_EQ(state::load_state(path).output_root, chosen.string());
   EXPECT_EQ(json("output_root"), to_compact(Json(chosen.string())));
   EXPECT_TRUE(std::filesystem::is_directory(chosen));
+}
+
+TEST_F(StateCommands, ARelativeOutputRootIsRefusedAndNothingChanges) {
+  const std::string chosen = (path.parent_path() / "chosen").string();
+  ASSERT_TRUE(run("set_output_root", to_compact(Json{{"path", chosen}})));
+  for (const char* relative : {"out", "./out", "~/out", " /out"}) {
+    EXPECT_EQ(json("set_output_root", to_compact(Json{{"path", relative}})),
+              "error: invalid args `path` for command `set_output_root`: the output folder must "
+              "be an absolute path: " +
+                  std::string(relative));
+  }
+  EXPECT_EQ(state::load_state(path).output_root, chosen);
+  EXPECT_FALSE(std::filesystem::exists("out"));
+}
+
+// Saving fails even for root when the state file's folder is a regular file.
+TEST_F(StateCommands, AChangeThatCannotBeSavedAnswersWhyAndHoldsForTheRun) {
+  auto blocker = path.parent_path() / "not-a-folder";
+  testing::write_file(blocker, "x");
+  state::Store unsaved(blocker / "state.json", state::State{.install_id = "id"});
+  active = &unsaved;
+  auto inserted = unsaved.insert_report({"/out/A", "2026-12-14 10:00", {}, "l", "r", 0});
+  ASSERT_FALSE(inserted);
+  const std::string why =
+      "error: The change holds until Quillmarch closes, but it could not be saved: Cannot lock "
+      "the state file " +
+      (blocker / "state.json.lock").string() + ": Not a directory (os error 20)";
+  EXPECT_EQ("error: The change holds until Quillmarch closes, but it could not be saved: " +
+                inserted.error(),
+            why);
+
+  const std::string elsewhere = (path.parent_path() / "elsewhere").string();
+  struct Case {
+    std::string name;
+    std::string args;
+    std::string afterwards;  // a later call that shows the change
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"set_settings", R"({"telemetry":false})", "settings", R"("telemetry":false)"},
+      {"set_output_root", to_compact(Json{{"path", elsewhere}}), "output_root", elsewhere},
+      {"forget_production", R"({"folder":"/out/A"})", "history", "[]"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(json(c.name, c.args), why) << c.name;
+    EXPECT_NE(json(c.afterwards).find(c.shown), std::string::npos) << c.afterwards;
+  }
 }
 
 TEST_F(StateCommands, SettingsCarryTheFlagVersionAndKinds) {

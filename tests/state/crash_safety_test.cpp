@@ -20,10 +20,11 @@ TEST(StateCrashSafety, AWriterKilledMidSaveNeverLeavesABrokenFile) {
     // A long history makes each save take long enough to be interrupted.
     Store store(path, State{.install_id = id});
     for (std::size_t i = 0; i < kHistoryLimit; ++i) {
-      store.insert_report({"/out/Production " + std::to_string(i), "2026-12-14 10:00",
-                           std::vector<OutFile>(5, OutFile{"/in/source.pdf", "/out/x.pdf", "A1",
-                                                           "A9", 9, 1, std::string(64, 'f')}),
-                           "/out/log.csv", "/out/redactions.csv", 45});
+      ASSERT_TRUE(
+          store.insert_report({"/out/Production " + std::to_string(i), "2026-12-14 10:00",
+                               std::vector<OutFile>(5, OutFile{"/in/source.pdf", "/out/x.pdf", "A1",
+                                                               "A9", 9, 1, std::string(64, 'f')}),
+                               "/out/log.csv", "/out/redactions.csv", 45}));
     }
   }
   std::mt19937 random(12345);

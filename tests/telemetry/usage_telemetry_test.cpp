@@ -68,10 +68,10 @@ TEST_F(UsageTelemetryTest, UnknownNamesAndSwitchedOffCountsSendNothing) {
   for (const char* name : {"App_opened", "app_opened ", "file_loaded\n", "", "crash"}) {
     telemetry.send_event(store, name, Json::object());
   }
-  store.set_telemetry(false);
+  ASSERT_TRUE(store.set_telemetry(false));
   telemetry.send_event(store, "app_opened", Json::object());
   telemetry.send_event(store, "production_completed", Json::object());
-  store.set_telemetry(true);
+  ASSERT_TRUE(store.set_telemetry(true));
   // Events leave in their own threads; the marker sent last is the first to
   // arrive only if nothing before it was sent.
   telemetry.send_event(store, "production_completed", *parse_json(R"({"files":1})"));

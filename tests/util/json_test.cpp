@@ -21,6 +21,52 @@ TEST(JsonParse, RefusesTrailingTextAndBrokenInput) {
   }
 }
 
+// Text nesting `levels` arrays (or objects) inside each other.
+std::string nested(int levels, bool objects) {
+  std::string open = objects ? R"({"k":)" : "[";
+  std::string close = objects ? "}" : "]";
+  std::string text;
+  for (int i = 0; i < levels; ++i) text += open;
+  text += "1";
+  for (int i = 0; i < levels; ++i) text += close;
+  return text;
+}
+
+TEST(JsonParse, RefusesNestingDeeperThanTheLimit) {
+  struct Case {
+    int levels;
+    bool objects;
+    bool accepted;
+  };
+  const Case cases[] = {{64, false, true}, {65, false, false},     {64, true, true},
+                        {65, true, false}, {100000, false, false}, {100000, true, false},
+                        {1, false, true}};
+  for (const Case& c : cases) {
+    auto parsed = parse_json(nested(c.levels, c.objects));
+    EXPECT_EQ(parsed.has_value(), c.accepted) << c.levels << (c.objects ? " objects" : " arrays");
+    if (!c.accepted) EXPECT_EQ(parsed.error(), "nesting deeper than 64 levels");
+  }
+  // Mixed, and only the deepest point counts: 64 levels beside each other pass.
+  EXPECT_TRUE(parse_json("[" + nested(63, true) + "," + nested(63, false) + "]"));
+  EXPECT_FALSE(parse_json(R"({"a":)" + nested(64, false) + "}"));
+}
+
+TEST(JsonParse, AFilterDropsValuesAsTheyAreRead) {
+  // Keeps the first two entries of the top-level array.
+  int entries = 0;
+  auto parsed = parse_json(
+      R"([{"n":1},[2],3,{"n":4},5])", [&](int depth, Json::parse_event_t event, const Json&) {
+        bool ends = event == Json::parse_event_t::object_end ||
+                    event == Json::parse_event_t::array_end || event == Json::parse_event_t::value;
+        return !(ends && depth == 1) || ++entries <= 2;
+      });
+  ASSERT_TRUE(parsed) << parsed.error();
+  EXPECT_EQ(to_compact(*parsed), R"([{"n":1},[2]])");
+  // The checks still run with a filter.
+  EXPECT_FALSE(
+      parse_json(R"({"a":1,"a":2})", [](int, Json::parse_event_t, const Json&) { return true; }));
+}
+
 TEST(JsonParse, KeepsIntegersApartFromFloats) {
   auto parsed = parse_json(R"({"u":1,"i":-1,"f":1.5,"e":1e3,"z":1.0})");
   ASSERT_TRUE(parsed);
@@ -43,6 +89,14 @@ TEST(JsonWrite, CompactInInsertionOrderWithShortestFloats) {
   ordered["zeta"] = 1;
   ordered["alpha"] = "x";
   EXPECT_EQ(to_compact(ordered), R"({"zeta":1,"alpha":"x"})");
+}
+
+TEST(JsonWrite, BytesThatAreNotUtf8BecomeReplacementCharacters) {
+  // A file name may hold any bytes; writing it must not throw.
+  Json value = Json::object();
+  value["path"] = std::string("/home/caf\xe9/a\xff.pdf");
+  EXPECT_EQ(to_compact(value), "{\"path\":\"/home/caf\xef\xbf\xbd/a\xef\xbf\xbd.pdf\"}");
+  EXPECT_EQ(to_pretty(value), "{\n  \"path\": \"/home/caf\xef\xbf\xbd/a\xef\xbf\xbd.pdf\"\n}");
 }
 
 TEST(JsonWrite, FloatsReadBackToTheSameValue) {
