@@ -1,5 +1,6 @@
 #include <set>
 
+#include "scrub/drawing_streams.h"
 #include "scrub/hidden_keys.h"
 #include "scrub/needle_search.h"
 #include "scrub/object_walk.h"
@@ -10,39 +11,6 @@ namespace qm::scrub {
 namespace {
 
 constexpr std::string_view kCheckAction = "check the PDF for hidden data";
-
-void add_streams(QPDFObjectHandle value, std::set<QPDFObjGen>& streams) {
-  if (value.isStream()) streams.insert(value.getObjGen());
-  if (!value.isArray()) return;
-  for (auto& item : value.aitems()) {
-    if (item.isStream()) streams.insert(item.getObjGen());
-  }
-}
-
-// The content streams of pages and the glyph procedures of Type 3 fonts:
-// they draw what the pages show, and say nothing of it in their own
-// dictionaries.
-std::set<QPDFObjGen> drawing_streams_by_use(QPDF& pdf) {
-  std::set<QPDFObjGen> streams;
-  for_each_object(pdf, [&](QPDFObjectHandle& object, QPDFObjGen) {
-    if (!object.isDictionary()) return;
-    if (object.getKey("/Type").isNameAndEquals("/Page")) {
-      add_streams(object.getKey("/Contents"), streams);
-    }
-    QPDFObjectHandle procedures = object.getKey("/CharProcs");
-    if (!procedures.isDictionary()) return;
-    for (auto& [name, procedure] : procedures.ditems()) add_streams(procedure, streams);
-  });
-  return streams;
-}
-
-// Form XObjects (appearance streams among them) and tiling patterns say
-// what they are in their own dictionaries.
-bool draws_by_type(QPDFObjectHandle stream) {
-  QPDFObjectHandle dictionary = stream.getDict();
-  return dictionary.getKey("/Subtype").isNameAndEquals("/Form") ||
-         dictionary.getKey("/PatternType").isInteger();
-}
 
 std::vector<std::string> usable_needles(std::span<const std::string> source_strings) {
   std::set<std::string> unique;
@@ -80,7 +48,7 @@ std::vector<bool> found_in_string(QPDFObjectHandle string, std::span<const std::
 
 HiddenData find_in(QPDF& pdf, std::span<const std::string> needles) {
   HiddenData hidden;
-  std::set<QPDFObjGen> drawing = drawing_streams_by_use(pdf);
+  std::set<QPDFObjGen> drawing = drawing_streams(pdf);
   auto report_strings = [&](const std::vector<bool>& found, QPDFObjGen owner) {
     for (std::size_t i = 0; i < found.size(); ++i) {
       if (found[i]) hidden.strings.push_back({describe(owner), needles[i]});
@@ -91,7 +59,7 @@ HiddenData find_in(QPDF& pdf, std::span<const std::string> needles) {
       hidden.keys.push_back({describe(owner), key});
     if (needles.empty()) return;
     if (object.isString()) report_strings(found_in_string(object, needles), owner);
-    if (object.isStream() && !drawing.contains(object.getObjGen()) && !draws_by_type(object)) {
+    if (object.isStream() && !drawing.contains(object.getObjGen())) {
       report_strings(found_in_stream(object, needles), owner);
     }
   });

@@ -41,9 +41,10 @@ struct HiddenData {
 // Walks every object of a PDF and reports each key that scrub_pdf would
 // have removed, and each of `source_strings` (UTF-8; empty ones are
 // ignored) that occurs in a string object or in the data of a stream.
-// Streams that draw pages (page contents, form XObjects, patterns, glyph
-// procedures) are not searched: the text a page shows is not hidden, and a
-// title printed on the first page must not count as a leak.
+// Streams that draw the pages, and the fonts, images and other resources
+// they draw with, are not searched: the text a page shows is not hidden (a
+// title printed on the first page is no leak), and binary data would match
+// short strings by chance.
 Result<HiddenData> find_hidden_data(std::string_view pdf,
                                     std::span<const std::string> source_strings);
 

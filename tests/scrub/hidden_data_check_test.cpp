@@ -39,10 +39,14 @@ std::function<void(QPDF&)> extra(std::function<QPDFObjectHandle(QPDF&)> value) {
   return [value](QPDF& pdf) { pdf.getRoot().replaceKey("/Extra", value(pdf)); };
 }
 
+QPDFObjectHandle first_page(QPDF& pdf) {
+  return pdf.getAllPages().at(0);
+}
+
 // Makes the first page draw `content` with Helvetica as /F1 and the form
 // XObject `form` as /Fx.
 void draw_on_page(QPDF& pdf, const std::string& content, const std::string& form) {
-  QPDFObjectHandle page = pdf.getAllPages().at(0);
+  QPDFObjectHandle page = first_page(pdf);
   page.replaceKey("/Contents", stream_in(pdf, content, "", "<< >>"));
   QPDFObjectHandle font = pdf.makeIndirectObject(testing::object_in(
       pdf, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"));
@@ -91,23 +95,61 @@ TEST(HiddenDataCheck, FindsASourceStringWhereverItIsStored) {
   }
 }
 
-TEST(HiddenDataCheck, TextThePagesShowIsNotHidden) {
+TEST(HiddenDataCheck, WhatThePagesDrawIsNotHidden) {
   const std::vector<std::string> title = {"Quarterly figures"};
-  std::string pdf = testing::small_pdf([](QPDF& document) {
-    draw_on_page(document, "BT /F1 20 Tf 72 700 Td (Quarterly figures) Tj ET /Fx Do",
-                 "BT /F1 12 Tf 0 10 Td (Quarterly figures, continued) Tj ET");
-  });
-  auto found = find_hidden_data(pdf, title);
-  ASSERT_TRUE(found) << found.error();
-  EXPECT_TRUE(found->empty());
+  struct Case {
+    const char* name;
+    std::function<void(QPDF&)> edit;
+  };
+  const Case cases[] = {
+      {"text on the page and in a form XObject",
+       [](QPDF& document) {
+         draw_on_page(document, "BT /F1 20 Tf 72 700 Td (Quarterly figures) Tj ET /Fx Do",
+                      "BT /F1 12 Tf 0 10 Td (Quarterly figures, continued) Tj ET");
+       }},
+      {"the page's contents in parts",
+       [](QPDF& document) {
+         draw_on_page(document, "", "");
+         first_page(document).replaceKey(
+             "/Contents", QPDFObjectHandle::newArray(
+                              {stream_in(document, "BT /F1 20 Tf 72 700 Td ", "", "<< >>"),
+                               stream_in(document, "(Quarterly figures) Tj ET", "", "<< >>")}));
+       }},
+      {"a font's character map",
+       [](QPDF& document) {
+         draw_on_page(document, "", "");
+         QPDFObjectHandle font =
+             first_page(document).getKey("/Resources").getKey("/Font").getKey("/F1");
+         font.replaceKey("/ToUnicode",
+                         stream_in(document, "%%Title: (Quarterly figures)", "", "<< >>"));
+       }},
+      {"an image's pixels", extra([](QPDF& document) {
+         return stream_in(document, "Quarterly figures", "",
+                          "<< /Type /XObject /Subtype /Image /Width 17 /Height 1 "
+                          "/ColorSpace /DeviceGray /BitsPerComponent 8 >>");
+       })},
+      {"a colour profile", extra([](QPDF& document) {
+         return QPDFObjectHandle::newArray(
+             {QPDFObjectHandle::newName("/ICCBased"),
+              stream_in(document, "desc Quarterly figures", "", "<< /N 1 >>")});
+       })},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto found = find_hidden_data(testing::small_pdf(c.edit), title);
+    ASSERT_TRUE(found) << found.error();
+    EXPECT_TRUE(found->empty());
+  }
+}
 
-  // The same text as the document's title is hidden data.
+TEST(HiddenDataCheck, ATitleAlsoPrintedOnThePageIsFoundInTheInformation) {
+  const std::vector<std::string> title = {"Quarterly figures"};
   std::string titled = testing::small_pdf([](QPDF& document) {
     draw_on_page(document, "BT /F1 20 Tf 72 700 Td (Quarterly figures) Tj ET", "");
     document.getTrailer().replaceKey("/Info", document.makeIndirectObject(testing::object_in(
                                                   document, "<< /Title (Quarterly figures) >>")));
   });
-  found = find_hidden_data(titled, title);
+  auto found = find_hidden_data(titled, title);
   ASSERT_TRUE(found) << found.error();
   ASSERT_EQ(found->strings.size(), 1u);
   ASSERT_EQ(found->keys.size(), 1u);

@@ -263,12 +263,46 @@ TEST(ScrubOfProducedFiles, AFileWithoutHiddenDataStaysSoundAndDoesNotGrow) {
   EXPECT_TRUE(left->empty()) << listing(*left);
 }
 
-TEST(ScrubOfProducedFiles, TwoProductionsOfTheSameSourceGiveTheSameBytes) {
-  // The engine stamps each file with its creation time and a fresh identifier.
-  auto first = scrub_pdf(produced_from("first", kPlainPages));
-  auto second = scrub_pdf(produced_from("second", kPlainPages));
+std::string first_identifier(const std::string& pdf) {
+  QPDF read;
+  read.processMemoryFile("identified", pdf.data(), pdf.size());
+  return read.getTrailer().getKey("/ID").getArrayItem(0).getStringValue();
+}
+
+std::string upper_hex(const std::string& bytes) {
+  std::string hex;
+  for (unsigned char byte : bytes) {
+    constexpr const char* kDigits = "0123456789ABCDEF";
+    hex += kDigits[byte >> 4];
+    hex += kDigits[byte & 15];
+  }
+  return hex;
+}
+
+// Another save of the same pages: the engine stamps every file with its
+// creation time and an identifier. Edited in place, so every offset holds.
+std::string saved_again(std::string pdf) {
+  std::size_t identifier = pdf.find(upper_hex(first_identifier(pdf)));
+  std::size_t created = pdf.find("(D:");
+  EXPECT_NE(identifier, std::string::npos);
+  EXPECT_NE(created, std::string::npos);
+  if (identifier == std::string::npos || created == std::string::npos) return pdf;
+  pdf[identifier] = pdf[identifier] == '0' ? '1' : '0';
+  pdf[created + 3] = pdf[created + 3] == '1' ? '2' : '1';  // another millennium
+  return pdf;
+}
+
+TEST(ScrubOfProducedFiles, NeitherTheTimeNorTheIdentifierOfASaveSurvives) {
+  std::string produced = produced_from("identified", kPlainPages);
+  ASSERT_FALSE(produced.empty());
+  std::string again = saved_again(produced);
+  ASSERT_NE(again, produced);
+
+  auto first = scrub_pdf(produced);
+  auto second = scrub_pdf(again);
   ASSERT_TRUE(first && second);
   EXPECT_EQ(*first, *second);
+  EXPECT_NE(first_identifier(*first), first_identifier(produced));
 }
 
 TEST(ScrubOfBadInput, FailsWithAMessageInsteadOfCrashing) {
