@@ -45,16 +45,18 @@ bool IpcBridge::from_our_page(WebKitURISchemeRequest* request) const {
 }
 
 void IpcBridge::handle(WebKitURISchemeRequest* request, gpointer self) {
-  auto* bridge = static_cast<IpcBridge*>(self);
-  try {
-    bridge->serve(std::make_unique<IpcReply>(request), request);
-  } catch (const std::exception& error) {
-    // The reply, dropped on the way out, has already told the page.
-    g_warning("Quillmarch: a call failed unexpectedly: %s", error.what());
-  }
+  guard_callback("A call from the page", [&] {
+    auto reply = std::make_shared<IpcReply>(request);
+    guard_reply(*reply, "The call", [&] { static_cast<IpcBridge*>(self)->serve(reply, request); });
+  });
 }
 
-void IpcBridge::serve(std::unique_ptr<IpcReply> reply, WebKitURISchemeRequest* request) {
+void IpcBridge::serve(const std::shared_ptr<IpcReply>& reply, WebKitURISchemeRequest* request) {
+  // Checked first: once the window closes, the view may be gone.
+  if (refusing_) {
+    reply->error("The window is closing.");
+    return;
+  }
   if (!from_our_page(request)) {
     reply->error("Calls are accepted only from Quillmarch's own page.");
     return;
@@ -78,15 +80,31 @@ void IpcBridge::serve(std::unique_ptr<IpcReply> reply, WebKitURISchemeRequest* r
   std::string path = webkit_uri_scheme_request_get_path(request);
   std::string_view name = std::string_view(path).substr(path.starts_with('/') ? 1 : 0);
   if (name.starts_with("native/")) {
-    native_.call(name.substr(7), *args, std::move(reply));
+    native_.call(name.substr(7), *args, reply);
     return;
   }
+  run_command(name, *args, reply);
+}
+
+void IpcBridge::run_command(std::string_view name, const Json& args,
+                            std::shared_ptr<IpcReply> reply) {
   // Answers from workers come back on a worker thread; the reply is
-  // finished on the main thread.
-  auto shared = std::shared_ptr<IpcReply>(std::move(reply));
-  dispatcher_.dispatch(name, *args, context_, [shared](commands::Answer answer) {
-    on_main_thread([shared, answer = std::move(answer)] { shared->answer(answer); });
-  });
+  // finished on the main thread, and only then does the call stop counting.
+  ++*unanswered_;
+  try {
+    dispatcher_.dispatch(
+        name, args, context_,
+        [reply = std::move(reply), unanswered = unanswered_](commands::Answer answer) {
+          on_main_thread([reply, unanswered, answer = std::move(answer)] {
+            --*unanswered;
+            reply->answer(answer);
+          });
+        });
+  } catch (...) {
+    // Not handed over, so no answer will come for it.
+    --*unanswered_;
+    throw;
+  }
 }
 
 }  // namespace qm::shell

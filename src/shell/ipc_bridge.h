@@ -12,7 +12,8 @@ namespace qm::shell {
 
 // Serves the ipc scheme: POST ipc://localhost/<command> runs a backend
 // command, POST ipc://localhost/native/<service> a native service. Only the
-// application's own page in its own web view may call.
+// application's own page in its own web view may call. The bridge must
+// outlive the web view, whose context calls it.
 class IpcBridge {
  public:
   IpcBridge(commands::Dispatcher& dispatcher, commands::CommandContext context,
@@ -24,14 +25,24 @@ class IpcBridge {
   // The scheme handler; `self` is the bridge.
   static void handle(WebKitURISchemeRequest* request, gpointer self);
 
+  // While the window closes, calls are refused. Main thread only.
+  void refuse_calls() { refusing_ = true; }
+
+  // Commands called and not yet answered. Main thread only.
+  int calls_running() const { return *unanswered_; }
+
  private:
-  void serve(std::unique_ptr<IpcReply> reply, WebKitURISchemeRequest* request);
+  void serve(const std::shared_ptr<IpcReply>& reply, WebKitURISchemeRequest* request);
   bool from_our_page(WebKitURISchemeRequest* request) const;
+  void run_command(std::string_view name, const Json& args, std::shared_ptr<IpcReply> reply);
 
   commands::Dispatcher& dispatcher_;
   commands::CommandContext context_;
   NativeServices& native_;
   WebKitWebView* view_ = nullptr;
+  bool refusing_ = false;
+  // Shared with the answers on their way to the main thread.
+  std::shared_ptr<int> unanswered_ = std::make_shared<int>(0);
 };
 
 }  // namespace qm::shell

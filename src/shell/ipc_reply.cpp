@@ -1,6 +1,7 @@
 #include "shell/ipc_reply.h"
 
 #include "shell/app_config.h"
+#include "shell/page_json.h"
 
 namespace qm::shell {
 
@@ -9,11 +10,16 @@ IpcReply::IpcReply(WebKitURISchemeRequest* request)
 
 IpcReply::~IpcReply() {
   // A call dropped without an answer would leave the page waiting forever.
-  if (!finished_) error("The call was dropped without an answer.");
+  if (!finished_) {
+    guard_callback("Answering a dropped call",
+                   [this] { error("The call was dropped without an answer."); });
+  }
   g_object_unref(request_);
 }
 
 void IpcReply::finish(int status, const char* content_type, GBytes* body) {
+  // A call is answered once; a late second answer has no one to go to.
+  if (finished_) return;
   finished_ = true;
   g_autoptr(GInputStream) stream = g_memory_input_stream_new_from_bytes(body);
   g_autoptr(WebKitURISchemeResponse) response =
@@ -36,7 +42,7 @@ void IpcReply::json_text(std::string text) {
 }
 
 void IpcReply::json(const Json& value) {
-  json_text(to_compact(value));
+  json_text(page_json(value));
 }
 
 void IpcReply::jpeg(const commands::Bytes& bytes) {
@@ -45,7 +51,7 @@ void IpcReply::jpeg(const commands::Bytes& bytes) {
 }
 
 void IpcReply::error(std::string_view message) {
-  std::string text = to_compact(Json(std::string(message)));
+  std::string text = page_json(Json(std::string(message)));
   g_autoptr(GBytes) body = g_bytes_new(text.data(), text.size());
   finish(400, "application/json", body);
 }

@@ -6,11 +6,13 @@
 #include <string_view>
 
 #include "commands/dispatcher.h"
+#include "shell/callback_guard.h"
 
 namespace qm::shell {
 
 // One call from the page awaiting its answer. It keeps the request alive
-// until answered; answering happens on the main thread only.
+// until answered; answering happens on the main thread only, while the web
+// view that made the call still exists.
 class IpcReply {
  public:
   explicit IpcReply(WebKitURISchemeRequest* request);
@@ -26,11 +28,28 @@ class IpcReply {
   // Answers with whatever a command answered.
   void answer(const commands::Answer& answer);
 
+  bool finished() const { return finished_; }
+
  private:
   void finish(int status, const char* content_type, GBytes* body);
 
   WebKitURISchemeRequest* request_;
   bool finished_ = false;
 };
+
+// Runs the body of a callback that owes `reply` an answer. An unexpected
+// failure becomes the call's error while the call is unanswered, so the page
+// hears of it; afterwards it goes to standard error. Nothing escapes.
+template <typename Body>
+void guard_reply(IpcReply& reply, std::string_view what, Body&& body) noexcept {
+  guard_callback(what, [&] {
+    try {
+      body();
+    } catch (...) {
+      if (reply.finished()) throw;
+      reply.error(unexpected_failure(what, std::current_exception()));
+    }
+  });
+}
 
 }  // namespace qm::shell

@@ -2,8 +2,7 @@
 
 #include <glib.h>
 
-#include <exception>
-#include <iostream>
+#include "shell/callback_guard.h"
 
 namespace qm::shell {
 
@@ -12,13 +11,8 @@ void on_main_thread(std::function<void()> work) {
   g_main_context_invoke_full(
       nullptr, G_PRIORITY_DEFAULT,
       [](gpointer data) -> gboolean {
-        try {
-          (*static_cast<std::function<void()>*>(data))();
-        } catch (const std::exception& error) {
-          std::cerr << "Quillmarch: " << error.what() << "\n";
-        } catch (...) {
-          std::cerr << "Quillmarch: unexpected failure on the main thread\n";
-        }
+        guard_callback("A task on the main thread",
+                       [data] { (*static_cast<std::function<void()>*>(data))(); });
         return G_SOURCE_REMOVE;
       },
       task, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "shell/desktop_opener.h"
+#include "util/unicode.h"
 
 namespace qm::shell {
 namespace {
@@ -18,6 +19,8 @@ bool has_extension(const std::string& path, std::string_view wanted) {
   return extension == wanted;
 }
 
+enum class Choice { One, Several };
+
 std::optional<std::string> path_argument(const Json& args) {
   if (!args.is_object() || !args.contains("path") || !args["path"].is_string()) return std::nullopt;
   return args["path"].get<std::string>();
@@ -25,39 +28,50 @@ std::optional<std::string> path_argument(const Json& args) {
 
 // A picker in flight: the dialog and the call waiting for its answer.
 struct Picking {
+  ~Picking() { g_object_unref(dialog); }
+
   GtkFileChooserNative* dialog;
-  std::unique_ptr<IpcReply> reply;
-  bool several;
+  std::shared_ptr<IpcReply> reply;
+  Choice choice;
 };
+
+// The chosen paths. A file name may be any bytes; the page gets valid text,
+// so a name that is not UTF-8 fails to open there instead of failing here.
+Json chosen_paths(GtkFileChooser* chooser) {
+  Json chosen = Json::array();
+  GSList* files = gtk_file_chooser_get_filenames(chooser);
+  for (GSList* item = files; item != nullptr; item = item->next) {
+    chosen.push_back(valid_utf8(static_cast<const char*>(item->data)));
+  }
+  g_slist_free_full(files, g_free);
+  return chosen;
+}
 
 void on_picked(GtkNativeDialog* dialog, gint response, gpointer data) {
   std::unique_ptr<Picking> picking(static_cast<Picking*>(data));
-  Json chosen = Json::array();
-  if (response == GTK_RESPONSE_ACCEPT) {
-    GSList* files = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog));
-    for (GSList* item = files; item != nullptr; item = item->next) {
-      chosen.push_back(static_cast<const char*>(item->data));
+  guard_reply(*picking->reply, "The file picker", [&] {
+    Json chosen =
+        response == GTK_RESPONSE_ACCEPT ? chosen_paths(GTK_FILE_CHOOSER(dialog)) : Json::array();
+    if (picking->choice == Choice::Several) {
+      picking->reply->json(chosen);
+    } else {
+      picking->reply->json(chosen.empty() ? Json(nullptr) : chosen[0]);
     }
-    g_slist_free_full(files, g_free);
-  }
-  if (picking->several) {
-    picking->reply->json(chosen);
-  } else {
-    picking->reply->json(chosen.empty() ? Json(nullptr) : chosen[0]);
-  }
-  g_object_unref(picking->dialog);
+  });
 }
 
 }  // namespace
 
 bool may_open(const std::string& path) {
+  // The file system would stop reading at a NUL: "run.sh\0.pdf" is run.sh.
+  if (path.find('\0') != std::string::npos) return false;
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return false;
   if (S_ISDIR(info.st_mode)) return true;
   return S_ISREG(info.st_mode) && (has_extension(path, ".pdf") || has_extension(path, ".csv"));
 }
 
-void NativeServices::pick(GtkFileChooserAction action, std::unique_ptr<IpcReply> reply) {
+void NativeServices::pick(GtkFileChooserAction action, std::shared_ptr<IpcReply> reply) {
   bool several = action == GTK_FILE_CHOOSER_ACTION_OPEN;
   GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
       several ? "Add PDFs" : "Choose the output folder", window_, action, nullptr, nullptr);
@@ -70,13 +84,13 @@ void NativeServices::pick(GtkFileChooserAction action, std::unique_ptr<IpcReply>
     gtk_file_filter_add_pattern(filter, "*.PDF");
     gtk_file_chooser_add_filter(chooser, filter);  // takes the filter
   }
-  auto* picking = new Picking{dialog, std::move(reply), several};
+  auto* picking = new Picking{dialog, std::move(reply), several ? Choice::Several : Choice::One};
   g_signal_connect(dialog, "response", G_CALLBACK(on_picked), picking);
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
 }
 
 void NativeServices::call(std::string_view service, const Json& args,
-                          std::unique_ptr<IpcReply> reply) {
+                          std::shared_ptr<IpcReply> reply) {
   if (service == "pick_pdfs") return pick(GTK_FILE_CHOOSER_ACTION_OPEN, std::move(reply));
   if (service == "pick_folder") {
     return pick(GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, std::move(reply));
@@ -84,7 +98,7 @@ void NativeServices::call(std::string_view service, const Json& args,
   if (service == "launch_files") {
     // Handed over once: a reload of the page does not open them again.
     Json paths = Json::array();
-    for (const std::string& path : launch_files_) paths.push_back(path);
+    for (const std::string& path : launch_files_) paths.push_back(valid_utf8(path));
     launch_files_.clear();
     return reply->json(paths);
   }

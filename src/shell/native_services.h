@@ -20,10 +20,10 @@ class NativeServices {
       : window_(window), launch_files_(std::move(launch_files)) {}
 
   // Runs `service`; the reply is answered now or when a dialog closes.
-  void call(std::string_view service, const Json& args, std::unique_ptr<IpcReply> reply);
+  void call(std::string_view service, const Json& args, std::shared_ptr<IpcReply> reply);
 
  private:
-  void pick(GtkFileChooserAction action, std::unique_ptr<IpcReply> reply);
+  void pick(GtkFileChooserAction action, std::shared_ptr<IpcReply> reply);
 
   GtkWindow* window_;
   std::vector<std::string> launch_files_;

@@ -2,14 +2,42 @@
 
 #include <webkit2/webkit2.h>
 
+#include <atomic>
+#include <memory>
 #include <string_view>
 
 #include "util/json.h"
 
 namespace qm::shell {
 
-// Delivers an event with a JSON payload to the page's subscribers. Safe to
-// call from any thread; delivery happens on the main thread.
-void send_page_event(WebKitWebView* view, std::string_view name, const Json& payload);
+// Delivers an event with a JSON payload to the page's subscribers now. Main
+// thread only, with a live view.
+void deliver_page_event(WebKitWebView* view, std::string_view name, const Json& payload);
+
+// The page's events as the commands send them: from any thread, delivered
+// on the main thread, and only while the page is open. Closing it, on the
+// main thread before the view goes away, drops every event still on its way
+// and every later one, so work that outlives the window (a production being
+// stopped) never reaches a dead view. Held by shared pointer: the events on
+// their way keep it alive.
+class PageEvents : public std::enable_shared_from_this<PageEvents> {
+ public:
+  static std::shared_ptr<PageEvents> create() {
+    return std::shared_ptr<PageEvents>(new PageEvents());
+  }
+
+  // The view the events go to, once it exists. Main thread only.
+  void open(WebKitWebView* view) { view_ = view; }
+  // No event reaches the view any more. Main thread only.
+  void close() { view_ = nullptr; }
+
+  // From any thread.
+  void send(std::string_view name, const Json& payload);
+
+ private:
+  PageEvents() = default;
+
+  std::atomic<WebKitWebView*> view_ = nullptr;
+};
 
 }  // namespace qm::shell

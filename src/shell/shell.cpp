@@ -3,7 +3,10 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <cstdlib>
 #include <iostream>
+#include <memory>
+#include <stop_token>
 
 #include "app/startup.h"
 #include "commands/command_table.h"
@@ -14,6 +17,7 @@
 #include "shell/native_services.h"
 #include "shell/page_events.h"
 #include "shell/web_view.h"
+#include "shell/window_closing.h"
 
 namespace qm::shell {
 namespace {
@@ -39,7 +43,6 @@ GtkWindow* create_window() {
   minimum.min_height = kMinimumHeight;
   gtk_window_set_geometry_hints(window, nullptr, &minimum, GDK_HINT_MIN_SIZE);
   gtk_window_set_icon_name(window, kApplicationId);
-  g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
   return window;
 }
 
@@ -56,24 +59,38 @@ int run_window(int& argc, char**& argv, const ShellOptions& options) {
   GtkWindow* window = create_window();
   NativeServices native(window, options.files);
   commands::Dispatcher dispatcher(commands::command_table(), commands::kWorkerThreads);
-  WebKitWebView* view = nullptr;
+  std::stop_source stop;
+  // Commands keep the events, not the view: a production may still be
+  // running when the view goes.
+  auto events = PageEvents::create();
 
   commands::CommandContext context;
   context.store = backend->store.get();
   context.telemetry = backend->telemetry.get();
-  context.emit = [&view](std::string_view event, const Json& payload) {
-    if (view != nullptr) send_page_event(view, event, payload);
+  context.emit = [events](std::string_view event, const Json& payload) {
+    events->send(event, payload);
   };
+  context.stop = stop.get_token();
   IpcBridge bridge(dispatcher, context, native);
 
   auto data_folder = platform::application_data_folder() / "Quillmarch" / "webview";
-  view = create_web_view(bridge, data_folder,
-                         options.automation ? Automation::Allowed : Automation::Off);
+  WebKitWebView* view = create_web_view(bridge, data_folder,
+                                        options.automation ? Automation::Allowed : Automation::Off);
+  events->open(view);
   handle_file_drops(view);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  WindowClosing closing(window, view, bridge, *events, stop);
   webkit_web_view_load_uri(view, kPageAddress);
   gtk_widget_show_all(GTK_WIDGET(window));
   gtk_main();
+
+  if (closing.calls_abandoned()) {
+    // Ending normally would wait for them as the worker pool ends. What
+    // they write is written atomically, so ending here is no worse for the
+    // files than a kill, and a production left unfinished says so.
+    std::cerr << "Quillmarch: closed while commands were still running\n";
+    std::_Exit(0);
+  }
   return 0;
 }
 

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "shell/app_config.h"
+#include "shell/callback_guard.h"
 #include "shell/page_assets.h"
 
 namespace qm::shell {
@@ -23,12 +24,9 @@ void open_outside(std::string_view uri) {
   }
 }
 
-gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
-                          WebKitPolicyDecisionType type, gpointer) {
-  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
-      type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-    return FALSE;
-  }
+// Lets the page's own addresses load in the view and sends every other
+// navigation to the opener or nowhere.
+void decide_navigation(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
   auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
   WebKitNavigationAction* action =
       webkit_navigation_policy_decision_get_navigation_action(navigation);
@@ -40,18 +38,36 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
     open_outside(target);
     webkit_policy_decision_ignore(decision);
   }
+}
+
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                          WebKitPolicyDecisionType type, gpointer) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+      type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    return FALSE;
+  }
+  bool decided = guard_callback("Deciding a navigation", [&] {
+    decide_navigation(decision, type);
+    return true;
+  });
+  // Undecided, WebKit would let the navigation go ahead.
+  if (!decided) webkit_policy_decision_ignore(decision);
   return TRUE;
 }
 
 WebKitWebView* on_automation_web_view(WebKitAutomationSession*, gpointer view) {
-  return WEBKIT_WEB_VIEW(view);
+  return guard_callback("Handing the view to automation", [view] { return WEBKIT_WEB_VIEW(view); });
 }
 
 void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer view) {
-  g_autoptr(WebKitApplicationInfo) info = webkit_application_info_new();
-  webkit_application_info_set_name(info, kWindowTitle);
-  webkit_automation_session_set_application_info(session, info);
-  g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_web_view), view);
+  guard_callback("Starting an automation session", [&] {
+    g_autoptr(WebKitApplicationInfo) info = webkit_application_info_new();
+    webkit_application_info_set_name(info, kWindowTitle);
+    webkit_automation_session_set_application_info(session, info);
+    // Disconnected when the view goes away, which the session may outlive.
+    g_signal_connect_object(session, "create-web-view", G_CALLBACK(on_automation_web_view), view,
+                            static_cast<GConnectFlags>(0));
+  });
 }
 
 // Tells the page it runs inside the shell before any of its scripts run.
@@ -84,8 +100,10 @@ WebKitWebView* create_web_view(IpcBridge& bridge, const std::filesystem::path& d
   }
   webkit_web_context_register_uri_scheme(
       context, kPageScheme,
-      [](WebKitURISchemeRequest* request, gpointer) { serve_page_asset(request); }, nullptr,
-      nullptr);
+      [](WebKitURISchemeRequest* request, gpointer) {
+        guard_callback("Serving the page", [request] { serve_page_asset(request); });
+      },
+      nullptr, nullptr);
   webkit_web_context_register_uri_scheme(context, kIpcScheme, &IpcBridge::handle, &bridge, nullptr);
 
   g_autoptr(WebKitUserContentManager) content = shell_marker();
@@ -102,7 +120,9 @@ WebKitWebView* create_web_view(IpcBridge& bridge, const std::filesystem::path& d
 
   if (automated) {
     webkit_web_context_set_automation_allowed(context, TRUE);
-    g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), view);
+    // The context may outlive the view: disconnected when the view goes away.
+    g_signal_connect_object(context, "automation-started", G_CALLBACK(on_automation_started), view,
+                            static_cast<GConnectFlags>(0));
   }
   bridge.trust(view);
   return view;

@@ -1,0 +1,138 @@
+// Ending the window while a production runs: the production stops at its
+// next page, its folder is left as a failed production leaves it, and no
+// process of the app is left behind.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { readFileSync, readdirSync, readlinkSync, realpathSync } from 'node:fs';
+import { join } from 'node:path';
+import { describe, test } from 'node:test';
+import { App, EXE, freshHome, waitFor } from './harness.mjs';
+
+const EXAMPLE = new URL('../../resources/example.pdf', import.meta.url).pathname;
+const COPIES = 150; // 300 pages, each flattened at 600 dpi: over a minute of work
+const ENDED_WITHIN_MS = 8000;
+const APP = realpathSync(EXE);
+
+// A long source: the example's two pages over and over.
+function longSource(home) {
+  const path = join(home.tmp, 'long.pdf');
+  execFileSync('qpdf', ['--empty', '--pages', ...Array(COPIES).fill(EXAMPLE), '--', path]);
+  return path;
+}
+
+function longJob(source, outDir) {
+  const redactions = Array.from({ length: COPIES * 2 }, (_, page) => ({
+    page,
+    rects: [{ x: 0.1, y: 0.1, w: 0.5, h: 0.05 }],
+    label: 'PII',
+  }));
+  return {
+    docs: [{ path: source, redactions }],
+    bates: {
+      enabled: true,
+      prefix: 'DOC',
+      start: 1,
+      digits: 6,
+      suffix: '',
+      position: 'br',
+      size: 10,
+      margin: 18,
+      legend: '',
+    },
+    out_dir: outDir,
+    name_by_bates: false,
+    dpi: 600,
+  };
+}
+
+// Every process started for this user of the app (the window, its engines
+// and web processes), known by the configuration folder in its environment;
+// the WebDriver server, which the test ends itself, is left out.
+function appProcesses(app) {
+  const marker = `XDG_CONFIG_HOME=${app.home.config}`;
+  const found = [];
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry) || Number(entry) === app.driver.pid) continue;
+    try {
+      const environment = readFileSync(`/proc/${entry}/environ`, 'latin1').split('\0');
+      if (!environment.includes(marker)) continue;
+      const state = readFileSync(`/proc/${entry}/stat`, 'latin1').split(') ')[1]?.[0];
+      if (state === 'Z') continue; // ended, waiting for its parent to notice
+      found.push({ pid: Number(entry), exe: readlinkSync(`/proc/${entry}/exe`) });
+    } catch {
+      // Gone while looking, or not ours to read.
+    }
+  }
+  return found;
+}
+
+async function startLongProduction(app) {
+  const outDir = join(app.home.root, 'out');
+  const job = longJob(longSource(app.home), outDir);
+  // The page's event hook counts progress; the call itself is never awaited.
+  await app.execute(
+    `const job = arguments[0];
+     const deliver = window.__quillmarchEvent;
+     window.__pagesDone = 0;
+     window.__quillmarchEvent = (name, payload) => {
+       if (name === 'produce-progress') window.__pagesDone = payload.page;
+       return deliver && deliver(name, payload);
+     };
+     fetch('ipc://localhost/produce', { method: 'POST', body: JSON.stringify({ job }) });
+     return true;`,
+    [job],
+  );
+  await waitFor(() => app.execute('return window.__pagesDone >= 2'), {
+    what: 'the production to be under way',
+    timeout: 30000,
+  });
+  const [folder] = readdirSync(outDir).filter((name) => name.startsWith('Production '));
+  assert.ok(folder, `no production folder in ${outDir}`);
+  return join(outDir, folder);
+}
+
+const closings = [
+  ['the window is closed', (app) => app.command('DELETE', '/window')],
+  ['the app is told to end', (app) => process.kill(appProcesses(app).find((p) => p.exe === APP).pid, 'SIGTERM')],
+];
+
+describe('ending during a production', () => {
+  for (const [how, close] of closings) {
+    test(`when ${how}, nothing is left running and the folder says it is unfinished`, async () => {
+      const app = await App.start({ home: freshHome(), args: [EXAMPLE] });
+      try {
+        const folder = await startLongProduction(app);
+        const running = appProcesses(app);
+        assert.ok(running.some((p) => p.exe === APP), JSON.stringify(running));
+
+        await close(app);
+        await waitFor(() => appProcesses(app).length === 0, {
+          what: `every process to end; left: ${JSON.stringify(appProcesses(app))}`,
+          timeout: ENDED_WITHIN_MS,
+        });
+
+        const names = readdirSync(folder);
+        assert.ok(names.includes('INCOMPLETE.txt'), names.join(', '));
+        assert.ok(!names.includes('Production log.csv'), names.join(', '));
+        for (const name of names.filter((n) => n.endsWith('.pdf'))) {
+          execFileSync('qpdf', ['--check', join(folder, name)], { stdio: 'ignore' });
+        }
+        const state = JSON.parse(readFileSync(join(app.home.config, 'Quillmarch', 'state.json'), 'utf8'));
+        assert.deepEqual(state.history, [], 'an unfinished production is not in the history');
+      } finally {
+        await app.close();
+      }
+    });
+  }
+
+  test('closing an idle window ends the app at once', async () => {
+    const app = await App.start({ home: freshHome() });
+    try {
+      assert.ok(appProcesses(app).length > 0);
+      await app.command('DELETE', '/window');
+      await waitFor(() => appProcesses(app).length === 0, { what: 'every process to end', timeout: 5000 });
+    } finally {
+      await app.close();
+    }
+  });
+});
