@@ -95,7 +95,8 @@ StateFileRead read_state_file(const std::filesystem::path& path) {
   struct stat info {};
   if (::fstat(file.get(), &info) != 0) return {FileCondition::Unusable, std::nullopt, {}};
   StateFileRead read{FileCondition::Unusable, stamp_from(info), {}};
-  if (!S_ISREG(info.st_mode) || std::uintmax_t(info.st_size) > kStateFileCap) return read;
+  if (!S_ISREG(info.st_mode) || static_cast<std::uintmax_t>(info.st_size) > kStateFileCap)
+    return read;
 
   auto text = read_capped(file.get());
   if (!text) return read;
