@@ -58,7 +58,9 @@ function appProcesses(app) {
       if (!environment.includes(marker)) continue;
       const state = readFileSync(`/proc/${entry}/stat`, 'latin1').split(') ')[1]?.[0];
       if (state === 'Z') continue; // ended, waiting for its parent to notice
-      found.push({ pid: Number(entry), exe: readlinkSync(`/proc/${entry}/exe`) });
+      // A rebuild while the test runs marks the running executable deleted.
+      const exe = readlinkSync(`/proc/${entry}/exe`).replace(/ \(deleted\)$/, '');
+      found.push({ pid: Number(entry), exe });
     } catch {
       // Gone while looking, or not ours to read.
     }
