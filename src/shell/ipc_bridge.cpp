@@ -71,9 +71,9 @@ void IpcBridge::serve(const std::shared_ptr<IpcReply>& reply, WebKitURISchemeReq
     reply->error("The call's arguments could not be read.");
     return;
   }
-  auto args = body->empty() ? Result<Json>(Json::object()) : parse_json(*body);
+  auto args = commands::parse_arguments(*body);
   if (!args) {
-    reply->error("The call's arguments are not valid JSON: " + args.error());
+    reply->error(args.error());
     return;
   }
 
