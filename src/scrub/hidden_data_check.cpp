@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <set>
 
 #include "scrub/drawing_streams.h"
@@ -63,8 +64,12 @@ HiddenData find_in(QPDF& pdf, std::span<const std::string> needles) {
       report_strings(found_in_stream(object, needles), owner);
     }
   });
+  // Document information is hidden entry by entry; the walk has already
+  // reported those of its keys that are hidden anywhere.
   QPDFObjectHandle info = pdf.getTrailer().getKey("/Info");
+  std::vector<std::string> hidden_anywhere = hidden_keys(info);
   for (const std::string& key : hidden_info_keys(info)) {
+    if (std::ranges::find(hidden_anywhere, key) != hidden_anywhere.end()) continue;
     hidden.keys.push_back({describe(info.getObjGen()), key});
   }
   return hidden;

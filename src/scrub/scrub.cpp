@@ -1,5 +1,6 @@
 #include "scrub/scrub.h"
 
+#include <qpdf/Pl_String.hh>
 #include <qpdf/QPDFWriter.hh>
 
 #include "scrub/hidden_keys.h"
@@ -35,9 +36,15 @@ void keep_only_own_producer(QPDF& pdf) {
 }
 
 // Writes every object still reachable from the trailer, and nothing else.
-std::string write_reachable_objects(QPDF& pdf) {
+// The output goes straight into a string the size of the input, which it
+// seldom outgrows: a produced file is mostly page pictures, and copying
+// them again or growing a buffer in steps costs more than the rest.
+std::string write_reachable_objects(QPDF& pdf, std::size_t expected_size) {
+  std::string written;
+  written.reserve(expected_size);
+  Pl_String output("scrubbed PDF", nullptr, written);
   QPDFWriter writer(pdf);
-  writer.setOutputMemory();
+  writer.setOutputPipeline(&output);
   // The old identifier could tie the copy to its source; the new one is a
   // digest of the written content, so equal input gives equal bytes.
   pdf.getTrailer().removeKey("/ID");
@@ -51,8 +58,7 @@ std::string write_reachable_objects(QPDF& pdf) {
   writer.setCompressStreams(true);
   writer.setObjectStreamMode(qpdf_o_generate);
   writer.write();
-  auto buffer = writer.getBufferSharedPointer();
-  return std::string(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
+  return written;
 }
 
 // Anything the reader or writer had to warn about means the file was not
@@ -70,7 +76,7 @@ Result<std::string> scrub_pdf(std::string_view bytes) {
     read_strictly(pdf, bytes);
     remove_hidden_keys(pdf);
     keep_only_own_producer(pdf);
-    std::string written = write_reachable_objects(pdf);
+    std::string written = write_reachable_objects(pdf, bytes.size());
     return refuse_if_warned(pdf, std::move(written));
   });
 }
