@@ -25,8 +25,7 @@ std::vector<std::string> usable_needles(std::span<const std::string> source_stri
 // compressed XMP packet nor an undecodable stream slips past.
 std::vector<bool> found_in_stream(QPDFObjectHandle stream, std::span<const std::string> needles) {
   NeedleSearch decoded(needles);
-  bool filtering_attempted = false;
-  bool complete = stream.pipeStreamData(&decoded, &filtering_attempted, 0, qpdf_dl_generalized,
+  bool complete = stream.pipeStreamData(&decoded, nullptr, 0, qpdf_dl_generalized,
                                         /*suppress_warnings=*/true);
   if (complete) return decoded.found();
   NeedleSearch stored(needles);
@@ -56,8 +55,9 @@ HiddenData find_in(QPDF& pdf, std::span<const std::string> needles) {
     }
   };
   for_each_object(pdf, [&](QPDFObjectHandle& object, QPDFObjGen owner) {
-    for (const std::string& key : hidden_keys(object))
+    for (const std::string& key : hidden_keys(object)) {
       hidden.keys.push_back({describe(owner), key});
+    }
     if (needles.empty()) return;
     if (object.isString()) report_strings(found_in_string(object, needles), owner);
     if (object.isStream() && !drawing.contains(object.getObjGen())) {

@@ -6,6 +6,9 @@
 namespace qm::scrub {
 namespace {
 
+// Hidden wherever they occur: XMP, page-piece data and its date,
+// thumbnails, automatic and opening actions, scripts and the document's
+// script names, embedded file streams and the document's attachment names.
 constexpr std::array<std::string_view, 10> kHiddenKeys = {
     "/Metadata",   "/PieceInfo", "/LastModified", "/Thumb", "/AA",
     "/OpenAction", "/JS",        "/JavaScript",   "/EF",    "/EmbeddedFiles",
@@ -15,7 +18,8 @@ constexpr std::array<std::string_view, 10> kHiddenKeys = {
 // /PTEX.FileName, and copy its page number and information dictionary.
 constexpr std::string_view kImportedFigurePrefix = "/PTEX.";
 
-// The keys through which an action dictionary names the action to run.
+// The keys through which a link, an outline item or an action names the
+// action to run (next).
 constexpr std::array<std::string_view, 2> kActionKeys = {"/A", "/Next"};
 
 bool is_javascript_action(QPDFObjectHandle value) {
