@@ -7,6 +7,7 @@ import {
   placeEditor,
   pointOnPage,
   scrollToKeep,
+  visibleRows,
   pageWidth,
   requestedWidth,
   stampPreview,
@@ -138,6 +139,17 @@ describe('the page shown in the viewer', () => {
     ['nothing at all', 3000, 3600, 0],
   ])('%s', (_, top, bottom, index) => {
     expect(mostVisible(pages, top, bottom)).toBe(index);
+  });
+});
+
+describe('rows of a long list', () => {
+  test.each([
+    ['the list starts in view', -100, 500, [0, 25]],
+    ['scrolled into the middle', 3000, 3600, [92, 128]],
+    ['the list is below the view: nothing', -900, -300, [0, 0]],
+    ['the list is above the view', 9000, 9600, [292, 328]],
+  ])('%s', (_, top, bottom, rows) => {
+    expect(visibleRows(top, bottom, 30, 8)).toEqual(rows);
   });
 });
 

@@ -169,3 +169,11 @@ export function stampPreview(
   if (hasLegend) preview.legend = { edge: side === 'l' ? 'right' : 'left', offset };
   return preview;
 }
+
+// The rows [from, to) of a list of equal rows that lie between `top` and
+// `bottom` (px from the list's top), with `overscan` more either side.
+export function visibleRows(top: number, bottom: number, rowHeight: number, overscan: number): [number, number] {
+  const from = Math.max(0, Math.floor(top / rowHeight) - overscan);
+  const to = Math.max(from, Math.ceil(bottom / rowHeight) + overscan);
+  return [from, to];
+}
