@@ -173,6 +173,25 @@ export class App {
     await this.command('DELETE', '/actions');
   }
 
+  // Moves the mouse over the middle of the element `css` finds.
+  async hover(css) {
+    const [x, y] = await this.execute(
+      `const r = document.querySelector(arguments[0]).getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2];`,
+      [css],
+    );
+    await this.command('POST', '/actions', {
+      actions: [
+        {
+          type: 'pointer',
+          id: 'mouse',
+          parameters: { pointerType: 'mouse' },
+          actions: [{ type: 'pointerMove', duration: 0, origin: 'viewport', x: Math.round(x), y: Math.round(y) }],
+        },
+      ],
+    });
+    await this.command('DELETE', '/actions');
+  }
+
   click_at(css, point) {
     return this.drag(css, point, point);
   }

@@ -14,6 +14,7 @@ export type KeyAction =
   | 'tool-word'
   | 'tab-find'
   | 'tab-bates'
+  | 'tab-marks'
   | 'previous'
   | 'next'
   | 'keys'
@@ -55,6 +56,7 @@ export function decideKey(press: KeyPress, dialogOpen: boolean, hasSelection: bo
     w: 'tool-word',
     '1': 'tab-find',
     '2': 'tab-bates',
+    '3': 'tab-marks',
     '[': 'previous',
     ']': 'next',
     '?': 'keys',

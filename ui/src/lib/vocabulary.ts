@@ -29,6 +29,13 @@ export function kindName(kind: string): string {
   return kindNames[kind] ?? kind;
 }
 
+// Where a mark came from, as the marks list names it.
+export function sourceName(mark: { source: string; kind?: string }): string {
+  if (mark.source === 'manual') return 'Box';
+  if (mark.source === 'word') return 'Word';
+  return kindName(mark.kind ?? '');
+}
+
 // The numbering settings as the page keeps them: number fields hold null
 // while empty, and stored values may be text; `normaliseBates` reads them.
 type Typed = number | string | null;

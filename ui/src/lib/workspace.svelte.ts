@@ -5,7 +5,8 @@ import { api } from './api';
 import { pickFolder } from './native';
 import { browserStorage, loadPref, savePref, type KeyValueStore } from './preferences';
 import { batesLabel, labelRange, normaliseBates } from './bates';
-import type { Bates, DocInfo, Hit, HitContext, Job, Rect, Report } from './types';
+import { hitContext } from './hitContext';
+import type { Bates, DocInfo, Hit, HitContext, Job, Rect, Report, Word } from './types';
 import {
   batesDefaults,
   bucketCount,
@@ -51,6 +52,7 @@ export interface RevealRequest {
 export interface WorkspaceBackend {
   docInfo(path: string): Promise<DocInfo>;
   scan(path: string, kinds: string[], terms: string[]): Promise<Hit[]>;
+  pageWords(path: string, page: number): Promise<Word[]>;
   outputRoot(): Promise<string>;
   setOutputRoot(path: string): Promise<string>;
   history(): Promise<Report[]>;
@@ -62,6 +64,7 @@ export interface WorkspaceBackend {
 export const desktopBackend: WorkspaceBackend = {
   docInfo: api.docInfo,
   scan: api.scan,
+  pageWords: api.pageWords,
   outputRoot: api.outputRoot,
   setOutputRoot: api.setOutputRoot,
   history: api.history,
@@ -113,6 +116,10 @@ export class Workspace {
 
   #nextMarkId = 1;
   #revealCount = 0;
+  // Words of pages asked for so far, by path and page; shared by the word
+  // tool and the hit list. A failed answer is an empty list.
+  #words = new Map<string, Promise<Word[]>>();
+  #contexts = new Map<number, Promise<HitContext | null>>();
 
   constructor(
     private backend: WorkspaceBackend = desktopBackend,
@@ -235,7 +242,8 @@ export class Workspace {
 
   remove(index: number): void {
     if (index < 0 || index >= this.docs.length) return;
-    this.docs.splice(index, 1);
+    const [gone] = this.docs.splice(index, 1);
+    for (const key of this.#words.keys()) if (key.startsWith(`${gone.path}\n`)) this.#words.delete(key);
     if (this.current >= this.docs.length) this.current = Math.max(this.docs.length - 1, 0);
   }
 
@@ -303,6 +311,31 @@ export class Workspace {
     if (this.doc) this.reveal = { path: this.doc.path, page: mark.page, n: this.#revealCount++ };
   }
 
+  // --- words ---------------------------------------------------------------
+
+  pageWords(path: string, page: number): Promise<Word[]> {
+    const key = `${path}\n${page}`;
+    let words = this.#words.get(key);
+    if (!words) {
+      words = this.backend.pageWords(path, page).catch(() => [] as Word[]);
+      this.#words.set(key, words);
+    }
+    return words;
+  }
+
+  // The words around an automatic mark: as the scan gave them, else read
+  // from its page's words once.
+  contextOf(mark: Mark, path: string): Promise<HitContext | null> {
+    if (mark.context) return Promise.resolve(mark.context);
+    let context = this.#contexts.get(mark.id);
+    if (!context) {
+      const { text = '', rects, page } = mark;
+      context = this.pageWords(path, page).then((words) => hitContext(words, text, rects));
+      this.#contexts.set(mark.id, context);
+    }
+    return context;
+  }
+
   // --- scanning ------------------------------------------------------------
 
   async scan(doc: DocEntry | undefined = this.doc): Promise<void> {
@@ -315,6 +348,7 @@ export class Workspace {
     try {
       const hits = await this.backend.scan(doc.path, [...this.kinds], terms);
       this.remember(doc);
+      for (const m of doc.marks) if (m.source === 'auto') this.#contexts.delete(m.id);
       const kept = doc.marks.filter((m) => m.source !== 'auto');
       const found: Mark[] = hits.map((hit) => ({
         id: this.#nextMarkId++,

@@ -25,6 +25,7 @@ function backend(overrides: Partial<WorkspaceBackend> = {}) {
       return info(path);
     },
     scan: async () => [],
+    pageWords: async () => [],
     outputRoot: async () => '/home/u/Documents/Quillmarch',
     setOutputRoot: async (path) => path || '/home/u/Documents/Quillmarch',
     history: async () => [],
