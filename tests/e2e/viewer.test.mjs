@@ -91,7 +91,9 @@ describe('the viewer', () => {
     assert.equal((await state()).tool, 'Words W');
     const [width, height] = await pageSize();
     const centre = [(jane.r.x + jane.r.w / 2) * width, (jane.r.y + jane.r.h / 2) * height];
-    // Entering the page loads its words; then the click finds one.
+    // Entering the page loads its words; then the click finds one. The
+    // zooms before moved the view, so the page's top is brought back first.
+    await app.execute(`document.querySelector('${FIRST_PAGE}').scrollIntoView({ block: 'start' }); return null;`);
     await app.drag(FIRST_PAGE, [5, 5], [5, 5]);
     await waitFor(() => app.execute(`return Number(document.querySelector('figure.page[data-page="0"]').dataset.words) > 0`), {
       what: 'the words',
