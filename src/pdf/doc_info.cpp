@@ -1,7 +1,5 @@
 #include "pdf/doc_info.h"
 
-#include <filesystem>
-
 #include "pdf/document.h"
 #include "util/path_name.h"
 
@@ -16,21 +14,22 @@ int count_chars(const Engine& pdf, const Page& page) {
   return pdf.call(&EngineApi::FPDFText_CountChars, text.get());
 }
 
-std::uint64_t file_size_or_zero(const std::string& path) {
-  std::error_code error;
-  auto size = std::filesystem::file_size(path, error);
-  return error ? 0 : size;
-}
-
 }  // namespace
 
 Result<DocInfo> doc_info(const std::string& path) {
-  auto document = Document::open(path);
+  engine();  // before any file is read: reading it early is the caller's error
+  auto source = read_source(path);
+  if (!source) return fail(source.error());
+  DocInfo info;
+  info.path = path;
+  info.bytes = source->bytes.size();
+  info.sha256 = std::move(source->sha256);
+  // The fingerprint and the pages come from the same bytes, so a file
+  // replaced meanwhile cannot pair one version's pages with another's print.
+  auto document = Document::open_bytes(std::move(source->bytes));
   if (!document) return fail(document.error());
   const Engine& pdf = engine();
 
-  DocInfo info;
-  info.path = path;
   bool found_text = false;
   for (int index = 0;; ++index) {
     auto page = document->try_load_page(index);
@@ -42,7 +41,6 @@ Result<DocInfo> doc_info(const std::string& path) {
   }
   info.scanned = !info.pages.empty() && !found_text;
   info.name = final_component(path);
-  info.bytes = file_size_or_zero(path);
   return info;
 }
 
@@ -58,6 +56,7 @@ Json to_json(const DocInfo& info) {
   out["path"] = info.path;
   out["name"] = info.name;
   out["bytes"] = info.bytes;
+  out["sha256"] = info.sha256;
   out["pages"] = std::move(pages);
   out["scanned"] = info.scanned;
   return out;

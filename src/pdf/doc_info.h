@@ -18,12 +18,14 @@ struct DocInfo {
   std::string path;
   std::string name;
   std::uint64_t bytes = 0;
+  std::string sha256;  // fingerprint of the bytes the pages were read from
   std::vector<PageSize> pages;
   bool scanned = false;
 };
 
-// Opens the document, reads every page's size and whether it has a text
-// layer (a scan has none). Stops at the first page that cannot be loaded.
+// Reads the file once, fingerprints its bytes and opens the document from
+// them; reports every page's size and whether it has a text layer (a scan
+// has none). Stops at the first page that cannot be loaded.
 Result<DocInfo> doc_info(const std::string& path);
 
 Json to_json(const DocInfo& info);

@@ -1,40 +1,44 @@
 #include "pdf/document.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
 #include <cerrno>
 #include <cstdint>
-#include <limits>
+#include <cstring>
 
 #include "pdf/engine_error.h"
-#include "util/os_error.h"
 
 namespace qm::pdf {
 
-// The operating-system file and the access record the engine reads through.
-// Its address is handed to the engine, so it lives on the heap and never moves.
+// What the engine reads the document from, and the access record it reads
+// through. Its address is handed to the engine, so it lives on the heap and
+// never moves.
 struct Document::FileSource {
-  int fd = -1;
+  UniqueFd file;      // read lazily, block by block
+  std::string bytes;  // or every byte, already in memory
   FPDF_FILEACCESS access{};
 
-  ~FileSource() {
-    if (fd >= 0) ::close(fd);
-  }
-
-  // The engine's block reader: exactly `size` bytes at `position`, or failure.
-  static int read_block(void* param, unsigned long position, unsigned char* buffer,
-                        unsigned long size) {
+  // The engine's block readers: exactly `size` bytes at `position`, or failure.
+  static int read_file(void* param, unsigned long position, unsigned char* buffer,
+                       unsigned long size) {
     auto* source = static_cast<FileSource*>(param);
     unsigned long done = 0;
     while (done < size) {
-      ssize_t got =
-          ::pread(source->fd, buffer + done, size - done, static_cast<off_t>(position + done));
+      ssize_t got = ::pread(source->file.get(), buffer + done, size - done,
+                            static_cast<off_t>(position + done));
       if (got < 0 && errno == EINTR) continue;
       if (got <= 0) return 0;
       done += static_cast<unsigned long>(got);
     }
+    return 1;
+  }
+
+  static int read_memory(void* param, unsigned long position, unsigned char* buffer,
+                         unsigned long size) {
+    const std::string& bytes = static_cast<FileSource*>(param)->bytes;
+    if (position > bytes.size() || size > bytes.size() - position) return 0;
+    std::memcpy(buffer, bytes.data() + position, size);
     return 1;
   }
 };
@@ -44,10 +48,6 @@ struct Document::FormInfo {
   FPDF_FORMFILLINFO info{};
 };
 
-std::string open_failure_message(const std::string& reason) {
-  return "Could not open this PDF (" + reason + ").";
-}
-
 Document::Document(std::unique_ptr<FileSource> source, DocumentHandle document)
     : source_(std::move(source)), document_(std::move(document)) {}
 
@@ -56,28 +56,39 @@ Document& Document::operator=(Document&&) noexcept = default;
 Document::~Document() = default;
 
 Result<Document> Document::open(const std::string& path) {
-  const Engine& pdf = engine();
+  engine();  // before any file is touched: reading it early is the caller's error
+  auto file = open_source_file(path);
+  if (!file) return fail(file.error());
 
   auto source = std::make_unique<FileSource>();
-  source->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (source->fd < 0) return fail(open_failure_message(os_error_text(errno)));
-
+  source->file = std::move(*file);
   struct stat info {};
-  if (::fstat(source->fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-    return fail(open_failure_message(os_error_text(EISDIR)));
-  }
-
-  off_t end = ::lseek(source->fd, 0, SEEK_END);
-  std::uint64_t length = end < 0 ? 0 : static_cast<std::uint64_t>(end);
-  // The access record carries a 32-bit length; a larger file would be read
-  // as a truncated one.
-  if (length > std::numeric_limits<std::uint32_t>::max()) {
-    return fail(open_failure_message("files of 4 GiB or more are not supported"));
+  std::uint64_t length =
+      ::fstat(source->file.get(), &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+  if (length >= kMaxSourceBytes) {
+    return fail(open_failure_message(kTooLargeReason));
   }
   source->access.m_FileLen = static_cast<unsigned long>(length);
-  source->access.m_GetBlock = &FileSource::read_block;
+  source->access.m_GetBlock = &FileSource::read_file;
   source->access.m_Param = source.get();
+  return load(std::move(source));
+}
 
+Result<Document> Document::open_bytes(std::string bytes) {
+  engine();
+  if (bytes.size() >= kMaxSourceBytes) {
+    return fail(open_failure_message(kTooLargeReason));
+  }
+  auto source = std::make_unique<FileSource>();
+  source->bytes = std::move(bytes);
+  source->access.m_FileLen = static_cast<unsigned long>(source->bytes.size());
+  source->access.m_GetBlock = &FileSource::read_memory;
+  source->access.m_Param = source.get();
+  return load(std::move(source));
+}
+
+Result<Document> Document::load(std::unique_ptr<FileSource> source) {
+  const Engine& pdf = engine();
   unsigned long error_code = 0;
   FPDF_DOCUMENT raw = pdf.locked([&](const EngineApi& api) {
     FPDF_DOCUMENT loaded = api.FPDF_LoadCustomDocument(&source->access, nullptr);

@@ -6,22 +6,27 @@
 #include <string>
 
 #include "pdf/handles.h"
+#include "pdf/source_file.h"
 #include "util/result.h"
 
 namespace qm::pdf {
 
 class Page;
 
-// An open PDF: the engine's document, the file it reads from lazily, and
-// the form-fill environment when the document has an interactive form.
-// Members are declared so that they are released in the right order: the
-// form environment first, then the document, then the file.
+// An open PDF: the engine's document, what it reads from (the file, lazily,
+// or the file's bytes in memory), and the form-fill environment when the
+// document has an interactive form. Members are declared so that they are
+// released in the right order: the form environment first, then the
+// document, then what it reads from.
 class Document {
  public:
-  // Opens the PDF at `path` without a password. The error is the final
-  // message for the user ("Could not open this PDF (...)." or the password
-  // message).
+  // Opens the PDF at `path` without a password, reading it page by page as
+  // the engine asks. The error is the final message for the user ("Could not
+  // open this PDF (...)." or the password message).
   static Result<Document> open(const std::string& path);
+  // Opens a PDF from its bytes, which the document keeps: whatever happens
+  // to the file meanwhile, the document reads exactly these bytes.
+  static Result<Document> open_bytes(std::string bytes);
 
   Document(Document&&) noexcept;
   Document& operator=(Document&&) noexcept;
@@ -43,6 +48,7 @@ class Document {
   struct FileSource;
   struct FormInfo;
   Document(std::unique_ptr<FileSource> source, DocumentHandle document);
+  static Result<Document> load(std::unique_ptr<FileSource> source);
 
   std::unique_ptr<FileSource> source_;
   DocumentHandle document_;
@@ -65,9 +71,6 @@ class Page {
   const Document* document_;
   PageHandle page_;
 };
-
-// "Could not open this PDF ({reason})."
-std::string open_failure_message(const std::string& reason);
 
 inline constexpr const char* kPasswordMessage =
     "This PDF is password-protected. Remove the password and open it again.";

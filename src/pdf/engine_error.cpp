@@ -22,7 +22,7 @@ EngineErrorKind engine_error_from_code(unsigned long code) {
 std::string describe(EngineErrorKind kind, const std::string& os_text) {
   switch (kind) {
     case EngineErrorKind::Unknown:
-      return "unknown PDF engine error";
+      return "the PDF engine failed without giving a reason";
     case EngineErrorKind::File:
       return "the file could not be found or read";
     case EngineErrorKind::Format:
@@ -45,8 +45,30 @@ std::string describe(EngineErrorKind kind, const std::string& os_text) {
       return "the page has an unknown rotation";
     case EngineErrorKind::InputOutput:
       return os_text;
+    case EngineErrorKind::RenderFailed:
+      return "the page could not be rendered";
+    case EngineErrorKind::PageTooLarge:
+      return "the page is too large to render";
+    case EngineErrorKind::TextLayer:
+      return "the page's text could not be read";
+    case EngineErrorKind::DocumentCreation:
+      return "a new PDF document could not be created";
+    case EngineErrorKind::FontLoading:
+      return "the standard fonts could not be loaded";
+    case EngineErrorKind::PageCreation:
+      return "a new page could not be added";
+    case EngineErrorKind::PageImport:
+      return "the pages could not be copied";
+    case EngineErrorKind::AnnotationRemoval:
+      return "the page's annotations could not be removed";
+    case EngineErrorKind::PicturePlacement:
+      return "the page picture could not be placed";
+    case EngineErrorKind::TextPlacement:
+      return "the text could not be placed on the page";
+    case EngineErrorKind::SaveFailed:
+      return "the document could not be saved";
   }
-  return "unknown PDF engine error";
+  return "the PDF engine failed without giving a reason";
 }
 
 }  // namespace qm::pdf

@@ -4,7 +4,9 @@
 
 namespace qm::pdf {
 
-// The ways an engine operation can fail. Each reads differently in messages.
+// The ways an engine operation can fail. Each reads differently in messages,
+// and each names what was being done, so no failure reads as a bare
+// "engine error".
 enum class EngineErrorKind {
   Unknown,
   File,
@@ -18,6 +20,17 @@ enum class EngineErrorKind {
   CoordinateConversion,
   UnknownRotation,
   InputOutput,
+  RenderFailed,
+  PageTooLarge,
+  TextLayer,
+  DocumentCreation,
+  FontLoading,
+  PageCreation,
+  PageImport,
+  AnnotationRemoval,
+  PicturePlacement,
+  TextPlacement,
+  SaveFailed,
 };
 
 // The kind for a code of the engine's last-error query; codes outside 1..6

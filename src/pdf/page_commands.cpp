@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "pdf/document.h"
+#include "pdf/engine_error.h"
 #include "pdf/jpeg.h"
 #include "pdf/render.h"
 
@@ -15,7 +16,12 @@ Result<std::vector<std::uint8_t>> page_image(const std::string& path, std::uint1
   auto page = document->load_page(page_number);
   if (!page) return fail(page.error());
 
-  auto image = render_page(*page, std::clamp(width, kMinImageWidth, kMaxImageWidth));
+  // A page too large to render at the width asked for comes at the largest
+  // width that fits; the viewer scales it to the space it shows it in.
+  int fitting = largest_fitting_width(page->width(), page->height(),
+                                      std::clamp(width, kMinImageWidth, kMaxImageWidth));
+  if (fitting == 0) return fail(describe(EngineErrorKind::PageTooLarge));
+  auto image = render_page(*page, fitting);
   if (!image) return fail(image.error());
   return encode_jpeg(*image, kViewerJpegQuality);
 }

@@ -12,7 +12,8 @@ namespace qm::pdf {
 inline constexpr int kMinImageWidth = 64;
 inline constexpr int kMaxImageWidth = 4000;
 
-// The page as a JPEG at `width` pixels, clamped to 64..4000.
+// The page as a JPEG at `width` pixels, clamped to 64..4000, or narrower
+// when a page that large cannot be rendered at that width.
 Result<std::vector<std::uint8_t>> page_image(const std::string& path, std::uint16_t page,
                                              std::int32_t width);
 

@@ -56,7 +56,7 @@ std::optional<Rect> char_box(const EngineApi& api, FPDF_PAGE page, FPDF_TEXTPAGE
 Result<PageText> page_text(const Page& page) {
   const Engine& pdf = engine();
   TextPageHandle text(pdf.call(&EngineApi::FPDFText_LoadPage, page.handle()));
-  if (!text) return fail(describe(EngineErrorKind::Unknown));
+  if (!text) return fail(describe(EngineErrorKind::TextLayer));
 
   Device device{};
   device.page_width = page.width();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <new>
 
 #include "pdf/engine_error.h"
 
@@ -27,36 +28,75 @@ int round_to_int(float value) {
   return static_cast<int>(rounded);
 }
 
+PixelSize render_size(float page_width, float page_height, int width) {
+  float scale = static_cast<float>(width) / page_width;
+  return {round_to_int(page_width * scale), round_to_int(page_height * scale)};
+}
+
+namespace {
+
+bool too_large(PixelSize size) {
+  return size.width > kMaxImageSide || size.height > kMaxImageSide ||
+         static_cast<std::int64_t>(size.width) * size.height > kMaxRenderPixels;
+}
+
+}  // namespace
+
+bool render_fits(PixelSize size) {
+  return size.width > 0 && size.height > 0 && !too_large(size);
+}
+
+int largest_fitting_width(float page_width, float page_height, int wanted) {
+  auto small_enough = [&](int width) {
+    return !too_large(render_size(page_width, page_height, width));
+  };
+  // Sizes grow with the width, so the widths that are small enough run
+  // from 1 up to some end: search for it.
+  int best = 0;
+  if (wanted >= 1 && small_enough(wanted)) {
+    best = wanted;
+  } else {
+    int low = 1;
+    int high = wanted - 1;
+    while (low <= high) {
+      int middle = low + (high - low) / 2;
+      if (small_enough(middle)) {
+        best = middle;
+        low = middle + 1;
+      } else {
+        high = middle - 1;
+      }
+    }
+  }
+  return best > 0 && render_fits(render_size(page_width, page_height, best)) ? best : 0;
+}
+
 Result<RgbImage> render_page(const Page& page, int width) {
   const Engine& pdf = engine();
-  float page_width = page.width();
-  float page_height = page.height();
-  float scale = static_cast<float>(width) / page_width;
-  int pixel_width = round_to_int(page_width * scale);
-  int pixel_height = round_to_int(page_height * scale);
-  // Anything the engine could not allocate either is refused before we try.
-  constexpr long long kMaxPixels = 1LL << 28;
-  if (pixel_width <= 0 || pixel_height <= 0 ||
-      static_cast<long long>(pixel_width) * pixel_height > kMaxPixels) {
-    return fail(describe(EngineErrorKind::Unknown));
-  }
+  PixelSize size = render_size(page.width(), page.height(), width);
+  if (!render_fits(size)) return fail(describe(EngineErrorKind::PageTooLarge));
 
   // The engine draws straight into our buffer. With the reverse byte order
   // flag its BGRA layout comes out as R, G, B, A, which is RGB plus one
   // byte; the white fill makes every pixel opaque.
-  RgbImage image = RgbImage::allocate(pixel_width, pixel_height, 4);
-  BitmapHandle bitmap(pdf.call(&EngineApi::FPDFBitmap_CreateEx, pixel_width, pixel_height,
+  RgbImage image;
+  try {
+    image = RgbImage::allocate(size.width, size.height, 4);
+  } catch (const std::bad_alloc&) {
+    return fail(describe(EngineErrorKind::RenderFailed) + " (not enough memory)");
+  }
+  BitmapHandle bitmap(pdf.call(&EngineApi::FPDFBitmap_CreateEx, size.width, size.height,
                                kBitmapFormatBgra, image.pixels.get(), image.stride));
-  if (!bitmap) return fail(describe(EngineErrorKind::Unknown));
+  if (!bitmap) return fail(describe(EngineErrorKind::RenderFailed));
 
   constexpr int kFlags = kRenderAnnotations | kRenderReverseByteOrder;
-  pdf.call(&EngineApi::FPDFBitmap_FillRect, bitmap.get(), 0, 0, pixel_width, pixel_height,
+  pdf.call(&EngineApi::FPDFBitmap_FillRect, bitmap.get(), 0, 0, size.width, size.height,
            0xFFFFFFFFu);
-  pdf.call(&EngineApi::FPDF_RenderPageBitmap, bitmap.get(), page.handle(), 0, 0, pixel_width,
-           pixel_height, 0, kFlags);
+  pdf.call(&EngineApi::FPDF_RenderPageBitmap, bitmap.get(), page.handle(), 0, 0, size.width,
+           size.height, 0, kFlags);
   if (FPDF_FORMHANDLE form = page.document().form()) {
-    pdf.call(&EngineApi::FPDF_FFLDraw, form, bitmap.get(), page.handle(), 0, 0, pixel_width,
-             pixel_height, 0, kFlags);
+    pdf.call(&EngineApi::FPDF_FFLDraw, form, bitmap.get(), page.handle(), 0, 0, size.width,
+             size.height, 0, kFlags);
   }
   return image;
 }

@@ -24,8 +24,34 @@ struct RgbImage {
   }
 };
 
+// The most pixels one render may have. Its bitmap takes four bytes a pixel,
+// so this holds one render to 512 MiB: A2 sheets still render at 590 dpi,
+// while a poster-sized page is drawn at a lower resolution instead of
+// exhausting memory.
+inline constexpr std::int64_t kMaxRenderPixels = std::int64_t{1} << 27;
+// The JPEG format's limit on either side of a picture.
+inline constexpr int kMaxImageSide = 65535;
+
+struct PixelSize {
+  int width = 0;
+  int height = 0;
+};
+
+// The picture of a page `page_width` × `page_height` points drawn `width`
+// pixels wide: the height follows the page's proportions.
+PixelSize render_size(float page_width, float page_height, int width);
+
+// Whether a render of this size can be made and encoded: both sides at
+// least one pixel and at most kMaxImageSide, and at most kMaxRenderPixels.
+bool render_fits(PixelSize size);
+
+// The largest width up to `wanted` at which the page's render fits, or 0
+// when none does.
+int largest_fitting_width(float page_width, float page_height, int wanted);
+
 // Renders the page as displayed at `width` pixels, on white, with its
-// annotations and form fields.
+// annotations and form fields. A size that does not fit fails with the
+// description of a page too large to render.
 Result<RgbImage> render_page(const Page& page, int width);
 
 // Rounds half away from zero into int range: beyond it saturates, NaN is 0.

@@ -48,9 +48,8 @@ Result<void> add_line(FPDF_DOCUMENT document, FPDF_PAGE page, FPDF_FONT font, st
   const Engine& pdf = engine();
   PageObjectHandle object(
       pdf.call(&EngineApi::FPDFPageObj_CreateTextObj, document, font, kFontSize));
-  if (!object) return fail(describe(EngineErrorKind::Unknown));
-  if (!pdf.call(&EngineApi::FPDFText_SetText, object.get(), utf16_units(text).data())) {
-    return fail(describe(EngineErrorKind::CallFailed));
+  if (!object || !pdf.call(&EngineApi::FPDFText_SetText, object.get(), utf16_units(text).data())) {
+    return fail(describe(EngineErrorKind::TextPlacement));
   }
   pdf.call(&EngineApi::FPDFPageObj_Transform, object.get(), 1.0, 0.0, 0.0, 1.0,
            static_cast<double>(kLeft), static_cast<double>(baseline));
@@ -61,18 +60,18 @@ Result<void> add_line(FPDF_DOCUMENT document, FPDF_PAGE page, FPDF_FONT font, st
 Result<std::string> build_sample() {
   const Engine& pdf = engine();
   DocumentHandle document(pdf.call(&EngineApi::FPDF_CreateNewDocument));
-  if (!document) return fail(describe(EngineErrorKind::Unknown));
+  if (!document) return fail(describe(EngineErrorKind::DocumentCreation));
   FontHandle regular(pdf.call(&EngineApi::FPDFText_LoadStandardFont, document.get(), "Helvetica"));
   FontHandle bold(
       pdf.call(&EngineApi::FPDFText_LoadStandardFont, document.get(), "Helvetica-Bold"));
-  if (!regular || !bold) return fail(describe(EngineErrorKind::Unknown));
+  if (!regular || !bold) return fail(describe(EngineErrorKind::FontLoading));
 
   int index = 0;
   for (const SamplePage& layout : kPages) {
     PageHandle page(pdf.call(&EngineApi::FPDFPage_New, document.get(), index++,
                              static_cast<double>(layout.width),
                              static_cast<double>(layout.height)));
-    if (!page) return fail(describe(EngineErrorKind::Unknown));
+    if (!page) return fail(describe(EngineErrorKind::PageCreation));
     for (std::size_t slot = 0; slot < layout.slots.size(); ++slot) {
       if (layout.slots[slot].empty()) continue;
       float baseline = layout.height - kTop - kLineStep * static_cast<float>(slot);

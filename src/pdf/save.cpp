@@ -3,6 +3,8 @@
 #include "pdf/engine.h"
 #include "pdf/engine_error.h"
 
+#include <new>
+
 namespace qm::pdf {
 namespace {
 
@@ -11,9 +13,14 @@ struct BufferWriter {
   FPDF_FILEWRITE record{1, &BufferWriter::write};
   std::string bytes;
 
-  static int write(FPDF_FILEWRITE* self, const void* data, unsigned long size) {
+  // Called from inside the engine, so nothing may be thrown from here.
+  static int write(FPDF_FILEWRITE* self, const void* data, unsigned long size) noexcept {
     auto* writer = reinterpret_cast<BufferWriter*>(self);
-    writer->bytes.append(static_cast<const char*>(data), size);
+    try {
+      writer->bytes.append(static_cast<const char*>(data), size);
+    } catch (const std::bad_alloc&) {
+      return 0;
+    }
     return 1;
   }
 };
@@ -27,7 +34,7 @@ Result<std::string> save_document(FPDF_DOCUMENT document, std::optional<int> ver
       version ? engine().call(&EngineApi::FPDF_SaveWithVersion, document, &writer.record,
                               kCompleteFile, *version)
               : engine().call(&EngineApi::FPDF_SaveAsCopy, document, &writer.record, kCompleteFile);
-  if (!saved) return fail(describe(EngineErrorKind::Unknown));
+  if (!saved) return fail(describe(EngineErrorKind::SaveFailed));
   return std::move(writer.bytes);
 }
 

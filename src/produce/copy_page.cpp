@@ -30,11 +30,10 @@ Result<void> remove_annotations(pdf::FPDF_PAGE page) {
     int count = engine.call(&EngineApi::FPDFPage_GetAnnotCount, page);
     if (count <= 0) return {};
     pdf::AnnotationHandle annotation(engine.call(&EngineApi::FPDFPage_GetAnnot, page, count - 1));
-    if (!annotation) return fail(pdf::describe(EngineErrorKind::Unknown));
+    if (!annotation) return fail(pdf::describe(EngineErrorKind::AnnotationRemoval));
     int index = engine.call(&EngineApi::FPDFPage_GetAnnotIndex, page, annotation.get());
-    if (index < 0) return fail(pdf::describe(EngineErrorKind::Unknown));
-    if (!engine.call(&EngineApi::FPDFPage_RemoveAnnot, page, index)) {
-      return fail(pdf::describe(EngineErrorKind::CallFailed));
+    if (index < 0 || !engine.call(&EngineApi::FPDFPage_RemoveAnnot, page, index)) {
+      return fail(pdf::describe(EngineErrorKind::AnnotationRemoval));
     }
     engine.call(&EngineApi::FPDFPage_GenerateContent, page);
   }
@@ -49,7 +48,7 @@ Result<void> import_run(const OutputDocument& output, pdf::FPDF_DOCUMENT from, i
   if (!pdf::engine().call(&EngineApi::FPDF_ImportPagesByIndex, output.handle(), from,
                           indices.data(), static_cast<unsigned long>(indices.size()),
                           output.page_count())) {
-    return fail(pdf::describe(EngineErrorKind::Unknown));
+    return fail(pdf::describe(EngineErrorKind::PageImport));
   }
   return {};
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "produce/job_limits.h"
 #include "util/json_fields.h"
 
 namespace qm::produce {
@@ -27,12 +28,13 @@ Redaction read_redaction(const Json& value, FieldReader& outer) {
 }
 
 JobDoc read_doc(const Json& value, FieldReader& outer) {
-  FieldReader fields(value, "doc", {"path", "redactions"});
+  FieldReader fields(value, "doc", {"path", "redactions", "sha256"});
   JobDoc doc;
   doc.path = fields.string("path");
   for (const Json& redaction : fields.array_or_empty("redactions")) {
     doc.redactions.push_back(read_redaction(redaction, fields));
   }
+  doc.sha256 = fields.nullable_string("sha256");
   if (!fields.ok()) outer.fail_with(fields.error());
   return doc;
 }
@@ -68,6 +70,7 @@ Result<Job> read_job(const Json& value) {
   job.name_by_bates = fields.boolean("name_by_bates");
   job.dpi = fields.u16("dpi");
   if (!fields.ok()) return fail(fields.error());
+  if (auto valid = check_job(job); !valid) return fail(valid.error());
   return job;
 }
 
@@ -76,11 +79,12 @@ int limited_dpi(std::uint16_t dpi) {
 }
 
 Json to_json(const ProgressEvent& event) {
-  Json out = json_object(4);
+  Json out = json_object(5);
   out["file"] = event.file;
   out["files"] = event.files;
   out["page"] = event.page;
   out["pages"] = event.pages;
+  if (!event.note.empty()) out["note"] = event.note;
   return out;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,9 @@ struct Redaction {
 struct JobDoc {
   std::string path;
   std::vector<Redaction> redactions;
+  // The fingerprint the file had when it was opened for review; a file
+  // whose bytes no longer match it is not produced.
+  std::optional<std::string> sha256{};
 };
 
 struct Bates {
@@ -42,7 +46,8 @@ struct Job {
 };
 
 // Reads a job as the page sends it: every record as an object, or as an
-// array of its members in order. The error is the reader's reason.
+// array of its members in order, and checks it against the job limits
+// (check_job). The error is the reader's reason, naming the field.
 Result<Job> read_job(const Json& value);
 
 // The resolution flattened pages are rendered at: dpi limited to 100..600.
@@ -54,6 +59,9 @@ struct ProgressEvent {
   std::uint64_t files = 0;  // documents in the job
   std::uint32_t page = 0;   // pages finished over the whole job
   std::uint32_t pages = 0;  // pages of the whole job
+  // Something about the finished page the user should know, such as a
+  // resolution lowered to fit the page in memory; empty for most pages.
+  std::string note{};
 };
 
 Json to_json(const ProgressEvent& event);

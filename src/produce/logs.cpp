@@ -1,9 +1,6 @@
 #include "produce/logs.h"
 
-#include <openssl/sha.h>
-
-#include "produce/naming.h"
-#include "util/file_write.h"
+#include "produce/new_file.h"
 #include "util/path_name.h"
 #include "util/unicode.h"
 
@@ -12,6 +9,12 @@ namespace {
 
 bool needs_quotes(std::string_view field) {
   return field.find_first_of(",\"\n") != std::string_view::npos;
+}
+
+// The characters a spreadsheet reads as the start of a formula.
+bool looks_like_formula(std::string_view field) {
+  return !field.empty() &&
+         std::string_view("=+-@\t\r").find(field.front()) != std::string_view::npos;
 }
 
 std::string file_name_of(std::string_view path) {
@@ -24,7 +27,7 @@ std::string csv_row(std::span<const std::string> fields) {
   std::string line;
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (i > 0) line += ',';
-    const std::string& field = fields[i];
+    std::string field = looks_like_formula(fields[i]) ? "'" + fields[i] : fields[i];
     if (!needs_quotes(field)) {
       line += field;
       continue;
@@ -65,23 +68,11 @@ std::string production_log(std::span<const state::OutFile> files) {
   return log;
 }
 
-std::string sha256_hex(std::string_view bytes) {
-  unsigned char digest[SHA256_DIGEST_LENGTH];
-  SHA256(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), digest);
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned char byte : digest) {
-    out += kHex[byte >> 4];
-    out += kHex[byte & 0xF];
-  }
-  return out;
-}
-
 Result<std::string> write_log(const std::filesystem::path& folder, std::string_view title,
                               std::string_view text) {
-  auto path = unique_path(folder, title, "csv");
-  if (auto written = write_file(path, text); !written) return fail(written.error());
-  return valid_utf8(path.string());
+  auto path = write_new_file(folder, title, "csv", text);
+  if (!path) return fail(path.error().reason);
+  return valid_utf8(path->string());
 }
 
 }  // namespace qm::produce

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pdf/fingerprint.h"
 #include "produce/job.h"
 #include "state/records.h"
 #include "util/result.h"
@@ -15,8 +16,11 @@ namespace qm::produce {
 
 inline constexpr const char* kRedactionLogHeader = "Bates Number,Source File,Source Page,Reason\n";
 
-// One CSV line: a field holding a comma, a double quote or a line feed is
-// quoted with its quotes doubled; fields joined by ",", ended by "\n".
+// One CSV line: a field that begins with =, +, -, @, a tab or a carriage
+// return gets a leading ' so a spreadsheet shows it as text instead of
+// running it as a formula; then a field holding a comma, a double quote or
+// a line feed is quoted with its quotes doubled; fields joined by ",",
+// ended by "\n".
 std::string csv_row(std::span<const std::string> fields);
 
 // Appends one redaction-log line per redaction of a page.
@@ -27,10 +31,11 @@ void redaction_log_rows(std::string& log, std::span<const Redaction* const> reda
 std::string production_log(std::span<const state::OutFile> files);
 
 // SHA-256 of the bytes as 64 lowercase hexadecimal digits.
-std::string sha256_hex(std::string_view bytes);
+using pdf::sha256_hex;
 
-// Writes the log as "{title}.csv" in the folder (with a counter when taken)
-// and answers its path. The error is the system's description alone.
+// Writes the log as a new file "{title}.csv" in the folder (with a counter
+// when taken), complete or not at all, and answers its path. The error is
+// the system's description alone.
 Result<std::string> write_log(const std::filesystem::path& folder, std::string_view title,
                               std::string_view text);
 

@@ -7,19 +7,14 @@ namespace qm::produce {
 
 Result<OutputDocument> OutputDocument::create() {
   const pdf::Engine& engine = pdf::engine();
-  unsigned long error = 0;
-  pdf::DocumentHandle document(engine.locked([&](const pdf::EngineApi& api) {
-    pdf::FPDF_DOCUMENT created = api.FPDF_CreateNewDocument();
-    if (created == nullptr) error = api.FPDF_GetLastError();
-    return created;
-  }));
-  if (!document) return fail(pdf::describe(pdf::engine_error_from_code(error)));
+  pdf::DocumentHandle document(engine.call(&pdf::EngineApi::FPDF_CreateNewDocument));
+  if (!document) return fail(pdf::describe(pdf::EngineErrorKind::DocumentCreation));
 
   pdf::FontHandle regular(
       engine.call(&pdf::EngineApi::FPDFText_LoadStandardFont, document.get(), "Helvetica"));
   pdf::FontHandle bold(
       engine.call(&pdf::EngineApi::FPDFText_LoadStandardFont, document.get(), "Helvetica-Bold"));
-  if (!regular || !bold) return fail(pdf::describe(pdf::EngineErrorKind::Unknown));
+  if (!regular || !bold) return fail(pdf::describe(pdf::EngineErrorKind::FontLoading));
   return OutputDocument(std::move(document), std::move(regular), std::move(bold));
 }
 

@@ -11,7 +11,7 @@ namespace qm::produce {
 // stamps and labels are written in. The fonts are released before the document.
 class OutputDocument {
  public:
-  // The error is the description of the engine's last-error code.
+  // The error describes what could not be made: the document or its fonts.
   static Result<OutputDocument> create();
 
   pdf::FPDF_DOCUMENT handle() const { return document_.get(); }

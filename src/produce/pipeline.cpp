@@ -3,17 +3,21 @@
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
+#include <limits>
 #include <vector>
 
 #include "pdf/document.h"
 #include "produce/copy_page.h"
 #include "produce/finish_page.h"
+#include "produce/incomplete_marker.h"
+#include "produce/job_limits.h"
 #include "produce/logs.h"
 #include "produce/naming.h"
+#include "produce/new_file.h"
 #include "produce/output_document.h"
 #include "produce/raster_page.h"
+#include "produce/sources.h"
 #include "produce/stamp.h"
-#include "util/file_write.h"
 #include "util/path_name.h"
 #include "util/unicode.h"
 
@@ -27,18 +31,6 @@ std::string local_time_text(std::chrono::system_clock::time_point at, const char
   char text[64];
   std::size_t length = std::strftime(text, sizeof text, format, &local);
   return std::string(text, length);
-}
-
-// The total page count, opening each source once; the first that cannot be
-// opened ends the production.
-Result<std::uint32_t> count_pages(const Job& job) {
-  std::uint32_t total = 0;
-  for (const JobDoc& doc : job.docs) {
-    auto source = pdf::Document::open(doc.path);
-    if (!source) return fail(source.error());
-    total += static_cast<std::uint32_t>(source->page_count());
-  }
-  return total;
 }
 
 // Pages are built in batches of this many in a scratch document and then
@@ -60,6 +52,7 @@ std::vector<const Redaction*> redactions_of_page(const JobDoc& doc, int page) {
 struct Run {
   const Job& job;
   const ProgressSink& progress;
+  std::stop_token stop;
   std::filesystem::path folder;
   int dpi;
   std::uint32_t total_pages = 0;
@@ -73,9 +66,25 @@ struct Run {
 struct Source {
   const JobDoc& doc;
   const pdf::Document& document;
-  std::string name;  // for the redaction log
+  std::string name;  // for the redaction log and for messages
   std::vector<bool> redacted;
 };
+
+// "{file name}, page {n}: {what failed}", so a failure deep in a long
+// production says where it happened.
+std::string page_failure(const Source& source, int index, const std::string& reason) {
+  return source.name + ", page " + std::to_string(index + 1) + ": " + reason;
+}
+
+std::string document_failure(const std::string& name, const std::string& reason) {
+  return name + ": " + reason;
+}
+
+std::string lowered_dpi_note(const Source& source, int index, int used, int asked) {
+  return page_failure(source, index,
+                      "flattened at " + std::to_string(used) + " dpi instead of " +
+                          std::to_string(asked) + " dpi, the most a page this large allows");
+}
 
 // The end of the run of pages without redactions that starts at `first`.
 int end_of_copied_run(const Source& source, int first, int end) {
@@ -84,54 +93,80 @@ int end_of_copied_run(const Source& source, int first, int end) {
   return last;
 }
 
+// A page built into the batch, and the note to send with its progress.
+struct BuiltPage {
+  pdf::PageHandle page;
+  std::string note;
+};
+
+// Builds source page `index` into the batch: flattened when redacted,
+// otherwise copied, importing the whole run of copied pages it starts.
+Result<BuiltPage> build_page(const Run& run, const Source& source, const OutputDocument& batch,
+                             int index, int first, int end, int& imported_until,
+                             std::span<const Redaction* const> redactions) {
+  if (!redactions.empty()) {
+    auto raster = raster_page(batch, source.document, index, redactions, run.dpi);
+    if (!raster) return fail(raster.error());
+    std::string note;
+    if (raster->dpi != run.dpi) note = lowered_dpi_note(source, index, raster->dpi, run.dpi);
+    return BuiltPage{std::move(raster->page), std::move(note)};
+  }
+  if (index >= imported_until) {
+    imported_until = end_of_copied_run(source, index, end);
+    auto imported = import_pages(batch, source.document, index, imported_until - index);
+    if (!imported) return fail(imported.error());
+  }
+  auto page = flatten_copied_page(batch, index - first);
+  if (!page) return fail(page.error());
+  return BuiltPage{std::move(*page), {}};
+}
+
 // Builds source pages [first, end), numbers and logs them, and appends them to the output.
 Result<void> produce_batch(Run& run, const Source& source, int first, int end,
                            const OutputDocument& output) {
   auto batch = OutputDocument::create();
-  if (!batch) return fail(batch.error());
+  if (!batch) return fail(document_failure(source.name, batch.error()));
   int imported_until = first;
   for (int index = first; index < end; ++index) {
+    if (run.stop.stop_requested()) return fail(kCancelledMessage);
     auto redactions = redactions_of_page(source.doc, index);
-    auto build = [&]() -> Result<pdf::PageHandle> {
-      if (!redactions.empty()) {
-        return raster_page(*batch, source.document, index, redactions, run.dpi);
-      }
-      if (index >= imported_until) {
-        imported_until = end_of_copied_run(source, index, end);
-        auto imported = import_pages(*batch, source.document, index, imported_until - index);
-        if (!imported) return fail(imported.error());
-      }
-      return flatten_copied_page(*batch, index - first);
-    };
-    auto page = build();
-    if (!page) return fail(page.error());
+    auto built = build_page(run, source, *batch, index, first, end, imported_until, redactions);
+    if (!built) return fail(page_failure(source, index, built.error()));
 
     std::string label = bates_label(run.job.bates, run.next_number);
     if (run.job.bates.enabled) {
-      if (auto stamped = stamp_page(*batch, page->get(), run.job.bates, label); !stamped) {
-        return fail(stamped.error());
+      if (auto stamped = stamp_page(*batch, built->page.get(), run.job.bates, label); !stamped) {
+        return fail(page_failure(source, index, stamped.error()));
       }
     }
-    if (auto finished = finish_page(page->get()); !finished) return fail(finished.error());
-    page->reset();
+    if (auto finished = finish_page(built->page.get()); !finished) {
+      return fail(page_failure(source, index, finished.error()));
+    }
+    built->page.reset();
 
     redaction_log_rows(run.redaction_log, redactions, label, source.name, index + 1);
     ++run.pages_finished;
-    run.progress({run.document_index, run.job.docs.size(), run.pages_finished, run.total_pages});
+    run.progress({run.document_index, run.job.docs.size(), run.pages_finished, run.total_pages,
+                  std::move(built->note)});
     ++run.next_number;
   }
-  return append_document(output, *batch);
+  if (auto appended = append_document(output, *batch); !appended) {
+    return fail(page_failure(source, first, appended.error()));
+  }
+  return {};
 }
 
-Result<state::OutFile> produce_document(Run& run, const JobDoc& doc) {
-  auto document = pdf::Document::open(doc.path);
+Result<state::OutFile> produce_document(Run& run, const JobDoc& doc, const CountedSource& counted,
+                                        const std::string& name) {
+  if (run.stop.stop_requested()) return fail(kCancelledMessage);
+  auto document = reopen_source(doc, counted);
   if (!document) return fail(document.error());
+  std::string source_name = valid_utf8(final_component(doc.path));
   auto output = OutputDocument::create();
-  if (!output) return fail(output.error());
+  if (!output) return fail(document_failure(source_name, output.error()));
 
-  int pages = document->page_count();
-  Source source{doc, *document, valid_utf8(final_component(doc.path)),
-                std::vector<bool>(static_cast<std::size_t>(std::max(pages, 0)))};
+  int pages = counted.pages;
+  Source source{doc, *document, source_name, std::vector<bool>(static_cast<std::size_t>(pages))};
   for (const Redaction& redaction : doc.redactions) {
     if (redaction.page < pages) source.redacted[redaction.page] = true;
   }
@@ -146,47 +181,91 @@ Result<state::OutFile> produce_document(Run& run, const JobDoc& doc) {
   }
 
   auto bytes = save_output_document(*output);
-  if (!bytes) return fail(bytes.error());
+  if (!bytes) return fail(document_failure(source_name, bytes.error()));
+
+  auto path = write_new_file(run.folder, sanitize_file_name(name), "pdf", *bytes);
+  if (!path) {
+    return fail("Cannot write " + valid_utf8(path.error().path.string()) + ": " +
+                path.error().reason);
+  }
 
   state::OutFile file;
   file.source = doc.path;
+  file.output = valid_utf8(path->string());
   file.first = bates_label(run.job.bates, first_number);
   file.last = bates_label(run.job.bates, std::max(run.next_number - 1, first_number));
   file.pages = static_cast<std::uint32_t>(pages);
   file.redactions = static_cast<std::uint32_t>(doc.redactions.size());
-
-  std::string name = output_name(run.job, doc.path, file.first, file.last, pages);
-  auto path = unique_path(run.folder, sanitize_file_name(name), "pdf");
-  if (auto written = write_file(path, *bytes); !written) {
-    return fail("Cannot write " + valid_utf8(path.string()) + ": " + written.error());
-  }
-  file.output = valid_utf8(path.string());
   file.sha256 = sha256_hex(*bytes);
   ++run.document_index;
   return file;
 }
 
+// Each document's file name, chosen now from the counted pages so a name
+// that must be shortened is known before any page is built.
+Result<std::vector<std::string>> plan_names(const Job& job, const CountedSources& counted,
+                                            std::string_view folder_name) {
+  auto budget = output_name_budget(job.out_dir, folder_name);
+  if (!budget) return fail(budget.error());
+  std::vector<std::string> names;
+  std::uint64_t next = job.bates.start;
+  for (std::size_t i = 0; i < job.docs.size(); ++i) {
+    int pages = counted.sources[i].pages;
+    std::uint64_t last = pages > 0 ? next + static_cast<std::uint64_t>(pages) - 1 : next;
+    names.push_back(output_name(job, job.docs[i].path, next, last, pages, *budget));
+    next += static_cast<std::uint64_t>(pages);
+  }
+  return names;
+}
+
+// Everything checked before the folder exists: the job's values, the
+// sources and their fingerprints, the numbering and the names.
+struct Plan {
+  CountedSources counted;
+  std::vector<std::string> names;
+};
+
+Result<Plan> plan_production(const Job& job, std::string_view folder_name, std::stop_token stop) {
+  if (auto valid = check_job(job); !valid) return fail(valid.error());
+  auto counted = count_sources(job, stop);
+  if (!counted) return fail(counted.error());
+  if (counted->total_pages > std::numeric_limits<std::uint32_t>::max()) {
+    return fail("The documents have more than " +
+                std::to_string(std::numeric_limits<std::uint32_t>::max()) +
+                " pages together, more than one production can hold.");
+  }
+  if (auto numbered = check_numbering(job.bates, counted->total_pages); !numbered) {
+    return fail(numbered.error());
+  }
+  auto names = plan_names(job, *counted, folder_name);
+  if (!names) return fail(names.error());
+  return Plan{std::move(*counted), std::move(*names)};
+}
+
 }  // namespace
 
 Result<state::Report> run_production(const Job& job, const ProgressSink& progress,
+                                     std::stop_token stop,
                                      std::chrono::system_clock::time_point started) {
   std::string folder_name = "Production " + local_time_text(started, "%Y-%m-%d %H%M");
+  auto plan = plan_production(job, folder_name, stop);
+  if (!plan) return fail(plan.error());
+  if (stop.stop_requested()) return fail(kCancelledMessage);
+
   auto folder = create_unique_folder(job.out_dir, folder_name);
   if (!folder) return fail(folder.error());
+  if (auto marked = place_incomplete_marker(*folder); !marked) return fail(marked.error());
 
-  auto total = count_pages(job);
-  if (!total) return fail(total.error());
-
-  Run run{job, progress, *folder, limited_dpi(job.dpi)};
-  run.total_pages = *total;
+  Run run{job, progress, stop, *folder, limited_dpi(job.dpi)};
+  run.total_pages = static_cast<std::uint32_t>(plan->counted.total_pages);
   run.next_number = job.bates.start;
 
   state::Report report;
   report.folder = valid_utf8(folder->string());
   report.created = local_time_text(started, "%Y-%m-%d %H:%M");
-  report.pages = *total;
-  for (const JobDoc& doc : job.docs) {
-    auto file = produce_document(run, doc);
+  report.pages = run.total_pages;
+  for (std::size_t i = 0; i < job.docs.size(); ++i) {
+    auto file = produce_document(run, job.docs[i], plan->counted.sources[i], plan->names[i]);
     if (!file) return fail(file.error());
     report.files.push_back(std::move(*file));
   }
@@ -197,6 +276,7 @@ Result<state::Report> run_production(const Job& job, const ProgressSink& progres
   if (!redaction_log) return fail(redaction_log.error());
   report.log = std::move(*log);
   report.redaction_log = std::move(*redaction_log);
+  if (auto finished = remove_incomplete_marker(*folder); !finished) return fail(finished.error());
   return report;
 }
 

@@ -34,11 +34,16 @@ struct JpegSource {
   }
 };
 
+// The picture's width in pixels for a page `width` points wide at `dpi`.
+int pixel_width_at(float width, int dpi) {
+  return pdf::round_to_int(width / 72.0f * static_cast<float>(dpi));
+}
+
 Result<void> add_picture(const OutputDocument& output, pdf::FPDF_PAGE page,
                          const std::vector<std::uint8_t>& jpeg, float width, float height) {
   const pdf::Engine& engine = pdf::engine();
   pdf::PageObjectHandle image(engine.call(&EngineApi::FPDFPageObj_NewImageObj, output.handle()));
-  if (!image) return fail(pdf::describe(EngineErrorKind::Unknown));
+  if (!image) return fail(pdf::describe(EngineErrorKind::PicturePlacement));
 
   JpegSource source;
   source.bytes = &jpeg;
@@ -48,7 +53,7 @@ Result<void> add_picture(const OutputDocument& output, pdf::FPDF_PAGE page,
   // Inline: the engine copies the bytes now, so the buffer can go after this.
   if (!engine.call(&EngineApi::FPDFImageObj_LoadJpegFileInline, nullptr, 0, image.get(),
                    &source.access)) {
-    return fail(pdf::describe(EngineErrorKind::Unknown));
+    return fail(pdf::describe(EngineErrorKind::PicturePlacement));
   }
   // The image is a unit square; this stretches it over the whole page.
   engine.call(&EngineApi::FPDFPageObj_Transform, image.get(), static_cast<double>(width), 0.0, 0.0,
@@ -97,7 +102,7 @@ Result<void> draw_label(const OutputDocument& output, pdf::FPDF_PAGE page, float
   pdf::PageObjectHandle label(
       engine.call(&EngineApi::FPDFPageObj_CreateTextObj, output.handle(), output.bold(), size));
   if (!label || !engine.call(&EngineApi::FPDFText_SetText, label.get(), utf16_units(text).data())) {
-    return fail(pdf::describe(EngineErrorKind::Unknown));
+    return fail(pdf::describe(EngineErrorKind::TextPlacement));
   }
   if (!engine.call(&EngineApi::FPDFPageObj_SetFillColor, label.get(), 255u, 255u, 255u, 255u)) {
     return fail(pdf::describe(EngineErrorKind::CallFailed));
@@ -112,16 +117,24 @@ Result<void> draw_label(const OutputDocument& output, pdf::FPDF_PAGE page, float
   return {};
 }
 
-Result<pdf::PageHandle> raster_page(const OutputDocument& output, const pdf::Document& source,
-                                    int index, std::span<const Redaction* const> redactions,
-                                    int dpi) {
+int fitting_dpi(float width, float height, int dpi) {
+  for (int lower = dpi; lower >= 1; --lower) {
+    int pixel_width = pixel_width_at(width, lower);
+    if (pdf::render_fits(pdf::render_size(width, height, pixel_width))) return lower;
+  }
+  return 0;
+}
+
+Result<RasterPage> raster_page(const OutputDocument& output, const pdf::Document& source, int index,
+                               std::span<const Redaction* const> redactions, int dpi) {
   auto source_page = source.load_page(index);
   if (!source_page) return fail(source_page.error());
   float width = source_page->width();
   float height = source_page->height();
 
-  int pixel_width = pdf::round_to_int(width / 72.0f * static_cast<float>(dpi));
-  auto picture = pdf::render_page(*source_page, pixel_width);
+  int used_dpi = fitting_dpi(width, height, dpi);
+  if (used_dpi == 0) return fail(pdf::describe(EngineErrorKind::PageTooLarge));
+  auto picture = pdf::render_page(*source_page, pixel_width_at(width, used_dpi));
   if (!picture) return fail(picture.error());
   burn_redactions(*picture, redactions);
   auto jpeg = pdf::encode_jpeg(*picture, kProducedJpegQuality);
@@ -131,7 +144,7 @@ Result<pdf::PageHandle> raster_page(const OutputDocument& output, const pdf::Doc
   const pdf::Engine& engine = pdf::engine();
   pdf::PageHandle page(engine.call(&EngineApi::FPDFPage_New, output.handle(), output.page_count(),
                                    static_cast<double>(width), static_cast<double>(height)));
-  if (!page) return fail(pdf::describe(EngineErrorKind::Unknown));
+  if (!page) return fail(pdf::describe(EngineErrorKind::PageCreation));
   if (auto added = add_picture(output, page.get(), *jpeg, width, height); !added) {
     return fail(added.error());
   }
@@ -140,7 +153,7 @@ Result<pdf::PageHandle> raster_page(const OutputDocument& output, const pdf::Doc
       return fail(drawn.error());
     }
   }
-  return page;
+  return RasterPage{std::move(page), used_dpi};
 }
 
 }  // namespace qm::produce

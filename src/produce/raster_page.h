@@ -13,12 +13,23 @@ namespace qm::produce {
 
 inline constexpr int kProducedJpegQuality = 85;
 
+// A flattened page, loaded, and the resolution it was drawn at.
+struct RasterPage {
+  pdf::PageHandle page;
+  int dpi = 0;
+};
+
+// The highest resolution up to `dpi` at which a page of `width` × `height`
+// points can be rendered (see pdf::render_fits), or 0 when even 1 dpi is
+// too much.
+int fitting_dpi(float width, float height, int dpi);
+
 // Appends source page `index` as one picture at `dpi` with the redactions
 // burned in and their reasons written over them; nothing of the page's own
-// text or vector content survives. Answers the new page, loaded.
-Result<pdf::PageHandle> raster_page(const OutputDocument& output, const pdf::Document& source,
-                                    int index, std::span<const Redaction* const> redactions,
-                                    int dpi);
+// text or vector content survives. A page too large for that resolution is
+// drawn at the highest one that fits, which the answer tells.
+Result<RasterPage> raster_page(const OutputDocument& output, const pdf::Document& source, int index,
+                               std::span<const Redaction* const> redactions, int dpi);
 
 // Blacks out every rectangle, widened by a pixel on each side, inside the picture.
 void burn_redactions(pdf::RgbImage& picture, std::span<const Redaction* const> redactions);

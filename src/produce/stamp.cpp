@@ -54,7 +54,7 @@ Result<void> stamp_text(const OutputDocument& output, pdf::FPDF_PAGE page, std::
       engine.call(&EngineApi::FPDFPageObj_CreateTextObj, output.handle(), font, size));
   if (!object ||
       !engine.call(&EngineApi::FPDFText_SetText, object.get(), utf16_units(text).data())) {
-    return fail(pdf::describe(EngineErrorKind::Unknown));
+    return fail(pdf::describe(EngineErrorKind::TextPlacement));
   }
   if (!engine.call(&EngineApi::FPDFPageObj_SetFillColor, object.get(), colour.red, colour.green,
                    colour.blue, colour.alpha)) {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "fixtures/process.h"
 #include "fixtures/sample_files.h"
 
 namespace qm::pdf {
@@ -11,14 +12,17 @@ namespace {
 
 using testing::sample_files;
 
-TEST(DocInfo, ReportsEveryPageInOrderWithItsSize) {
+TEST(DocInfo, ReportsEveryPageInOrderWithItsSizeAndTheFilesFingerprint) {
   auto info = doc_info(sample_files().text3);
   ASSERT_TRUE(info) << info.error();
+  auto digest = testing::run_process({"sha256sum", sample_files().text3});
+  ASSERT_EQ(digest.exit_code, 0) << digest.err;
   EXPECT_EQ(
       to_compact(to_json(*info)),
       R"({"path":")" + sample_files().text3 + R"(","name":"text3.pdf","bytes":)" +
-          std::to_string(std::filesystem::file_size(sample_files().text3)) +
-          R"(,"pages":[{"w":612.0,"h":792.0},{"w":595.0,"h":842.0},{"w":300.0,"h":200.0}],"scanned":false})");
+          std::to_string(std::filesystem::file_size(sample_files().text3)) + R"(,"sha256":")" +
+          digest.out.substr(0, 64) +
+          R"(","pages":[{"w":612.0,"h":792.0},{"w":595.0,"h":842.0},{"w":300.0,"h":200.0}],"scanned":false})");
 }
 
 TEST(DocInfo, ScannedOnlyWhenNoPageHasText) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "produce/job_limits.h"
+
 namespace qm::produce {
 namespace {
 
@@ -126,15 +130,132 @@ TEST(ReadJob, RefusesMissingAndMistypedMembers) {
   }
 }
 
+// Each text member of a job with a NUL inside: the system would cut a path
+// or a name there, so the job is refused with the member named.
+TEST(ReadJob, RefusesANulInEveryText) {
+  const std::string nul = std::string("x\0y", 3);
+  struct Case {
+    const char* mentions;
+    std::function<void(Json&)> put;
+  };
+  const Case cases[] = {
+      {"doc `path`", [&](Json& job) { job["docs"][0]["path"] = "/in/a" + nul + ".pdf"; }},
+      {"redaction `label`",
+       [&](Json& job) {
+         job["docs"][0]["redactions"] =
+             Json::array({{{"page", 0}, {"rects", Json::array()}, {"label", "PII" + nul}}});
+       }},
+      {"bates `prefix`", [&](Json& job) { job["bates"]["prefix"] = "DOC" + nul; }},
+      {"bates `suffix`", [&](Json& job) { job["bates"]["suffix"] = nul; }},
+      {"bates `position`", [&](Json& job) { job["bates"]["position"] = std::string("b\0", 2); }},
+      {"bates `legend`", [&](Json& job) { job["bates"]["legend"] = "CONFIDENTIAL" + nul; }},
+      {"job `out_dir`", [&](Json& job) { job["out_dir"] = "/x/out" + std::string(1, '\0'); }},
+      {"doc `sha256`", [&](Json& job) { job["docs"][0]["sha256"] = std::string(63, 'a') + '\0'; }},
+  };
+  for (const Case& c : cases) {
+    Json job = job_with_bates(full_bates());
+    c.put(job);
+    auto read = read_job(job);
+    ASSERT_FALSE(read) << c.mentions;
+    EXPECT_TRUE(read.error().starts_with(c.mentions)) << c.mentions << ": " << read.error();
+  }
+}
+
+// The numbering limits the page keeps its fields within, at and past each edge.
+TEST(ReadJob, RefusesNumberingThePageWouldNeverSend) {
+  struct Case {
+    const char* key;
+    Json value;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"digits", 0, false},
+      {"digits", 1, true},
+      {"digits", 12, true},
+      {"digits", 13, false},
+      {"digits", 4000000000u, false},
+      {"digits", 18446744073709551615ull, false},
+      {"size", 5.9, false},
+      {"size", 6, true},
+      {"size", 24, true},
+      {"size", 24.5, false},
+      {"size", 1e39, false},  // infinite as a 32-bit float
+      {"margin", 3.5, false},
+      {"margin", 4, true},
+      {"margin", 72, true},
+      {"margin", 73, false},
+      {"position", "tc", true},
+      {"position", "bl", true},
+      {"position", "xx", false},
+      {"position", "t", false},
+      {"position", "brr", false},
+  };
+  for (const Case& c : cases) {
+    Json bates = full_bates();
+    bates[c.key] = c.value;
+    auto read = read_job(job_with_bates(bates));
+    std::string what = std::string(c.key) + " " + to_compact(c.value);
+    EXPECT_EQ(static_cast<bool>(read), c.accepted) << what;
+    if (!read) {
+      EXPECT_TRUE(read.error().starts_with("bates `" + std::string(c.key) + "`: expected"))
+          << what << ": " << read.error();
+    }
+  }
+}
+
+TEST(ReadJob, AFingerprintIsOptionalAndMustLookLikeOne) {
+  Json job = job_with_bates(full_bates());
+  auto without = read_job(job);
+  ASSERT_TRUE(without) << without.error();
+  EXPECT_FALSE(without->docs[0].sha256);
+
+  std::string print(64, 'a');
+  job["docs"][0]["sha256"] = print;
+  auto with = read_job(job);
+  ASSERT_TRUE(with) << with.error();
+  EXPECT_EQ(with->docs[0].sha256, print);
+
+  for (const std::string& bad :
+       {std::string(63, 'a'), std::string(64, 'A'), std::string(64, 'g')}) {
+    job["docs"][0]["sha256"] = bad;
+    auto refused = read_job(job);
+    ASSERT_FALSE(refused) << bad;
+    EXPECT_TRUE(refused.error().starts_with("doc `sha256`: expected 64 lower-case")) << bad;
+  }
+}
+
+TEST(CheckNumbering, TheLastNumberMustFitSixtyFourBits) {
+  constexpr std::uint64_t kMax = 18446744073709551615ull;
+  struct Case {
+    std::uint64_t start, pages;
+    bool fits;
+  };
+  const Case cases[] = {
+      {kMax, 1, true}, {kMax, 2, false}, {kMax - 9, 10, true}, {kMax - 9, 11, false},
+      {0, kMax, true}, {1, kMax, true},  {2, kMax, false},     {kMax, 0, true},
+  };
+  for (const Case& c : cases) {
+    Bates bates;
+    bates.start = c.start;
+    auto checked = check_numbering(bates, c.pages);
+    EXPECT_EQ(static_cast<bool>(checked), c.fits) << c.start << " + " << c.pages;
+    if (!checked) {
+      EXPECT_TRUE(checked.error().starts_with("bates `start`: ")) << checked.error();
+    }
+  }
+}
+
 TEST(ReadJob, DpiIsLimitedForTheWork) {
   const std::pair<int, int> cases[] = {{0, 100},   {50, 100},   {100, 100},  {200, 200},
                                        {600, 600}, {1200, 600}, {65535, 600}};
   for (auto [sent, used] : cases) EXPECT_EQ(limited_dpi(sent), used) << sent;
 }
 
-TEST(ProgressEvent, KeysInOrder) {
+TEST(ProgressEvent, KeysInOrderWithANoteOnlyWhenThereIsOne) {
   EXPECT_EQ(to_compact(to_json(ProgressEvent{2, 5, 47, 100})),
             R"({"file":2,"files":5,"page":47,"pages":100})");
+  EXPECT_EQ(to_compact(to_json(ProgressEvent{0, 1, 1, 1, "lowered"})),
+            R"({"file":0,"files":1,"page":1,"pages":1,"note":"lowered"})");
 }
 
 }  // namespace

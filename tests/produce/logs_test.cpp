@@ -26,6 +26,33 @@ TEST(CsvRow, QuotesOnlyWhatNeedsIt) {
   for (const Case& c : cases) EXPECT_EQ(csv_row(c.fields), c.line);
 }
 
+// Cells a spreadsheet would run as formulas are shown as text: a leading '
+// first, then the usual quoting.
+TEST(CsvRow, DefusesCellsThatLookLikeFormulas) {
+  struct Case {
+    std::string field;
+    const char* cell;
+  };
+  const Case cases[] = {
+      {"=cmd|' /C calc'!A0+DOC000001", "'=cmd|' /C calc'!A0+DOC000001"},
+      {"=HYPERLINK(1).pdf", "'=HYPERLINK(1).pdf"},
+      {"+1", "'+1"},
+      {"-5", "'-5"},
+      {"@SUM(A1)", "'@SUM(A1)"},
+      {"\tindented", "'\tindented"},
+      {"\rreturn", "'\rreturn"},
+      {"=1,2", "\"'=1,2\""},
+      {"=say \"hi\"", "\"'=say \"\"hi\"\"\""},
+      {"a=b", "a=b"},
+      {" =spaced", " =spaced"},
+      {"DOC-1", "DOC-1"},
+  };
+  for (const Case& c : cases) {
+    const std::string fields[] = {c.field};
+    EXPECT_EQ(csv_row(fields), std::string(c.cell) + "\n") << c.field;
+  }
+}
+
 TEST(RedactionLog, OneRowPerRedactionWithTheReasonAsSent) {
   Redaction blank, spaces, comma;
   spaces.label = "   ";

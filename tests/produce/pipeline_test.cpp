@@ -51,14 +51,15 @@ class Pipeline : public ::testing::Test {
   }
 
   Result<state::Report> run(const Job& job, std::vector<ProgressEvent>* events = nullptr,
-                            const std::function<void(const ProgressEvent&)>& also = {}) {
+                            const std::function<void(const ProgressEvent&)>& also = {},
+                            std::stop_token stop = {}) {
     return run_production(
         job,
         [&](const ProgressEvent& event) {
           if (events != nullptr) events->push_back(event);
           if (also) also(event);
         },
-        at_0905());
+        stop, at_0905());
   }
 
   static std::vector<std::string> names_in(const fs::path& dir) {
@@ -227,24 +228,25 @@ TEST_F(Pipeline, FailuresStopAtOnceAndLeaveWhatWasWritten) {
   std::string good = source("good.pdf", 1);
   std::string missing = (folder / "missing.pdf").string();
 
-  // Counting pass: the folder stays, empty.
+  // Counting pass: it runs before the folder is made, so nothing is made.
   auto counting = run(testing::job_for({good, missing}, out / "counting"));
   ASSERT_FALSE(counting);
   EXPECT_EQ(counting.error(), "Could not open this PDF (No such file or directory (os error 2)).");
-  auto made = out / "counting" / "Production 2024-03-07 0905";
-  EXPECT_TRUE(fs::is_directory(made));
-  EXPECT_TRUE(names_in(made).empty());
+  EXPECT_FALSE(fs::exists(out / "counting"));
 
-  // Third document broken after counting: two PDFs stay, no logs.
+  // Third document changed after counting: two PDFs stay, no logs, and the
+  // folder says it is not a finished production.
   std::string third = source("third.pdf", 1);
   Job job = testing::job_for({good, source("second.pdf", 1), third}, out / "third");
   auto failed = run(job, nullptr, [&](const ProgressEvent& event) {
     if (event.file == 1) testing::write_file(third, "not a PDF any more");
   });
   ASSERT_FALSE(failed);
-  EXPECT_EQ(failed.error(), "Could not open this PDF (not a PDF file, or the file is damaged).");
-  EXPECT_EQ(names_in(out / "third" / "Production 2024-03-07 0905"),
-            (std::vector<std::string>{"good (produced).pdf", "second (produced).pdf"}));
+  EXPECT_EQ(failed.error(),
+            "third.pdf changed since it was opened. Open it again and check its redactions.");
+  EXPECT_EQ(
+      names_in(out / "third" / "Production 2024-03-07 0905"),
+      (std::vector<std::string>{"INCOMPLETE.txt", "good (produced).pdf", "second (produced).pdf"}));
 
   // Output folder that cannot be made.
   testing::write_file(folder / "a file", "");
@@ -310,10 +312,10 @@ class ProduceCommand : public Pipeline {
 };
 
 TEST_F(ProduceCommand, ABlankFolderMeansTheOutputRootAndSuccessLeadsTheHistory) {
-  store.set_output_root((folder / "root").string());
+  ASSERT_TRUE(store.set_output_root((folder / "root").string()));
   state::Report older;
   older.folder = "/older";
-  store.insert_report(older);
+  ASSERT_TRUE(store.insert_report(older));
   std::vector<Json> events;
   auto answer = produce(job_json({source("a.pdf", 2)}, "   "), &events);
   ASSERT_TRUE(answer) << answer.error();

@@ -1,0 +1,129 @@
+#include "pdf/source_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <new>
+#include <utility>
+
+#include "pdf/document.h"
+#include "pdf/fingerprint.h"
+#include "util/os_error.h"
+#include "util/path_name.h"
+#include "util/unicode.h"
+
+namespace qm::pdf {
+namespace {
+
+constexpr std::size_t kFirstReadBytes = 1 << 16;
+
+std::string too_large_message() {
+  return open_failure_message(kTooLargeReason);
+}
+
+// Reads to the end of the file; `expected` is the size the metadata gave,
+// which a file still being written may outgrow.
+Result<std::string> read_to_end(int fd, std::uint64_t expected) {
+  std::string bytes;
+  // One byte more than expected, so the end is seen without growing.
+  bytes.resize(static_cast<std::size_t>(std::min(expected + 1, kMaxSourceBytes)));
+  if (bytes.empty()) bytes.resize(kFirstReadBytes);
+  std::size_t filled = 0;
+  while (true) {
+    if (filled == bytes.size()) {
+      if (bytes.size() >= kMaxSourceBytes) return fail(too_large_message());
+      bytes.resize(
+          static_cast<std::size_t>(std::min<std::uint64_t>(2 * bytes.size(), kMaxSourceBytes)));
+    }
+    ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return fail(open_failure_message(os_error_text(errno)));
+    if (got == 0) break;
+    filled += static_cast<std::size_t>(got);
+  }
+  if (filled >= kMaxSourceBytes) return fail(too_large_message());
+  bytes.resize(filled);
+  bytes.shrink_to_fit();
+  return bytes;
+}
+
+// Only a regular file is a PDF; a folder keeps the system's own message.
+Result<void> check_kind(const struct stat& info) {
+  if (S_ISDIR(info.st_mode)) return fail(open_failure_message(os_error_text(EISDIR)));
+  if (!S_ISREG(info.st_mode)) return fail(open_failure_message("not a regular file"));
+  return {};
+}
+
+}  // namespace
+
+UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = other.release();
+  }
+  return *this;
+}
+
+UniqueFd::~UniqueFd() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+int UniqueFd::release() {
+  return std::exchange(fd_, -1);
+}
+
+std::string open_failure_message(const std::string& reason) {
+  return "Could not open this PDF (" + reason + ").";
+}
+
+Result<UniqueFd> open_source_file(const std::string& path) {
+  // Asked before opening too, since some special files (sockets) cannot be
+  // opened at all and would fail with a less telling error.
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0) {
+    if (auto kind = check_kind(info); !kind) return fail(kind.error());
+  }
+  UniqueFd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  if (file.get() < 0) return fail(open_failure_message(os_error_text(errno)));
+  // And after, on what was opened: the path may name something else by now.
+  if (::fstat(file.get(), &info) != 0) return fail(open_failure_message(os_error_text(errno)));
+  if (auto kind = check_kind(info); !kind) return fail(kind.error());
+
+  // A regular file never blocks, but reads should not see EAGAIN either.
+  int flags = ::fcntl(file.get(), F_GETFL);
+  if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    return fail(open_failure_message(os_error_text(errno)));
+  }
+  return file;
+}
+
+Result<SourceBytes> read_source(const std::string& path) {
+  auto file = open_source_file(path);
+  if (!file) return fail(file.error());
+  struct stat info {};
+  std::uint64_t expected = ::fstat(file->get(), &info) == 0 && info.st_size > 0
+                               ? static_cast<std::uint64_t>(info.st_size)
+                               : 0;
+  if (expected >= kMaxSourceBytes) return fail(too_large_message());
+
+  try {
+    auto bytes = read_to_end(file->get(), expected);
+    if (!bytes) return fail(bytes.error());
+    SourceBytes source;
+    source.sha256 = sha256_hex(*bytes);
+    source.bytes = std::move(*bytes);
+    return source;
+  } catch (const std::bad_alloc&) {
+    return fail(open_failure_message("there is not enough memory to read the file"));
+  }
+}
+
+std::string changed_source_message(const std::string& path) {
+  return valid_utf8(final_component(path)) +
+         " changed since it was opened. Open it again and check its redactions.";
+}
+
+}  // namespace qm::pdf
