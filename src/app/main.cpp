@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/call_front_end.h"
+#include "engine/engine_main.h"
 #include "platform/allocator_tuning.h"
 #include "shell/shell.h"
 
@@ -28,6 +29,7 @@ qm::shell::ShellOptions window_options(const std::vector<std::string>& arguments
 int main(int argc, char** argv) {
   qm::platform::tune_allocator_for_page_work();
   std::vector<std::string> arguments(argv + 1, argv + argc);
+  if (!arguments.empty() && arguments.front() == "engine") return qm::engine::run_engine();
   if (!arguments.empty() && arguments.front() == "call") {
     return qm::app::run_call({arguments.begin() + 1, arguments.end()});
   }

@@ -1,0 +1,140 @@
+#include "engine/engine_main.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+
+#include "engine/engine_ops.h"
+#include "engine/frame_io.h"
+#include "pdf/engine_search.h"
+
+namespace qm::engine {
+namespace {
+
+enum ExitCode : int { kClosed = 0, kNoEngineLibrary = 1, kConnectionBroken = 2 };
+
+[[noreturn]] void end_broken(const std::string& why) {
+  std::fprintf(stderr, "quillmarch engine: %s\n", why.c_str());
+  std::_Exit(kConnectionBroken);
+}
+
+// One connection to the app, serving its requests in turn.
+class Session final : public OpContext {
+ public:
+  explicit Session(int fd) : fd_(fd), reader_(fd) {}
+
+  int serve() {
+    while (true) {
+      auto frame = reader_.read();
+      if (!frame) end_broken(frame.error());
+      if (!*frame) return kClosed;
+      auto kind = frame_kind((*frame)->header);
+      if (kind && *kind == FrameKind::Cancel) continue;  // its request was answered already
+      if (!kind || *kind != FrameKind::Request) end_broken("expected a request");
+      serve_request(**frame);
+    }
+  }
+
+  void progress(const WorkPlace& place, const std::optional<Json>& event) override {
+    send(progress_header(current_, place, event));
+    look_for_cancel();
+  }
+
+  bool cancel_requested() const override { return cancelled_; }
+
+ private:
+  void serve_request(const Frame& request) {
+    auto id = frame_id(request.header);
+    if (!id) end_broken(id.error());
+    current_ = *id;
+    cancelled_ = false;
+
+    std::string op_name;
+    if (auto op = request.header.find("op"); op != request.header.end() && op->is_string()) {
+      op_name = op->get<std::string>();
+    }
+    static const Json kNoArgs = Json::object();
+    auto args = request.header.find("args");
+    OpInput input{commands::Args(op_name, args != request.header.end() ? *args : kNoArgs),
+                  request.body};
+    auto output = run(op_name, input);
+    if (!output) {
+      send(answer_header(current_, fail(output.error())));
+    } else {
+      send(answer_header(current_, std::move(output->value)), output->body);
+    }
+  }
+
+  // Exceptions stop here: a failed op costs its request, not the engine.
+  Result<OpOutput> run(const std::string& op_name, const OpInput& input) {
+    const Op* op = find_op(op_name);
+    if (op == nullptr) return fail("the PDF engine has no operation `" + op_name + "`");
+    try {
+      return op->run(input, *this);
+    } catch (const std::exception& error) {
+      return fail(std::string("the PDF engine failed: ") + error.what());
+    }
+  }
+
+  // Nobody is waiting for the work once the connection is gone, so the
+  // engine ends at once instead of finishing it.
+  void send(const Json& header, std::span<const std::uint8_t> body = {}) {
+    if (auto sent = write_frame(fd_, header, body); !sent) end_broken(sent.error());
+  }
+
+  // Only cancel messages may arrive while a request runs; they are read
+  // without waiting, between pages.
+  void look_for_cancel() {
+    pollfd entry{fd_, POLLIN, 0};
+    if (::poll(&entry, 1, 0) <= 0) return;
+    auto stream = reader_.receive();
+    if (!stream) end_broken(stream.error());
+    while (true) {
+      auto frame = reader_.take();
+      if (!frame) end_broken(frame.error());
+      if (!*frame) break;
+      auto kind = frame_kind((*frame)->header);
+      if (!kind || *kind != FrameKind::Cancel)
+        end_broken("expected nothing but a cancel while working");
+      if (auto id = frame_id((*frame)->header); id && *id == current_) cancelled_ = true;
+    }
+    if (*stream == Stream::Closed) end_broken("the app closed the connection");
+  }
+
+  int fd_;
+  FrameReader reader_;
+  RequestId current_ = 0;
+  bool cancelled_ = false;
+};
+
+}  // namespace
+
+int run_engine() {
+  // Tesseract's OpenMP threads are several times slower than one thread on
+  // a small machine whose cores the engines already share.
+  ::setenv("OMP_THREAD_LIMIT", "1", 1);
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (::fcntl(kEngineSocketFd, F_GETFD) < 0) {
+    std::fprintf(stderr, "quillmarch engine: no connection to the app on descriptor %d\n",
+                 kEngineSocketFd);
+    return kConnectionBroken;
+  }
+  // Whatever else the app's libraries left open is not the engine's.
+  ::close_range(kEngineSocketFd + 1, ~0U, 0);
+
+  auto bound = pdf::init_engine();
+  if (auto sent = write_frame(kEngineSocketFd, handshake_header(bound)); !sent) {
+    end_broken(sent.error());
+  }
+  if (!bound) return kNoEngineLibrary;
+  return Session(kEngineSocketFd).serve();
+}
+
+}  // namespace qm::engine

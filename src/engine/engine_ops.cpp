@@ -1,0 +1,85 @@
+#include "engine/engine_ops.h"
+
+#include <array>
+
+#include "detect/scan.h"
+#include "engine/produce_op.h"
+#include "pdf/doc_info.h"
+#include "pdf/page_commands.h"
+#include "pdf/sample_document.h"
+
+namespace qm::engine {
+namespace {
+
+Result<OpOutput> doc_info(const OpInput& input, OpContext&) {
+  auto path = input.args.string("path");
+  if (!path) return fail(path.error());
+  auto info = pdf::doc_info(*path);
+  if (!info) return fail(info.error());
+  return OpOutput{to_json(*info), {}};
+}
+
+Result<OpOutput> page_image(const OpInput& input, OpContext&) {
+  auto path = input.args.string("path");
+  if (!path) return fail(path.error());
+  auto page = input.args.u16("page");
+  if (!page) return fail(page.error());
+  auto width = input.args.i32("width");
+  if (!width) return fail(width.error());
+  auto jpeg = pdf::page_image(*path, *page, *width);
+  if (!jpeg) return fail(jpeg.error());
+  return OpOutput{nullptr, std::move(*jpeg)};
+}
+
+Result<OpOutput> page_words(const OpInput& input, OpContext&) {
+  auto path = input.args.string("path");
+  if (!path) return fail(path.error());
+  auto page = input.args.u16("page");
+  if (!page) return fail(page.error());
+  auto words = pdf::page_words(*path, *page);
+  if (!words) return fail(words.error());
+  Json out = Json::array();
+  for (const auto& word : *words) out.push_back(to_json(word));
+  return OpOutput{std::move(out), {}};
+}
+
+// The hits travel as the text the scan writes: on a long document they are
+// megabytes that the app would otherwise parse only to print them again.
+Result<OpOutput> scan(const OpInput& input, OpContext&) {
+  auto path = input.args.string("path");
+  if (!path) return fail(path.error());
+  auto kinds = input.args.string_list("kinds");
+  if (!kinds) return fail(kinds.error());
+  auto terms = input.args.string_list("terms");
+  if (!terms) return fail(terms.error());
+  auto hits = detect::scan(*path, *kinds, *terms);
+  if (!hits) return fail(hits.error());
+  std::string text = detect::hits_json_text(*hits);
+  return OpOutput{nullptr, std::vector<std::uint8_t>(text.begin(), text.end())};
+}
+
+Result<OpOutput> sample_pdf(const OpInput&, OpContext&) {
+  auto path = pdf::write_sample_document();
+  if (!path) return fail(path.error());
+  return OpOutput{Json(*path), {}};
+}
+
+constexpr std::array kOps{
+    Op{"doc_info", doc_info}, Op{"page_image", page_image}, Op{"page_words", page_words},
+    Op{"scan", scan},         Op{"sample_pdf", sample_pdf}, Op{"produce", run_produce},
+};
+
+}  // namespace
+
+std::span<const Op> engine_ops() {
+  return kOps;
+}
+
+const Op* find_op(std::string_view name) {
+  for (const Op& op : kOps) {
+    if (op.name == name) return &op;
+  }
+  return nullptr;
+}
+
+}  // namespace qm::engine

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "commands/args.h"
+#include "engine/protocol.h"
+#include "util/json.h"
+#include "util/result.h"
+
+namespace qm::engine {
+
+// What an op sees of the request it serves besides its arguments.
+class OpContext {
+ public:
+  virtual ~OpContext() = default;
+
+  // Tells the app where the work is now, after a page finished; `event` is
+  // the op's own progress payload for the caller, when it has one. Every
+  // call also counts as a sign of life for the app's watchdog.
+  virtual void progress(const WorkPlace& place, const std::optional<Json>& event) = 0;
+
+  // Whether the app asked to drop this request. The answer can change at
+  // each progress(), where the engine looks for the app's cancel message.
+  virtual bool cancel_requested() const = 0;
+};
+
+struct OpInput {
+  commands::Args args;                 // the request's "args", read as the command layer reads them
+  std::span<const std::uint8_t> body;  // the request's raw bytes
+};
+
+// An op's answer: the answer frame's "ok" value and body.
+struct OpOutput {
+  Json value;
+  std::vector<std::uint8_t> body;
+};
+
+using OpHandler = Result<OpOutput> (*)(const OpInput& input, OpContext& context);
+
+struct Op {
+  std::string_view name;
+  OpHandler run;
+};
+
+// Every op an engine serves; a new kind of work is one more entry.
+//
+//   doc_info    {path}                 → the document's info object
+//   page_image  {path, page, width}    → null, body: the page as a JPEG
+//   page_words  {path, page}           → the page's words
+//   scan        {path, kinds, terms}   → null, body: the hits as JSON text
+//   sample_pdf  {}                     → the sample document's path
+//   produce     {job}                  → the production's report; progress
+//                                        events after every page
+//
+// Pages are zero-based in arguments, as the page sends them.
+std::span<const Op> engine_ops();
+
+const Op* find_op(std::string_view name);
+
+}  // namespace qm::engine

@@ -1,0 +1,128 @@
+#include "engine/protocol.h"
+
+#include <array>
+#include <utility>
+
+namespace qm::engine {
+namespace {
+
+constexpr std::array<std::pair<FrameKind, std::string_view>, 5> kKindNames{{
+    {FrameKind::Handshake, "handshake"},
+    {FrameKind::Request, "request"},
+    {FrameKind::Progress, "progress"},
+    {FrameKind::Answer, "answer"},
+    {FrameKind::Cancel, "cancel"},
+}};
+
+Json header_of(FrameKind kind) {
+  Json header = json_object(5);
+  header["kind"] = kind_name(kind);
+  return header;
+}
+
+Json header_of(FrameKind kind, RequestId id) {
+  Json header = header_of(kind);
+  header["id"] = id;
+  return header;
+}
+
+}  // namespace
+
+std::string_view kind_name(FrameKind kind) {
+  for (const auto& [known, name] : kKindNames) {
+    if (known == kind) return name;
+  }
+  return "unknown";
+}
+
+Result<FrameKind> frame_kind(const Json& header) {
+  auto found = header.find("kind");
+  if (found != header.end() && found->is_string()) {
+    for (const auto& [kind, name] : kKindNames) {
+      if (found->get_ref<const std::string&>() == name) return kind;
+    }
+  }
+  return fail("a message of no known kind");
+}
+
+Result<RequestId> frame_id(const Json& header) {
+  auto found = header.find("id");
+  if (found != header.end()) {
+    if (auto id = json_integer<RequestId>(*found)) return *id;
+  }
+  return fail("a message without a request number");
+}
+
+Json handshake_header(const Result<void>& engine_bound) {
+  Json header = header_of(FrameKind::Handshake);
+  if (engine_bound) {
+    header["ok"] = true;
+  } else {
+    header["error"] = engine_bound.error();
+  }
+  return header;
+}
+
+Json request_header(RequestId id, std::string_view op, const Json& args) {
+  Json header = header_of(FrameKind::Request, id);
+  header["op"] = op;
+  header["args"] = args;
+  return header;
+}
+
+Json progress_header(RequestId id, const WorkPlace& place, const std::optional<Json>& event) {
+  Json header = header_of(FrameKind::Progress, id);
+  header["file"] = place.file;
+  header["page"] = place.page;
+  if (event) header["event"] = *event;
+  return header;
+}
+
+Json answer_header(RequestId id, const Result<Json>& outcome) {
+  Json header = header_of(FrameKind::Answer, id);
+  if (outcome) {
+    header["ok"] = *outcome;
+  } else {
+    header["error"] = outcome.error();
+  }
+  return header;
+}
+
+Json cancel_header(RequestId id) {
+  return header_of(FrameKind::Cancel, id);
+}
+
+namespace {
+
+std::optional<std::string> error_member(const Json& header) {
+  auto found = header.find("error");
+  if (found == header.end() || !found->is_string()) return std::nullopt;
+  return found->get<std::string>();
+}
+
+}  // namespace
+
+Result<void> read_handshake(const Json& header) {
+  if (auto error = error_member(header)) return fail(*error);
+  auto ok = header.find("ok");
+  if (ok == header.end() || *ok != true) return fail("a handshake without a verdict");
+  return {};
+}
+
+std::optional<WorkPlace> read_work_place(const Json& header) {
+  auto file = header.find("file");
+  auto page = header.find("page");
+  if (file == header.end() || !file->is_string() || page == header.end()) return std::nullopt;
+  auto number = json_integer<std::uint32_t>(*page);
+  if (!number) return std::nullopt;
+  return WorkPlace{file->get<std::string>(), *number};
+}
+
+Result<Json> read_answer(const Json& header) {
+  if (auto error = error_member(header)) return fail(*error);
+  auto ok = header.find("ok");
+  if (ok == header.end()) return fail("an answer without a value");
+  return *ok;
+}
+
+}  // namespace qm::engine

@@ -1,0 +1,258 @@
+#include "engine/engine_pool.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <mutex>
+
+#include "detect/scan.h"
+#include "engine/hostile_pdfs.h"
+#include "engine/pool_helpers.h"
+#include "engine/produce_op.h"
+#include "fixtures/pdf_writer.h"
+#include "fixtures/sample_files.h"
+#include "pdf/doc_info.h"
+#include "pdf/page_commands.h"
+#include "produce/pipeline.h"
+
+namespace qm::engine {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using testing::sample_files;
+
+Result<EngineAnswer> as_answer(Result<Json> value) {
+  if (!value) return fail(value.error());
+  return EngineAnswer{std::move(*value), {}};
+}
+
+Result<EngineAnswer> as_body(Result<std::vector<std::uint8_t>> bytes) {
+  if (!bytes) return fail(bytes.error());
+  return EngineAnswer{nullptr, std::move(*bytes)};
+}
+
+std::string describe(const Result<EngineAnswer>& answer) {
+  if (!answer) return "error: " + answer.error();
+  return to_compact(answer->value) + " + " + std::to_string(answer->body.size()) + " bytes";
+}
+
+// What the work functions answer in this process, as an engine answers it.
+struct Case {
+  EngineRequest request;
+  std::function<Result<EngineAnswer>()> direct;
+};
+
+std::vector<Case> cases_against_direct_calls() {
+  const auto& files = sample_files();
+  auto info = [](std::string path) {
+    return Case{{"doc_info", {{"path", path}}, {}}, [path]() -> Result<EngineAnswer> {
+                  auto info = pdf::doc_info(path);
+                  if (!info) return fail(info.error());
+                  return as_answer(to_json(*info));
+                }};
+  };
+  auto image = [](std::string path, int page, int width) {
+    return Case{{"page_image", {{"path", path}, {"page", page}, {"width", width}}, {}},
+                [=] { return as_body(pdf::page_image(path, page, width)); }};
+  };
+  auto words = [](std::string path, int page) {
+    return Case{{"page_words", {{"path", path}, {"page", page}}, {}},
+                [=]() -> Result<EngineAnswer> {
+                  auto words = pdf::page_words(path, page);
+                  if (!words) return fail(words.error());
+                  Json out = Json::array();
+                  for (const auto& word : *words) out.push_back(to_json(word));
+                  return as_answer(out);
+                }};
+  };
+  auto scan = [](std::string path, std::vector<std::string> kinds, std::vector<std::string> terms) {
+    return Case{{"scan", {{"path", path}, {"kinds", kinds}, {"terms", terms}}, {}},
+                [=]() -> Result<EngineAnswer> {
+                  auto hits = detect::scan(path, kinds, terms);
+                  if (!hits) return fail(hits.error());
+                  std::string text = detect::hits_json_text(*hits);
+                  return as_body(std::vector<std::uint8_t>(text.begin(), text.end()));
+                }};
+  };
+
+  testing::PageSpec personal;
+  personal.text = {{.y = 720, .text = "Jane Roe, SSN 123-45-6789, jane.roe@example.com"},
+                   {.y = 690, .text = "Call (555) 010-2368 about account 12345678."}};
+  auto personal_path = testing::fresh_folder("pool-answers") / "personal.pdf";
+  testing::write_file(personal_path, testing::build_pdf({personal, personal}));
+
+  return {
+      info(files.text3),
+      info(files.scanned),
+      info(files.rotated),
+      info(files.not_a_pdf),
+      info(files.user_password),
+      info(files.missing),
+      image(files.text3, 1, 300),
+      image(files.rotated, 0, 9000),
+      image(files.text3, 3, 300),
+      words(files.words, 0),
+      words(files.text3, 2),
+      words(files.scanned, 0),
+      scan(personal_path.string(), {"ssn", "email", "phone", "account"}, {"Roe"}),
+      scan(personal_path.string(), {"ssn"}, {"(unclosed"}),
+      scan(files.user_password, {"email"}, {}),
+  };
+}
+
+TEST(EnginePool, AnswersAsTheWorkFunctionsDo) {
+  auto pool = EnginePool::start(testing::pool_config(2));
+  ASSERT_TRUE(pool) << pool.error();
+  auto cases = cases_against_direct_calls();
+  // All at once, so requests also wait for an engine to come free.
+  std::vector<testing::AnswerWaiter> waiters(cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    (*pool)->submit(cases[i].request, {}, waiters[i].callback());
+  }
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    auto answer = waiters[i].wait();
+    auto direct = cases[i].direct();
+    std::string name = cases[i].request.op + " " + to_compact(cases[i].request.args);
+    ASSERT_EQ(answer.has_value(), direct.has_value())
+        << name << "\n pool: " << describe(answer) << "\n direct: " << describe(direct);
+    if (!direct) {
+      EXPECT_EQ(answer.error(), direct.error()) << name;
+      continue;
+    }
+    EXPECT_EQ(answer->value, direct->value) << name;
+    EXPECT_EQ(answer->body, direct->body) << name;
+  }
+}
+
+TEST(EnginePool, BadRequestsAreAnsweredAndTheEngineServesOn) {
+  auto pool = EnginePool::start(testing::pool_config(1));
+  ASSERT_TRUE(pool) << pool.error();
+  auto engine = (*pool)->engine_pids();
+  struct Bad {
+    EngineRequest request;
+    std::string error;
+  };
+  const Bad cases[] = {
+      {{"render_everything", Json::object(), {}},
+       "the PDF engine has no operation `render_everything`"},
+      {{"page_image", {{"path", sample_files().text3}, {"page", -1}, {"width", 100}}, {}},
+       "invalid args `page` for command `page_image`: expected an integer from 0 to 65535, found "
+       "-1"},
+      {{"doc_info", Json::array({"/a.pdf"}), {}}, "command doc_info missing required key path"},
+      {{"produce", {{"job", testing::job_json({sample_files().text3}, "")}}, {}},
+       "invalid args `job` for command `produce`: no output folder given"},
+  };
+  for (const Bad& bad : cases) {
+    auto answer = (*pool)->run(bad.request);
+    ASSERT_FALSE(answer) << bad.request.op;
+    EXPECT_EQ(answer.error(), bad.error);
+  }
+  EXPECT_EQ((*pool)->engine_pids(), engine);
+}
+
+// A production through the pool reports, numbers and names what a
+// production in this process does, with the same progress on the way.
+TEST(EnginePool, ProducesAsThePipelineDoes) {
+  auto folder = testing::fresh_folder("pool-produce");
+  std::vector<std::string> sources{testing::write_text_pages(folder / "three.pdf", 3),
+                                   testing::write_text_pages(folder / "two.pdf", 2)};
+  auto pool = EnginePool::start(testing::pool_config(1));
+  ASSERT_TRUE(pool) << pool.error();
+
+  std::vector<Json> pooled_events;
+  auto pooled = (*pool)->run(testing::produce_request(sources, folder / "pooled"),
+                             [&](const Json& event) { pooled_events.push_back(event); });
+  ASSERT_TRUE(pooled) << pooled.error();
+
+  std::vector<Json> direct_events;
+  auto job = produce::read_job(testing::job_json(sources, folder / "direct"));
+  ASSERT_TRUE(job) << job.error();
+  auto direct = produce::run_production(
+      *job, [&](const produce::ProgressEvent& event) { direct_events.push_back(to_json(event)); });
+  ASSERT_TRUE(direct) << direct.error();
+
+  EXPECT_EQ(pooled_events, direct_events);
+  EXPECT_EQ(pooled_events.size(), 5u);
+  Json expected = to_json(*direct);
+  Json actual = pooled->value;
+  ASSERT_EQ(actual["files"].size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    for (const char* key : {"source", "first", "last", "pages", "redactions"}) {
+      EXPECT_EQ(actual["files"][i][key], expected["files"][i][key]) << key;
+    }
+    EXPECT_EQ(fs::path(actual["files"][i]["output"].get<std::string>()).filename(),
+              fs::path(expected["files"][i]["output"].get<std::string>()).filename());
+    EXPECT_TRUE(fs::exists(actual["files"][i]["output"].get<std::string>()));
+  }
+  EXPECT_TRUE(fs::path(actual["folder"].get<std::string>())
+                  .string()
+                  .starts_with((folder / "pooled").string()));
+}
+
+TEST(EnginePool, TheWatchdogEndsAPageThatNeverFinishesAndThePoolServesOn) {
+  auto folder = testing::fresh_folder("pool-watchdog");
+  auto loop = testing::write_page_tree_loop(folder / "loop.pdf");
+  ASSERT_FALSE(loop.empty()) << "qpdf could not make the fixture";
+  // Reading it works: only copying its page loops.
+  ASSERT_TRUE(pdf::doc_info(loop));
+
+  auto pool = EnginePool::start(testing::pool_config(1, 2s));
+  ASSERT_TRUE(pool) << pool.error();
+  auto first_engine = (*pool)->engine_pids();
+  auto answer = (*pool)->run(testing::produce_request({loop}, folder / "out"));
+  ASSERT_FALSE(answer);
+  EXPECT_EQ(answer.error(),
+            "loop.pdf, page 1: the PDF engine stopped responding, so this file cannot be "
+            "processed.");
+  EXPECT_FALSE(testing::process_alive(first_engine.at(0)));
+
+  auto info = (*pool)->run({"doc_info", {{"path", sample_files().text3}}, {}});
+  EXPECT_TRUE(info) << info.error();
+  EXPECT_EQ((*pool)->engine_pids().size(), 1u);
+}
+
+TEST(EnginePool, AnEngineKilledMidProductionFailsOnlyThatProduction) {
+  auto folder = testing::fresh_folder("pool-crash");
+  auto one = testing::write_text_pages(folder / "one.pdf", 1);
+  auto loop = testing::write_page_tree_loop(folder / "loop.pdf");
+  ASSERT_FALSE(loop.empty()) << "qpdf could not make the fixture";
+  auto pool = EnginePool::start(testing::pool_config(1));
+  ASSERT_TRUE(pool) << pool.error();
+
+  // After one.pdf's only page the engine moves on to loop.pdf and stays
+  // there, so the signal lands in the middle of the production.
+  EnginePool& engines = **pool;
+  auto answer = engines.run(testing::produce_request({one, loop}, folder / "out"),
+                            [&](const Json&) { ::kill(engines.engine_pids().at(0), SIGSEGV); });
+  ASSERT_FALSE(answer);
+  EXPECT_EQ(answer.error(), "loop.pdf, page 1: the PDF engine stopped unexpectedly (SIGSEGV)");
+
+  auto next = engines.run(testing::produce_request({one}, folder / "out"));
+  ASSERT_TRUE(next) << next.error();
+  EXPECT_EQ(next->value["files"][0]["pages"], 1);
+}
+
+TEST(ProductionPlaces, FollowTheProgressAcrossDocuments) {
+  ProductionPlaces places({"/in/a.pdf", "/in/empty.pdf", "/in/sub/b.pdf"}, {2, 0, 3});
+  EXPECT_EQ(places.first().file, "a.pdf");
+  struct Case {
+    std::uint64_t file;
+    std::uint32_t finished;
+    std::string place;
+  };
+  const Case cases[] = {
+      {0, 1, "a.pdf 2"},  {0, 2, "b.pdf 1"},
+      {2, 3, "b.pdf 2"},  {2, 5, "b.pdf 3"},  // past the last page the place stays on it
+      {9, 99, "b.pdf 3"},
+  };
+  for (const Case& c : cases) {
+    WorkPlace place = places.after({c.file, 3, c.finished, 5});
+    EXPECT_EQ(place.file + " " + std::to_string(place.page), c.place)
+        << c.file << "/" << c.finished;
+  }
+  EXPECT_EQ(ProductionPlaces({"/in/empty.pdf", "/in/b.pdf"}, {0, 4}).first().file, "b.pdf");
+}
+
+}  // namespace
+}  // namespace qm::engine

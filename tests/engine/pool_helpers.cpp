@@ -1,0 +1,76 @@
+#include "engine/pool_helpers.h"
+
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace qm::testing {
+
+engine::PoolConfig pool_config(unsigned engines, std::chrono::milliseconds timeout) {
+  engine::PoolConfig config;
+  config.executable = QUILLMARCH_EXE;
+  config.engines = engines;
+  config.timeout = timeout;
+  return config;
+}
+
+Json job_json(const std::vector<std::string>& paths, const std::filesystem::path& out_dir) {
+  Json docs = Json::array();
+  for (const auto& path : paths) docs.push_back({{"path", path}, {"redactions", Json::array()}});
+  return {{"docs", std::move(docs)},
+          {"bates",
+           {{"enabled", true},
+            {"prefix", "QM"},
+            {"start", 1},
+            {"digits", 4},
+            {"suffix", ""},
+            {"position", "br"},
+            {"size", 10},
+            {"margin", 18},
+            {"legend", ""}}},
+          {"out_dir", out_dir.string()},
+          {"name_by_bates", false},
+          {"dpi", 100}};
+}
+
+engine::EngineRequest produce_request(const std::vector<std::string>& paths,
+                                      const std::filesystem::path& out_dir) {
+  return {"produce", {{"job", job_json(paths, out_dir)}}, {}};
+}
+
+AnswerWaiter::AnswerWaiter()
+    : promise_(std::make_shared<std::promise<Result<engine::EngineAnswer>>>()),
+      future_(promise_->get_future()) {}
+
+engine::DoneCallback AnswerWaiter::callback() {
+  return [promise = promise_](Result<engine::EngineAnswer> answer) {
+    promise->set_value(std::move(answer));
+  };
+}
+
+Result<engine::EngineAnswer> AnswerWaiter::wait(std::chrono::seconds limit) {
+  if (future_.wait_for(limit) != std::future_status::ready) {
+    return fail("no answer within " + std::to_string(limit.count()) + " seconds");
+  }
+  return future_.get();
+}
+
+bool process_alive(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), {});
+  auto name_end = stat.rfind(')');
+  if (name_end == std::string::npos || name_end + 2 >= stat.size()) return false;
+  char state = stat[name_end + 2];
+  return state != 'Z' && state != 'X';
+}
+
+bool eventually(const std::function<bool()>& condition, std::chrono::seconds limit) {
+  auto until = std::chrono::steady_clock::now() + limit;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(10ms);
+  }
+  return true;
+}
+
+}  // namespace qm::testing
