@@ -253,7 +253,8 @@ export class Workspace {
     }
     const [doc] = this.docs.splice(from, 1);
     this.docs.splice(to, 0, doc);
-    if (this.current === from) this.current = to;
+    // The same document, at its new place: a request to show it stands.
+    if (this.#current === from) this.#current = to;
   }
 
   // --- marks and undo ------------------------------------------------------

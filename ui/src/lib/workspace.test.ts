@@ -358,6 +358,65 @@ describe('numbering', () => {
   });
 });
 
+describe('showing marks and switching documents', () => {
+  test('a mark shown names its document; another document drops the request, moving one keeps it', async () => {
+    const ws = new Workspace(backend().fake, memoryStorage());
+    await ws.add(['/a.pdf', '/b.pdf']);
+    const mark = ws.addMark(1, [rect], 'manual')!;
+    ws.show(mark);
+    expect(ws.reveal).toMatchObject({ path: '/a.pdf', page: 1 });
+    ws.move(0, 1); // the same document, now second
+    expect(ws.reveal).toMatchObject({ path: '/a.pdf', page: 1 });
+    ws.current = 0;
+    expect(ws.reveal).toBeNull();
+  });
+
+  test('marks are found by page', async () => {
+    const ws = new Workspace(backend().fake, memoryStorage());
+    await ws.add(['/a.pdf']);
+    const [a, b, c] = [0, 1, 0].map((page) => ws.addMark(page, [rect], 'manual')!.id);
+    expect(ws.pageMarks.get(0)!.map((m) => m.id)).toEqual([a, c]);
+    expect(ws.pageMarks.get(1)!.map((m) => m.id)).toEqual([b]);
+    expect(ws.pageMarks.get(2)).toBeUndefined();
+  });
+});
+
+describe('page words and the words around hits', () => {
+  const words = [
+    { t: 'Call', r: { x: 0.1, y: 0.1, w: 0.05, h: 0.02 } },
+    { t: '555-0100', r: { x: 0.16, y: 0.1, w: 0.1, h: 0.02 } },
+    { t: 'today', r: { x: 0.27, y: 0.1, w: 0.06, h: 0.02 } },
+  ];
+  const phone: Hit = { page: 0, kind: 'phone', text: '555-0100', rects: [words[1].r], conf: 0.9 };
+
+  test('words are asked once per page, failures give none, and a removed file is asked again', async () => {
+    const asked: string[] = [];
+    const pageWords = async (path: string, page: number) => {
+      asked.push(`${path}:${page}`);
+      if (page === 9) throw new Error('Page 10 does not exist.');
+      return words;
+    };
+    const ws = new Workspace(backend({ pageWords }).fake, memoryStorage());
+    await ws.add(['/a.pdf']);
+    expect(await ws.pageWords('/a.pdf', 0)).toEqual(words);
+    expect(await ws.pageWords('/a.pdf', 0)).toEqual(words);
+    expect(await ws.pageWords('/a.pdf', 9)).toEqual([]);
+    ws.remove(0);
+    await ws.pageWords('/a.pdf', 0);
+    expect(asked).toEqual(['/a.pdf:0', '/a.pdf:9', '/a.pdf:0']);
+  });
+
+  test('a hit takes the context the scan gave, else the words of its page', async () => {
+    const given = { ...phone, context: { before: 'Please call ', after: ' now' } };
+    const ws = new Workspace(backend({ scan: async () => [phone, given], pageWords: async () => words }).fake, memoryStorage());
+    await ws.add(['/a.pdf']);
+    await ws.scan();
+    const [read, kept] = ws.doc!.marks;
+    expect(await ws.contextOf(read, '/a.pdf')).toEqual({ before: 'Call ', after: ' today' });
+    expect(await ws.contextOf(kept, '/a.pdf')).toEqual({ before: 'Please call ', after: ' now' });
+  });
+});
+
 describe('stored preferences', () => {
   test('a stored record missing a field gets that default; extra fields stay', () => {
     const storage = memoryStorage({ bates: JSON.stringify({ prefix: 'ABC', extra: 1 }), output: '{"dpi":300}' });
