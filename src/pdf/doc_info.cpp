@@ -1,5 +1,7 @@
 #include "pdf/doc_info.h"
 
+#include <sys/stat.h>
+
 #include "pdf/document.h"
 #include "util/path_name.h"
 
@@ -18,15 +20,21 @@ int count_chars(const Engine& pdf, const Page& page) {
 
 Result<DocInfo> doc_info(const std::string& path) {
   engine();  // before any file is read: reading it early is the caller's error
-  auto source = read_source(path);
-  if (!source) return fail(source.error());
+  auto file = open_source_file(path);
+  if (!file) return fail(file.error());
+  // The fingerprint and the pages are read from the same open file, so one
+  // replaced under this path meanwhile cannot pair one version's pages with
+  // another's print. The file is streamed through the digest rather than
+  // held in memory: a document added to the list may be gigabytes.
+  auto sha256 = fingerprint_file(file->get());
+  if (!sha256) return fail(sha256.error());
+  struct stat metadata {};
   DocInfo info;
   info.path = path;
-  info.bytes = source->bytes.size();
-  info.sha256 = std::move(source->sha256);
-  // The fingerprint and the pages come from the same bytes, so a file
-  // replaced meanwhile cannot pair one version's pages with another's print.
-  auto document = Document::open_bytes(std::move(source->bytes));
+  info.bytes =
+      ::fstat(file->get(), &metadata) == 0 ? static_cast<std::uint64_t>(metadata.st_size) : 0;
+  info.sha256 = std::move(*sha256);
+  auto document = Document::open_file(std::move(*file));
   if (!document) return fail(document.error());
   const Engine& pdf = engine();
 

@@ -23,9 +23,9 @@ struct DocInfo {
   bool scanned = false;
 };
 
-// Reads the file once, fingerprints its bytes and opens the document from
-// them; reports every page's size and whether it has a text layer (a scan
-// has none). Stops at the first page that cannot be loaded.
+// Fingerprints the file's bytes and reads every page's size and whether it
+// has a text layer (a scan has none). Stops at the first page that cannot
+// be loaded.
 Result<DocInfo> doc_info(const std::string& path);
 
 Json to_json(const DocInfo& info);

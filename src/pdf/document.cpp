@@ -59,15 +59,16 @@ Result<Document> Document::open(const std::string& path) {
   engine();  // before any file is touched: reading it early is the caller's error
   auto file = open_source_file(path);
   if (!file) return fail(file.error());
+  return open_file(std::move(*file));
+}
 
+Result<Document> Document::open_file(UniqueFd file) {
   auto source = std::make_unique<FileSource>();
-  source->file = std::move(*file);
+  source->file = std::move(file);
+  // open_source_file refused a file too large for the 32-bit length.
   struct stat info {};
   std::uint64_t length =
       ::fstat(source->file.get(), &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
-  if (length >= kMaxSourceBytes) {
-    return fail(open_failure_message(kTooLargeReason));
-  }
   source->access.m_FileLen = static_cast<unsigned long>(length);
   source->access.m_GetBlock = &FileSource::read_file;
   source->access.m_Param = source.get();

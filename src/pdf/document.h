@@ -24,6 +24,8 @@ class Document {
   // the engine asks. The error is the final message for the user ("Could not
   // open this PDF (...)." or the password message).
   static Result<Document> open(const std::string& path);
+  // Opens the PDF in a file opened with open_source_file, read as above.
+  static Result<Document> open_file(UniqueFd file);
   // Opens a PDF from its bytes, which the document keeps: whatever happens
   // to the file meanwhile, the document reads exactly these bytes.
   static Result<Document> open_bytes(std::string bytes);

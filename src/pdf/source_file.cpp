@@ -19,6 +19,7 @@ namespace qm::pdf {
 namespace {
 
 constexpr std::size_t kFirstReadBytes = 1 << 16;
+constexpr std::size_t kFingerprintPieceBytes = 1 << 20;
 
 std::string too_large_message() {
   return open_failure_message(kTooLargeReason);
@@ -45,8 +46,8 @@ Result<std::string> read_to_end(int fd, std::uint64_t expected) {
     filled += static_cast<std::size_t>(got);
   }
   if (filled >= kMaxSourceBytes) return fail(too_large_message());
+  // Not shrunk to fit: that would copy the whole file once more.
   bytes.resize(filled);
-  bytes.shrink_to_fit();
   return bytes;
 }
 
@@ -91,6 +92,7 @@ Result<UniqueFd> open_source_file(const std::string& path) {
   // And after, on what was opened: the path may name something else by now.
   if (::fstat(file.get(), &info) != 0) return fail(open_failure_message(os_error_text(errno)));
   if (auto kind = check_kind(info); !kind) return fail(kind.error());
+  if (static_cast<std::uint64_t>(info.st_size) >= kMaxSourceBytes) return fail(too_large_message());
 
   // A regular file never blocks, but reads should not see EAGAIN either.
   int flags = ::fcntl(file.get(), F_GETFL);
@@ -107,7 +109,6 @@ Result<SourceBytes> read_source(const std::string& path) {
   std::uint64_t expected = ::fstat(file->get(), &info) == 0 && info.st_size > 0
                                ? static_cast<std::uint64_t>(info.st_size)
                                : 0;
-  if (expected >= kMaxSourceBytes) return fail(too_large_message());
 
   try {
     auto bytes = read_to_end(file->get(), expected);
@@ -118,6 +119,19 @@ Result<SourceBytes> read_source(const std::string& path) {
     return source;
   } catch (const std::bad_alloc&) {
     return fail(open_failure_message("there is not enough memory to read the file"));
+  }
+}
+
+Result<std::string> fingerprint_file(int fd) {
+  Sha256 digest;
+  std::string piece(kFingerprintPieceBytes, '\0');
+  for (off_t at = 0;;) {
+    ssize_t got = ::pread(fd, piece.data(), piece.size(), at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return fail(open_failure_message(os_error_text(errno)));
+    if (got == 0) return digest.hex();
+    digest.update(std::string_view(piece).substr(0, static_cast<std::size_t>(got)));
+    at += got;
   }
 }
 

@@ -25,8 +25,9 @@ class UniqueFd {
 
 // Opens a PDF for reading. Only a regular file is accepted: opening a FIFO
 // would wait for a writer and reading a device may never end, so the file
-// is opened without blocking and checked before anything is read. The
-// error is the final message ("Could not open this PDF (...).").
+// is opened without blocking and checked before anything is read. A file
+// of kMaxSourceBytes or more is refused too. The error is the final message
+// ("Could not open this PDF (...).").
 Result<UniqueFd> open_source_file(const std::string& path);
 
 // A file of this size or more cannot be handed to the engine, whose
@@ -42,6 +43,11 @@ struct SourceBytes {
 
 // Reads the whole file at `path`. The error is the final message.
 Result<SourceBytes> read_source(const std::string& path);
+
+// The fingerprint of an open file's bytes, read from its start in pieces,
+// so a file of any size costs no more memory than one piece. The error is
+// the final message.
+Result<std::string> fingerprint_file(int fd);
 
 // "Could not open this PDF ({reason})."
 std::string open_failure_message(const std::string& reason);

@@ -1,4 +1,5 @@
 #include "pdf/page_commands.h"
+#include "pdf/render.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 #include "commands/call_helper.h"
 #include "commands/command_table.h"
 #include "fixtures/jpeg_reader.h"
+#include "fixtures/pdf_writer.h"
 #include "fixtures/sample_files.h"
 
 namespace qm::pdf {
@@ -40,6 +42,47 @@ TEST(PageImage, WidthIsClampedAndHeightFollowsTheAspectRatio) {
     EXPECT_EQ(image.width, c.width) << c.requested;
     EXPECT_EQ(image.height, c.height) << c.requested;
   }
+}
+
+// A page whose image at the asked width would pass the render limits comes
+// narrower, at the largest width that fits, instead of failing.
+TEST(PageImage, APageTooTallForTheWidthComesNarrower) {
+  auto folder = testing::fresh_folder("page-image-tall");
+  auto path = folder / "tall.pdf";
+  // 10 x 14400 points, the tallest page a PDF may have: at 64 pixels wide it
+  // would be 92,160 pixels high, past the JPEG format's 65,535.
+  testing::write_file(path, testing::build_pdf({testing::PageSpec{.width = 10, .height = 14400}}));
+  RgbImage image = render(path.string(), 64);
+  ASSERT_GT(image.width, 0);
+  EXPECT_LT(image.width, 64);
+  EXPECT_LE(image.height, kMaxImageSide);
+  EXPECT_NEAR(static_cast<double>(image.height) / image.width, 1440.0, 1440.0 / image.width);
+}
+
+TEST(LargestFittingWidth, IsTheWidestRenderWithinTheLimits) {
+  struct Case {
+    const char* what;
+    float width, height;  // points
+    int wanted;
+  };
+  const Case cases[] = {
+      {"letter at the viewer's widest", 612, 792, 4000},
+      {"letter past the pixel limit", 612, 792, 20000},
+      {"a tall strip", 10, 14400, 64},
+      {"a wide strip", 14400, 10, 100000},
+      {"34 x 44 inches at 600 dpi", 34 * 72, 44 * 72, 34 * 600},
+  };
+  for (const Case& c : cases) {
+    int width = largest_fitting_width(c.width, c.height, c.wanted);
+    ASSERT_GT(width, 0) << c.what;
+    ASSERT_LE(width, c.wanted) << c.what;
+    EXPECT_TRUE(render_fits(render_size(c.width, c.height, width))) << c.what;
+    if (width < c.wanted) {
+      EXPECT_FALSE(render_fits(render_size(c.width, c.height, width + 1))) << c.what;
+    }
+  }
+  // A page 144,000 times as high as wide is too high even one pixel wide.
+  EXPECT_EQ(largest_fitting_width(0.1f, 14400, 64), 0);
 }
 
 TEST(PageImage, IsABaselineJpegOfTheWholePageOnWhite) {
