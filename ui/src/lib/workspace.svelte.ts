@@ -6,7 +6,7 @@ import { pickFolder } from './native';
 import { browserStorage, loadPref, savePref, type KeyValueStore } from './preferences';
 import { batesLabel, labelRange, normaliseBates } from './bates';
 import { hitContext } from './hitContext';
-import type { Bates, DocInfo, Hit, HitContext, Job, Rect, Report, Word } from './types';
+import type { Bates, DocInfo, Hit, HitContext, Job, PageSize, Rect, Report, Word } from './types';
 import {
   batesDefaults,
   bucketCount,
@@ -19,8 +19,11 @@ import {
 
 export type MarkSource = 'manual' | 'word' | 'auto';
 
+// A mark is never changed in place: a change replaces it (and the list
+// holding it), so lists of thousands stay plain arrays the views read
+// without a proxy in between, and an undo entry is the old list itself.
 export interface Mark {
-  id: number;
+  readonly id: number;
   page: number;
   rects: Rect[];
   label: string;
@@ -32,14 +35,29 @@ export interface Mark {
   context?: HitContext;
 }
 
-export interface DocEntry extends DocInfo {
-  marks: Mark[];
-  scannedAt?: number;
+export class DocEntry implements DocInfo {
+  readonly path: string;
+  readonly name: string;
+  readonly bytes: number;
+  readonly sha256: string;
+  readonly pages: PageSize[];
+  readonly scanned: boolean;
+  marks = $state.raw<readonly Mark[]>([]);
+  scannedAt = $state<number | undefined>(undefined);
+
+  constructor(info: DocInfo) {
+    this.path = info.path;
+    this.name = info.name;
+    this.bytes = info.bytes;
+    this.sha256 = info.sha256;
+    this.pages = info.pages;
+    this.scanned = info.scanned;
+  }
 }
 
 export interface UndoEntry {
   path: string;
-  marks: string; // the document's marks as JSON text before the change
+  marks: readonly Mark[]; // the document's marks before the change
 }
 
 export interface RevealRequest {
@@ -75,7 +93,7 @@ export const desktopBackend: WorkspaceBackend = {
 
 export const UNDO_LIMIT = 200;
 
-function marksByPage(marks: Mark[]): Map<number, Mark[]> {
+function marksByPage(marks: readonly Mark[]): Map<number, Mark[]> {
   const pages = new Map<number, Mark[]>();
   for (const mark of marks) {
     const list = pages.get(mark.page);
@@ -227,7 +245,7 @@ export class Workspace {
     for (const path of fresh) {
       try {
         const info = await this.backend.docInfo(path);
-        this.docs.push({ ...info, marks: [] });
+        this.docs.push(new DocEntry(info));
         if (this.docs.length === 1) this.current = 0;
         void this.backend
           .track('file_loaded', { pages: bucketCount(info.pages.length), scanned: info.scanned })
@@ -260,7 +278,7 @@ export class Workspace {
   // --- marks and undo ------------------------------------------------------
 
   remember(doc: DocEntry): void {
-    this.undoStack.push({ path: doc.path, marks: JSON.stringify(doc.marks) });
+    this.undoStack.push({ path: doc.path, marks: doc.marks });
     if (this.undoStack.length > UNDO_LIMIT) this.undoStack.shift();
   }
 
@@ -268,7 +286,7 @@ export class Workspace {
     const entry = this.undoStack.pop();
     if (!entry) return;
     const doc = this.docs.find((d) => d.path === entry.path);
-    if (doc) doc.marks = JSON.parse(entry.marks) as Mark[];
+    if (doc) doc.marks = entry.marks;
   }
 
   addMark(page: number, rects: Rect[], source: MarkSource, text?: string): Mark | undefined {
@@ -277,17 +295,16 @@ export class Workspace {
     this.remember(doc);
     const mark: Mark = { id: this.#nextMarkId++, page, rects, label: this.label, source, on: true };
     if (text !== undefined) mark.text = text;
-    doc.marks.push(mark);
+    doc.marks = [...doc.marks, mark];
     this.selected = mark.id;
     return mark;
   }
 
   update(id: number, patch: Partial<Pick<Mark, 'on' | 'label'>>): void {
     const doc = this.doc;
-    const mark = doc?.marks.find((m) => m.id === id);
-    if (!doc || !mark) return;
+    if (!doc || !doc.marks.some((m) => m.id === id)) return;
     this.remember(doc);
-    Object.assign(mark, patch);
+    doc.marks = doc.marks.map((m) => (m.id === id ? { ...m, ...patch } : m));
   }
 
   removeMark(id: number): void {
@@ -302,9 +319,7 @@ export class Workspace {
     const doc = this.doc;
     if (!doc) return;
     this.remember(doc);
-    for (const mark of doc.marks) {
-      if (mark.source === 'auto' && filter(mark)) mark.on = on;
-    }
+    doc.marks = doc.marks.map((m) => (m.source === 'auto' && m.on !== on && filter(m) ? { ...m, on } : m));
   }
 
   show(mark: Mark): void {
