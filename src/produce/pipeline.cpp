@@ -18,6 +18,7 @@
 #include "produce/raster_page.h"
 #include "produce/sources.h"
 #include "produce/stamp.h"
+#include "scrub/scrub.h"
 #include "util/path_name.h"
 #include "util/unicode.h"
 
@@ -180,7 +181,12 @@ Result<state::OutFile> produce_document(Run& run, const JobDoc& doc, const Count
     }
   }
 
-  auto bytes = save_output_document(*output);
+  auto saved = save_output_document(*output);
+  if (!saved) return fail(document_failure(source_name, saved.error()));
+  // Copied pages bring the objects they use along, and with them whatever
+  // the source's authors left inside: the scrubbed bytes are what is written
+  // and fingerprinted.
+  auto bytes = scrub::scrub_pdf(*saved);
   if (!bytes) return fail(document_failure(source_name, bytes.error()));
 
   auto path = write_new_file(run.folder, sanitize_file_name(name), "pdf", *bytes);

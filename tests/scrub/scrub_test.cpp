@@ -269,40 +269,16 @@ std::string first_identifier(const std::string& pdf) {
   return read.getTrailer().getKey("/ID").getArrayItem(0).getStringValue();
 }
 
-std::string upper_hex(const std::string& bytes) {
-  std::string hex;
-  for (unsigned char byte : bytes) {
-    constexpr const char* kDigits = "0123456789ABCDEF";
-    hex += kDigits[byte >> 4];
-    hex += kDigits[byte & 15];
-  }
-  return hex;
-}
-
-// Another save of the same pages: the engine stamps every file with its
-// creation time and an identifier. Edited in place, so every offset holds.
-std::string saved_again(std::string pdf) {
-  std::size_t identifier = pdf.find(upper_hex(first_identifier(pdf)));
-  std::size_t created = pdf.find("(D:");
-  EXPECT_NE(identifier, std::string::npos);
-  EXPECT_NE(created, std::string::npos);
-  if (identifier == std::string::npos || created == std::string::npos) return pdf;
-  pdf[identifier] = pdf[identifier] == '0' ? '1' : '0';
-  pdf[created + 3] = pdf[created + 3] == '1' ? '2' : '1';  // another millennium
-  return pdf;
-}
-
-TEST(ScrubOfProducedFiles, NeitherTheTimeNorTheIdentifierOfASaveSurvives) {
-  std::string produced = produced_from("identified", kPlainPages);
-  ASSERT_FALSE(produced.empty());
-  std::string again = saved_again(produced);
-  ASSERT_NE(again, produced);
-
-  auto first = scrub_pdf(produced);
-  auto second = scrub_pdf(again);
-  ASSERT_TRUE(first && second);
-  EXPECT_EQ(*first, *second);
-  EXPECT_NE(first_identifier(*first), first_identifier(produced));
+// The engine stamps every save with its time and a fresh identifier; the
+// scrub drops the time and derives the identifier from the content, so
+// producing the same job twice gives the same file.
+TEST(ScrubOfProducedFiles, TheSameJobProducedTwiceGivesTheSameBytes) {
+  std::string first = produced_from("identified-1", kPlainPages);
+  std::string second = produced_from("identified-2", kPlainPages);
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(first, second);
+  EXPECT_EQ(first.find("(D:"), std::string::npos);
+  EXPECT_FALSE(first_identifier(first).empty());
 }
 
 TEST(ScrubOfBadInput, FailsWithAMessageInsteadOfCrashing) {
