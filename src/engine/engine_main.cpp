@@ -64,22 +64,31 @@ class Session final : public OpContext {
     auto args = request.header.find("args");
     OpInput input{commands::Args(op_name, args != request.header.end() ? *args : kNoArgs),
                   request.body};
-    auto output = run(op_name, input);
-    if (!output) {
-      send(answer_header(current_, fail(output.error())));
-    } else {
-      send(answer_header(current_, std::move(output->value)), output->body);
+    answer(run(op_name, input));
+  }
+
+  // An answer too large for one frame becomes an error the app can show.
+  void answer(Result<OpOutput> output) {
+    Json header = output ? answer_header(current_, std::move(output->value))
+                         : answer_header(current_, fail(output.error()));
+    std::span<const std::uint8_t> body = output ? output->body : std::span<const std::uint8_t>();
+    auto start = encode_frame_start(header, body.size());
+    if (!start) {
+      body = {};
+      start = encode_frame_start(
+          answer_header(current_, fail("The answer is too large to send: " + start.error())), 0);
     }
+    if (auto sent = send_frame(fd_, *start, body, std::nullopt); !sent) end_broken(sent.error());
   }
 
   // Exceptions stop here: a failed op costs its request, not the engine.
   Result<OpOutput> run(const std::string& op_name, const OpInput& input) {
     const Op* op = find_op(op_name);
-    if (op == nullptr) return fail("the PDF engine has no operation `" + op_name + "`");
+    if (op == nullptr) return fail("The PDF engine has no operation `" + op_name + "`.");
     try {
       return op->run(input, *this);
     } catch (const std::exception& error) {
-      return fail(std::string("the PDF engine failed: ") + error.what());
+      return fail(std::string("The PDF engine failed: ") + error.what());
     }
   }
 
@@ -101,8 +110,9 @@ class Session final : public OpContext {
       if (!frame) end_broken(frame.error());
       if (!*frame) break;
       auto kind = frame_kind((*frame)->header);
-      if (!kind || *kind != FrameKind::Cancel)
+      if (!kind || *kind != FrameKind::Cancel) {
         end_broken("expected nothing but a cancel while working");
+      }
       if (auto id = frame_id((*frame)->header); id && *id == current_) cancelled_ = true;
     }
     if (*stream == Stream::Closed) end_broken("the app closed the connection");

@@ -99,6 +99,9 @@ Result<EngineProcess> EngineProcess::spawn(const std::filesystem::path& executab
   // engine's end already has that number.
   posix_spawn_file_actions_adddup2(&setup.actions, engine_end.get(), kEngineSocketFd);
   posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
+  // The call front end prints its answer on standard output; whatever the
+  // engine's libraries print goes with the diagnostics instead.
+  posix_spawn_file_actions_adddup2(&setup.actions, 2, 1);
 
   std::vector<std::string> arguments{executable.string(), "engine"};
   auto argv = pointers_to(arguments);

@@ -27,7 +27,8 @@ struct ExitStatus {
 class EngineProcess {
  public:
   // Starts `<executable> engine` with its end of a new socket pair on
-  // kEngineSocketFd, standard input on /dev/null, default signal handling,
+  // kEngineSocketFd, standard input on /dev/null, standard output on the
+  // app's standard error, default signal handling,
   // and OMP_THREAD_LIMIT=1 in its environment (an OpenMP runtime reads it
   // when it is loaded, before the engine's own code runs). The app's end is
   // non-blocking; every other descriptor of ours is close-on-exec. The

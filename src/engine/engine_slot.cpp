@@ -122,7 +122,7 @@ Result<Frame> EngineSlot::await_handshake(LiveEngine& engine) {
         auto status = engine.process.reap_within(config_.cancel_grace);
         return fail(could_not_load("it stopped (" + status.describe() + ")"));
       }
-    } else if (!ready.woken && Clock::now() >= *deadline) {
+    } else if (Clock::now() >= *deadline) {
       return fail(could_not_load("it did not start in time"));
     }
   }
@@ -182,9 +182,15 @@ EngineSlot::Outcome EngineSlot::serve(PendingRequest& pending) {
 EngineSlot::Ending EngineSlot::converse(Conversation& talk) {
   const int fd = engine_->process.socket();
   const PendingRequest& pending = talk.pending;
+  auto start =
+      encode_frame_start(request_header(pending.id, pending.request.op, pending.request.args),
+                         pending.request.body.size());
+  if (!start) {
+    talk.answer = fail("The request is too large for the PDF engine: " + start.error());
+    return Ending::Answered;
+  }
   Deadline send_deadline = talk.last_sign_of_life + config_.timeout;
-  auto header = request_header(pending.id, pending.request.op, pending.request.args);
-  if (auto sent = write_frame(fd, header, pending.request.body, send_deadline); !sent) {
+  if (auto sent = send_frame(fd, *start, pending.request.body, send_deadline); !sent) {
     return Clock::now() >= *send_deadline ? Ending::Unresponsive : Ending::Died;
   }
 

@@ -8,6 +8,8 @@
 namespace qm::engine {
 namespace {
 
+constexpr std::size_t kKeptBufferBytes = std::size_t{8} << 20;
+
 void put_le(std::string& out, std::uint64_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
 }
@@ -55,10 +57,12 @@ void FrameDecoder::commit(std::size_t bytes) {
 }
 
 // Consumed frames are dropped from the front once they are most of the
-// buffer, so a long conversation does not keep every frame it ever held.
+// buffer, so a long conversation does not keep every frame it ever held,
+// and the room a rare large frame needed is given back once it is read.
 void FrameDecoder::compact() {
   if (start_ == filled_) {
     start_ = filled_ = 0;
+    if (buffer_.capacity() > kKeptBufferBytes) std::vector<std::uint8_t>().swap(buffer_);
   } else if (start_ > 0 && start_ >= filled_ - start_) {
     std::memmove(buffer_.data(), buffer_.data() + start_, filled_ - start_);
     filled_ -= start_;

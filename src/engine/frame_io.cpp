@@ -72,8 +72,14 @@ Result<void> write_frame(int fd, const Json& header, std::span<const std::uint8_
                          const Deadline& deadline) {
   auto start = encode_frame_start(header, body.size());
   if (!start) return fail(start.error());
-  // The header and the body go out together without being copied into one buffer.
-  iovec parts[2] = {{start->data(), start->size()},
+  return send_frame(fd, *start, body, deadline);
+}
+
+Result<void> send_frame(int fd, std::string_view start, std::span<const std::uint8_t> body,
+                        const Deadline& deadline) {
+  // The header and the body go out together without being copied into one
+  // buffer; sendmsg only reads them, whatever its iovec type says.
+  iovec parts[2] = {{const_cast<char*>(start.data()), start.size()},
                     {const_cast<std::uint8_t*>(body.data()), body.size()}};
   std::span<iovec> left(parts, body.empty() ? 1 : 2);
   while (!left.empty()) {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <optional>
 #include <span>
+#include <string_view>
 
 #include "engine/frame_codec.h"
 #include "util/json.h"
@@ -43,5 +44,10 @@ class FrameReader {
 // room until `deadline`. A closed peer is an error, never SIGPIPE.
 Result<void> write_frame(int fd, const Json& header, std::span<const std::uint8_t> body = {},
                          const Deadline& deadline = std::nullopt);
+
+// The same for a frame start encode_frame_start() made, for a sender that
+// must tell a frame too large to send from a peer that is gone.
+Result<void> send_frame(int fd, std::string_view start, std::span<const std::uint8_t> body,
+                        const Deadline& deadline);
 
 }  // namespace qm::engine

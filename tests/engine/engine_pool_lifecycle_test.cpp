@@ -91,6 +91,44 @@ TEST(EnginePoolStart, AnEngineThatCannotBeReliedOnIsRefused) {
   }
 }
 
+// Speaks the handshake, then answers the first request with noise.
+constexpr const char* kNoisyEngine =
+    "printf 'QMF1\\036\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000"
+    "{\"kind\":\"handshake\",\"ok\":true}' >&3\n"
+    "head -c 1 <&3 >/dev/null\n"
+    "printf 'not a frame at all, just noise' >&3\n"
+    "exec sleep 60";
+
+TEST(EnginePool, AnEngineThatAnswersNoiseIsReplaced) {
+  auto folder = testing::fresh_folder("pool-noisy-engine");
+  PoolConfig config = testing::pool_config(1);
+  config.executable = write_script(folder / "noisy", kNoisyEngine);
+  auto pool = EnginePool::start(config);
+  ASSERT_TRUE(pool) << pool.error();
+  pid_t noisy = (*pool)->engine_pids().at(0);
+  auto answer = (*pool)->run({"page_image", {{"path", "/in/report.pdf"}, {"page", 4}}, {}});
+  ASSERT_FALSE(answer);
+  EXPECT_EQ(answer.error(),
+            "report.pdf, page 5: the PDF engine stopped unexpectedly (it sent a damaged message)");
+  EXPECT_FALSE(testing::process_alive(noisy));
+  EXPECT_TRUE(testing::eventually([&] {
+    auto engines = (*pool)->engine_pids();
+    return engines.size() == 1 && engines[0] != noisy;
+  }));
+}
+
+TEST(EnginePool, AnIdleEngineThatDiesIsReplaced) {
+  auto pool = EnginePool::start(testing::pool_config(1));
+  ASSERT_TRUE(pool) << pool.error();
+  pid_t first = (*pool)->engine_pids().at(0);
+  ::kill(first, SIGKILL);
+  EXPECT_TRUE(testing::eventually([&] {
+    auto engines = (*pool)->engine_pids();
+    return engines.size() == 1 && engines[0] != first;
+  }));
+  EXPECT_TRUE((*pool)->run(doc_info_request()));
+}
+
 TEST(EnginePool, TwoEnginesWorkAtOnceAndCancelledWorkIsKilled) {
   StuckJob stuck("pool-two-at-once");
   ASSERT_FALSE(stuck.loop.empty());

@@ -54,6 +54,11 @@ TEST(EngineProcess, StartsCleanHandshakesAndEndsWhenTheAppCloses) {
   ASSERT_TRUE(handshake_of(process));
 
   EXPECT_EQ(open_descriptors(process.pid()), (std::vector<int>{0, 1, 2, kEngineSocketFd}));
+  auto proc = "/proc/" + std::to_string(process.pid());
+  EXPECT_EQ(std::filesystem::read_symlink(proc + "/fd/0"), "/dev/null");
+  // Standard output is the app's (the call front end's answer); the engine's goes to its errors.
+  EXPECT_EQ(std::filesystem::read_symlink(proc + "/fd/1"),
+            std::filesystem::read_symlink("/proc/self/fd/2"));
   std::string environment = environment_of(process.pid());
   EXPECT_NE(environment.find(std::string("\0OMP_THREAD_LIMIT=1\0", 20)), std::string::npos);
   EXPECT_EQ(environment.find("OMP_THREAD_LIMIT=8"), std::string::npos);
