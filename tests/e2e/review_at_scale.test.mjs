@@ -194,12 +194,12 @@ describe('reviewing at real scale', () => {
       () =>
         app.execute(`
           const rows = [...document.querySelectorAll('.group[data-kind="account"] .hit-row .context[data-context="shown"]')];
-          return rows.length > 0 && rows.map((c) => [c.textContent, c.querySelector('em').textContent]);`),
+          return rows.length > 0 && rows.map((c) => [c.textContent.replace(/\\s+/g, ' '), c.querySelector('em').textContent]);`),
       { what: 'the context of the account number' },
     );
     assert.deepEqual(context, [['Example, jane@example.com Account No: 12345678', '12345678']]);
     const email = await app.execute(
-      `return document.querySelector('.group[data-kind="email"] .context[data-context="shown"]')?.textContent ?? ''`,
+      `return document.querySelector('.group[data-kind="email"] .context[data-context="shown"]')?.textContent.replace(/\\s+/g, ' ') ?? ''`,
     );
     assert.match(email, /Client: Jane Example, jane@example\.com Account No: 12345678$/);
 
@@ -252,5 +252,21 @@ describe('reviewing at real scale', () => {
         return r.left < e.right && e.left < r.right && r.top < e.bottom && e.top < r.bottom;
       }).length;`);
     assert.equal(covered, 0);
+  });
+
+  test('at 900 px the file list floats 280 px wide with everything inside it', async () => {
+    await app.command('POST', '/window/rect', { width: 900, height: 800 });
+    await waitFor(() => app.execute(`return innerWidth === 900 && !document.querySelector('.sidebar')`), {
+      what: 'the narrow window',
+    });
+    await app.click('button[aria-label="Toggle file list"]');
+    const sidebar = await rectOf('.sidebar');
+    assert.equal(Math.round(sidebar[2] - sidebar[0]), 280);
+    for (const row of [1, 2]) {
+      await app.hover(`.files li:nth-child(${row}) .row`);
+      inside(await rectOf(`.files li:nth-child(${row}) button[aria-label="Remove from production"]`), sidebar, `row ${row} remove button`);
+      inside(await rectOf(`.files li:nth-child(${row}) .bates-range`), sidebar, `row ${row} range`);
+    }
+    await app.click('button[aria-label="Close file list"]');
   });
 });
