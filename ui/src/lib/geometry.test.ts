@@ -179,6 +179,7 @@ describe('keyboard map', () => {
     ctrlKey: false,
     metaKey: false,
     altKey: false,
+    shiftKey: false,
     inField: false,
     ...extra,
   });

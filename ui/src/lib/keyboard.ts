@@ -8,6 +8,7 @@ export type KeyAction =
   | 'zoom-in'
   | 'zoom-out'
   | 'undo'
+  | 'redo'
   | 'move-up'
   | 'move-down'
   | 'tool-box'
@@ -27,6 +28,7 @@ export interface KeyPress {
   ctrlKey: boolean;
   metaKey: boolean;
   altKey: boolean;
+  shiftKey: boolean;
   inField: boolean;
 }
 
@@ -47,7 +49,9 @@ export function decideKey(press: KeyPress, dialogOpen: boolean, hasSelection: bo
   if (ctrl && (key === '=' || key === '+')) return { action: 'zoom-in', preventDefault: true };
   if (ctrl && key === '-') return { action: 'zoom-out', preventDefault: true };
   if (press.inField) return NONE;
-  if (ctrl && key === 'z') return { action: 'undo', preventDefault: true };
+  // Shift turns undo into redo, as Ctrl+Y is; it must never undo further.
+  if (ctrl && key === 'z') return { action: press.shiftKey ? 'redo' : 'undo', preventDefault: true };
+  if (ctrl && key === 'y') return { action: 'redo', preventDefault: true };
   if (press.altKey && key === 'ArrowUp') return { action: 'move-up', preventDefault: true };
   if (press.altKey && key === 'ArrowDown') return { action: 'move-down', preventDefault: true };
   if (ctrl || press.altKey) return NONE;

@@ -44,6 +44,9 @@ export class DocEntry implements DocInfo {
   readonly scanned: boolean;
   marks = $state.raw<readonly Mark[]>([]);
   scannedAt = $state<number | undefined>(undefined);
+  // The last change to this document's marks that was undone replaced them
+  // with a scan's hits: the tab says so rather than that nothing was found.
+  scanUndone = $state(false);
 
   constructor(info: DocInfo) {
     this.path = info.path;
@@ -55,9 +58,13 @@ export class DocEntry implements DocInfo {
   }
 }
 
+// What a change replaced in one document, kept to put it back: an undo
+// entry holds the state before the change, a redo entry the state after.
 export interface UndoEntry {
   path: string;
-  marks: readonly Mark[]; // the document's marks before the change
+  marks: readonly Mark[];
+  scannedAt: number | undefined;
+  change: 'edit' | 'scan';
 }
 
 export interface RevealRequest {
@@ -104,6 +111,10 @@ function marksByPage(marks: readonly Mark[]): Map<number, Mark[]> {
 }
 export const AUTO_ON_CONFIDENCE = 0.75;
 
+function snapshot(doc: DocEntry, change: UndoEntry['change']): UndoEntry {
+  return { path: doc.path, marks: doc.marks, scannedAt: doc.scannedAt, change };
+}
+
 export class Workspace {
   docs = $state<DocEntry[]>([]);
   #current = $state(0);
@@ -120,7 +131,12 @@ export class Workspace {
   loading = $state(0);
   error = $state<string | null>(null);
   reveal = $state<RevealRequest | null>(null);
+  // Undo and redo hold up to UNDO_LIMIT entries each; the depths are what
+  // the buttons read, since the stacks themselves are plain arrays.
   undoStack: UndoEntry[] = [];
+  redoStack: UndoEntry[] = [];
+  undoDepth = $state(0);
+  redoDepth = $state(0);
 
   // The numbering as it is stamped: what every view shows and the production sends.
   numbering = $derived<Bates>(normaliseBates(this.bates));
@@ -277,16 +293,46 @@ export class Workspace {
 
   // --- marks and undo ------------------------------------------------------
 
-  remember(doc: DocEntry): void {
-    this.undoStack.push({ path: doc.path, marks: doc.marks });
+  // Called before every change to a document's marks: the change can be
+  // undone, and whatever was undone before can no longer be redone.
+  remember(doc: DocEntry, change: UndoEntry['change'] = 'edit'): void {
+    this.undoStack.push(snapshot(doc, change));
     if (this.undoStack.length > UNDO_LIMIT) this.undoStack.shift();
+    this.redoStack.length = 0;
+    this.#countSteps();
   }
 
   undo(): void {
-    const entry = this.undoStack.pop();
-    if (!entry) return;
-    const doc = this.docs.find((d) => d.path === entry.path);
-    if (doc) doc.marks = entry.marks;
+    this.#step(this.undoStack, this.redoStack);
+  }
+
+  redo(): void {
+    this.#step(this.redoStack, this.undoStack);
+  }
+
+  // Puts back the newest entry of `from`, keeping what it replaces in `to`
+  // so the step can be taken back. An entry whose document was removed is
+  // used up without effect.
+  #step(from: UndoEntry[], to: UndoEntry[]): void {
+    const entry = from.pop();
+    if (entry) {
+      const doc = this.docs.find((d) => d.path === entry.path);
+      if (doc) {
+        to.push(snapshot(doc, entry.change));
+        if (to.length > UNDO_LIMIT) to.shift();
+        doc.marks = entry.marks;
+        doc.scannedAt = entry.scannedAt;
+        // Undoing takes from the undo stack: a scan taken back leaves the
+        // tab saying so; redoing it brings its hits back.
+        if (entry.change === 'scan') doc.scanUndone = from === this.undoStack;
+      }
+    }
+    this.#countSteps();
+  }
+
+  #countSteps(): void {
+    this.undoDepth = this.undoStack.length;
+    this.redoDepth = this.redoStack.length;
   }
 
   addMark(page: number, rects: Rect[], source: MarkSource, text?: string): Mark | undefined {
@@ -363,7 +409,7 @@ export class Workspace {
       .filter((t) => t !== '');
     try {
       const hits = await this.backend.scan(doc.path, [...this.kinds], terms);
-      this.remember(doc);
+      this.remember(doc, 'scan');
       for (const m of doc.marks) if (m.source === 'auto') this.#contexts.delete(m.id);
       const kept = doc.marks.filter((m) => m.source !== 'auto');
       const found: Mark[] = hits.map((hit) => ({
@@ -380,6 +426,7 @@ export class Workspace {
       }));
       doc.marks = [...kept, ...found];
       doc.scannedAt = Date.now();
+      doc.scanUndone = false;
       void this.backend
         .track('scan_completed', {
           hits: bucketCount(hits.length),
