@@ -4,6 +4,7 @@
 namespace qm::shell {
 
 inline constexpr const char* kApplicationId = "com.quillmarch.app";
+inline constexpr const char* kProgramName = "quillmarch";
 inline constexpr const char* kWindowTitle = "Quillmarch";
 inline constexpr int kInitialWidth = 1280;
 inline constexpr int kInitialHeight = 820;

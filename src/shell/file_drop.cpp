@@ -15,15 +15,12 @@ bool carries_files(GdkDragContext* context) {
   return false;
 }
 
-// The dropped files' paths. A file name may be any bytes; the page gets
-// valid text, so a name that is not UTF-8 fails to open there instead of
-// failing here.
-Json dropped_paths(GtkSelectionData* data) {
-  Json paths = Json::array();
+std::vector<std::string> dropped_paths(GtkSelectionData* data) {
+  std::vector<std::string> paths;
   g_auto(GStrv) uris = gtk_selection_data_get_uris(data);
   for (char** uri = uris; uri != nullptr && *uri != nullptr; ++uri) {
     g_autofree char* path = g_filename_from_uri(*uri, nullptr, nullptr);
-    if (path != nullptr) paths.push_back(valid_utf8(path));
+    if (path != nullptr) paths.emplace_back(path);
   }
   return paths;
 }
@@ -56,15 +53,23 @@ void on_data(GtkWidget* widget, GdkDragContext* context, gint, gint, GtkSelectio
   guard_callback("Dropped files", [&] {
     if (!carries_files(context)) return;
     g_signal_stop_emission_by_name(widget, "drag-data-received");
-    Json paths = dropped_paths(data);
+    auto paths = dropped_paths(data);
     gtk_drag_finish(context, TRUE, FALSE, time);
     auto* view = WEBKIT_WEB_VIEW(widget);
     deliver_page_event(view, "file-hover", false);
-    deliver_page_event(view, "file-drop", paths);
+    deliver_dropped_files(view, paths);
   });
 }
 
 }  // namespace
+
+// A file name may be any bytes; the page gets valid text, so a name that is
+// not UTF-8 fails to open there instead of failing here.
+void deliver_dropped_files(WebKitWebView* view, const std::vector<std::string>& paths) {
+  Json texts = Json::array();
+  for (const std::string& path : paths) texts.push_back(valid_utf8(path));
+  deliver_page_event(view, "file-drop", texts);
+}
 
 void handle_file_drops(WebKitWebView* view) {
   g_signal_connect(view, "drag-motion", G_CALLBACK(on_motion), nullptr);

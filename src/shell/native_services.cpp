@@ -89,6 +89,13 @@ void NativeServices::pick(GtkFileChooserAction action, std::shared_ptr<IpcReply>
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
 }
 
+std::optional<std::vector<std::string>> NativeServices::add_launch_files(
+    std::vector<std::string> paths) {
+  if (launch_files_taken_) return paths;
+  launch_files_.insert(launch_files_.end(), paths.begin(), paths.end());
+  return std::nullopt;
+}
+
 void NativeServices::call(std::string_view service, const Json& args,
                           std::shared_ptr<IpcReply> reply) {
   if (service == "pick_pdfs") return pick(GTK_FILE_CHOOSER_ACTION_OPEN, std::move(reply));
@@ -100,6 +107,7 @@ void NativeServices::call(std::string_view service, const Json& args,
     Json paths = Json::array();
     for (const std::string& path : launch_files_) paths.push_back(valid_utf8(path));
     launch_files_.clear();
+    launch_files_taken_ = true;
     return reply->json(paths);
   }
   if (service == "open_in_system" || service == "reveal_in_folder") {

@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,11 +23,17 @@ class NativeServices {
   // Runs `service`; the reply is answered now or when a dialog closes.
   void call(std::string_view service, const Json& args, std::shared_ptr<IpcReply> reply);
 
+  // More files to open. Until the page has asked for its launch files these
+  // join them, and the answer is empty; once it has, they are answered
+  // back, for the page to be told some other way.
+  std::optional<std::vector<std::string>> add_launch_files(std::vector<std::string> paths);
+
  private:
   void pick(GtkFileChooserAction action, std::shared_ptr<IpcReply> reply);
 
   GtkWindow* window_;
   std::vector<std::string> launch_files_;
+  bool launch_files_taken_ = false;
 };
 
 // Whether the opener may hand `path` to the desktop: folders, PDF and CSV

@@ -98,7 +98,6 @@ void WindowClosing::finish() {
     destroying_ = true;
     gtk_widget_destroy(GTK_WIDGET(window_));
   }
-  gtk_main_quit();
 }
 
 }  // namespace qm::shell

@@ -22,7 +22,7 @@ inline constexpr std::chrono::milliseconds kClosingGrace{5000};
 // SIGTERM or SIGINT) asks the running production to stop, switches the
 // page's events off, refuses new calls and hides the window. Once every
 // command still running has answered to the live view, or the grace time is
-// over, the window is destroyed and the main loop ends.
+// over, the window is destroyed, which ends the application it belongs to.
 class WindowClosing {
  public:
   WindowClosing(GtkWindow* window, WebKitWebView* view, IpcBridge& bridge, PageEvents& events,
@@ -30,6 +30,9 @@ class WindowClosing {
   ~WindowClosing();
   WindowClosing(const WindowClosing&) = delete;
   WindowClosing& operator=(const WindowClosing&) = delete;
+
+  // Whether the window is on its way out.
+  bool requested() const { return deadline_.has_value() || destroying_; }
 
   // After the main loop: whether commands were still running when it ended.
   // Their answers have nowhere to go, and the process must not wait for them.

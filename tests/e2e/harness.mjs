@@ -2,7 +2,7 @@
 // WebDriver HTTP calls. Each app gets its own configuration, home,
 // Documents and temporary folders, so a developer's own state is never touched.
 import { spawn } from 'node:child_process';
-import { mkdirSync, mkdtempSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -53,35 +53,81 @@ export function freshHome() {
   return home;
 }
 
+// A D-Bus session bus of its own for one app, as dbus-run-session gives a
+// program: the app is the only copy on it, and a launch made on it reaches
+// that app alone. The daemon runs with the test's environment, not the
+// app's, so it is never taken for one of the app's processes.
+async function privateBus() {
+  const daemon = spawn('dbus-daemon', ['--session', '--nofork', '--print-address=1'], {
+    stdio: ['ignore', 'pipe', 'ignore'],
+  });
+  const address = await new Promise((resolve, reject) => {
+    let printed = '';
+    daemon.stdout.on('data', (chunk) => {
+      printed += chunk;
+      if (printed.includes('\n')) resolve(printed.trim());
+    });
+    daemon.once('error', reject);
+    daemon.once('exit', (code) => reject(new Error(`dbus-daemon ended with ${code}`)));
+  });
+  return { daemon, address };
+}
+
+// An address no bus answers at, as a session that has lost its bus leaves.
+const LOST_BUS = 'unix:path=/nonexistent/quillmarch-e2e-bus';
+
+// The bus an app starts on: {address, daemon}, the daemon when the app owns
+// it; no address at all for 'none'.
+async function sessionBus(choice) {
+  if (choice === 'own') return privateBus();
+  if (choice === 'none') return { address: undefined, daemon: null };
+  if (choice === 'lost') return { address: LOST_BUS, daemon: null };
+  return { address: choice.env.DBUS_SESSION_BUS_ADDRESS, daemon: null };
+}
+
 export class App {
-  constructor(driver, base, session, home) {
+  constructor(driver, bus, env, base, session, home) {
     this.driver = driver;
+    this.bus = bus;
+    this.env = env;
     this.base = base;
     this.session = session;
     this.home = home;
   }
 
-  // Starts the app with these extra arguments (PDF paths) for `home`.
-  static async start({ args = [], home = freshHome() } = {}) {
+  // Starts the app with these extra arguments (PDF paths) for `home`, on a
+  // session bus of its own; with `bus: 'none'` on none at all, with 'lost'
+  // on an address no bus answers at, and with `bus: otherApp` on that app's.
+  static async start({ args = [], home = freshHome(), bus: busChoice = 'own' } = {}) {
     const port = await freePort();
+    const bus = await sessionBus(busChoice);
     const env = {
       ...process.env,
       XDG_CONFIG_HOME: home.config,
       HOME: home.home,
       TMPDIR: home.tmp,
+      DBUS_SESSION_BUS_ADDRESS: bus.address,
       QUILLMARCH_GA_MEASUREMENT_ID: '',
     };
+    if (bus.address === undefined) delete env.DBUS_SESSION_BUS_ADDRESS;
     const driver = spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: 'ignore' });
     const base = `http://127.0.0.1:${port}`;
-    await waitFor(() => fetch(`${base}/status`).then((r) => r.ok), { what: 'WebKitWebDriver' });
-    const answer = await call(base, 'POST', '/session', {
-      capabilities: {
-        alwaysMatch: {
-          'webkitgtk:browserOptions': { binary: EXE, args: ['--automation', ...args] },
+    let answer;
+    try {
+      await waitFor(() => fetch(`${base}/status`).then((r) => r.ok), { what: 'WebKitWebDriver' });
+      answer = await call(base, 'POST', '/session', {
+        capabilities: {
+          alwaysMatch: {
+            'webkitgtk:browserOptions': { binary: EXE, args: ['--automation', ...args] },
+          },
         },
-      },
-    });
-    const app = new App(driver, base, answer.sessionId, home);
+      });
+    } catch (error) {
+      driver.kill();
+      bus.daemon?.kill();
+      throw error;
+    }
+    const app = new App(driver, bus.daemon, env, base, answer.sessionId, home);
     await waitFor(() => app.execute('return document.readyState === "complete" && !!document.querySelector("main")'), {
       what: 'the page',
     });
@@ -94,6 +140,40 @@ export class App {
     const exited = new Promise((resolve) => this.driver.once('exit', resolve));
     this.driver.kill();
     await exited;
+    this.bus?.kill();
+  }
+
+  // The pids of the processes started for this app's user (the window, its
+  // engines and web processes), known by the configuration folder in their
+  // environment; the WebDriver server and ended processes left out.
+  processes() {
+    const marker = `XDG_CONFIG_HOME=${this.home.config}`;
+    const found = [];
+    for (const entry of readdirSync('/proc')) {
+      if (!/^\d+$/.test(entry) || Number(entry) === this.driver.pid) continue;
+      try {
+        if (!readFileSync(`/proc/${entry}/environ`, 'latin1').split('\0').includes(marker)) continue;
+        if (readFileSync(`/proc/${entry}/stat`, 'latin1').split(') ')[1]?.[0] === 'Z') continue;
+        found.push(Number(entry));
+      } catch {
+        // Gone while looking, or not ours to read.
+      }
+    }
+    return found;
+  }
+
+  // Runs the program once more as a user would start it, for the same user
+  // and on the same session bus, and answers how it ended:
+  // {code, signal, stderr, ms}. Killed after `timeout` ms.
+  launch(args, { timeout = 20000, cwd = this.home.tmp } = {}) {
+    return new Promise((resolve, reject) => {
+      const started = Date.now();
+      const child = spawn(EXE, args, { env: this.env, cwd, stdio: ['ignore', 'ignore', 'pipe'], timeout });
+      let stderr = '';
+      child.stderr.on('data', (chunk) => (stderr += chunk));
+      child.once('error', reject);
+      child.once('close', (code, signal) => resolve({ code, signal, stderr, ms: Date.now() - started }));
+    });
   }
 
   command(method, path, body) {

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch prefix and checks that the installed
-# program finds its engine there and answers a command.
+# program finds its engine and its window there and answers a command.
 set -euo pipefail
 build="$1"
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
-for file in bin/quillmarch lib/quillmarch/libpdfium.so \
+for file in bin/quillmarch lib/quillmarch/libpdfium.so lib/quillmarch/libquillmarch-window.so \
   share/applications/com.quillmarch.app.desktop share/icons/hicolor/scalable/apps/com.quillmarch.app.svg; do
   [ -f "$prefix/$file" ] || { echo "missing $file"; exit 1; }
 done
@@ -18,3 +18,8 @@ case "$answer" in
   *'"version":"0.1.0"'*) echo "installed program answers: $answer" ;;
   *) echo "unexpected answer: $answer"; exit 1 ;;
 esac
+# The window module comes from the installed folder too: a broken copy
+# beside the executable is never tried.
+echo "not a library" > "$prefix/bin/libquillmarch-window.so"
+help=$("$prefix/bin/quillmarch" --help) || { echo "the installed window did not load"; exit 1; }
+[[ "$help" == *--automation* ]] || { echo "unexpected help: $help"; exit 1; }
