@@ -22,6 +22,7 @@ export const api = {
   scan: (path: string, kinds: string[], terms: string[]) =>
     invokeCommand<Hit[]>('scan', { path, kinds, terms }),
   produce: (job: Job) => invokeCommand<Report>('produce', { job }),
+  cancelProduction: () => invokeCommand<null>('cancel_production'),
   outputRoot: () => invokeCommand<string>('output_root'),
   setOutputRoot: (path: string) => invokeCommand<string>('set_output_root', { path }),
   history: () => invokeCommand<Report[]>('history'),

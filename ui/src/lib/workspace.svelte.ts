@@ -6,6 +6,8 @@ import { pickFolder } from './native';
 import { browserStorage, loadPref, savePref, type KeyValueStore } from './preferences';
 import { batesLabel, labelRange, normaliseBates } from './bates';
 import { hitContext } from './hitContext';
+import { aboutFile, errorText } from './messages';
+import { lastSegment } from './progress';
 import type { Bates, DocInfo, Hit, HitContext, Job, PageSize, Rect, Report, Word } from './types';
 import {
   batesDefaults,
@@ -207,7 +209,7 @@ export class Workspace {
   }
 
   fail(error: unknown): void {
-    this.error = error instanceof Error ? error.message : String(error);
+    this.error = errorText(error);
   }
 
   async loadOutput(): Promise<void> {
@@ -258,6 +260,7 @@ export class Workspace {
     const known = new Set(this.docs.map((d) => d.path));
     const fresh = paths.filter((p) => !known.has(p));
     this.loading += fresh.length;
+    const failures: string[] = [];
     for (const path of fresh) {
       try {
         const info = await this.backend.docInfo(path);
@@ -267,11 +270,13 @@ export class Workspace {
           .track('file_loaded', { pages: bucketCount(info.pages.length), scanned: info.scanned })
           .catch(() => null);
       } catch (error) {
-        this.fail(error);
+        failures.push(aboutFile(lastSegment(path), errorText(error)));
       } finally {
         this.loading -= 1;
       }
     }
+    // Of several files opened at once, each one that failed says which.
+    if (failures.length > 0) this.error = failures.join('\n');
   }
 
   remove(index: number): void {

@@ -74,11 +74,23 @@ describe('opening documents', () => {
     ]);
   });
 
-  test('a file that fails shows its message and the rest still open', async () => {
-    const ws = new Workspace(backend().fake, memoryStorage());
-    await ws.add(['/locked.pdf', '/c.pdf']);
-    expect(ws.error).toBe('This PDF is password-protected.');
-    expect(ws.docs.map((d) => d.path)).toEqual(['/c.pdf']);
+  test('each file that fails is named before its message, and the rest still open', async () => {
+    const docInfo = async (path: string) => {
+      if (path.includes('locked')) throw new Error('This PDF is password-protected.');
+      if (path.includes('torn')) throw new Error('Could not open this PDF (not a PDF file, or the file is damaged).');
+      if (path.includes('named')) throw new Error('named.pdf: already says which.');
+      return info(path);
+    };
+    const ws = new Workspace(backend({ docInfo }).fake, memoryStorage());
+    await ws.add(['/m/a.pdf', '/m/locked.pdf', '/m/c.pdf', '/m/torn.pdf', '/m/named.pdf']);
+    expect(ws.error).toBe(
+      [
+        'locked.pdf: This PDF is password-protected.',
+        'torn.pdf: Could not open this PDF (not a PDF file, or the file is damaged).',
+        'named.pdf: already says which.',
+      ].join('\n'),
+    );
+    expect(ws.docs.map((d) => d.name)).toEqual(['a.pdf', 'c.pdf']);
     expect(ws.loading).toBe(0);
   });
 });
