@@ -7,7 +7,9 @@ prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
 for file in bin/quillmarch lib/quillmarch/libpdfium.so lib/quillmarch/libquillmarch-window.so \
-  share/applications/com.quillmarch.app.desktop share/icons/hicolor/scalable/apps/com.quillmarch.app.svg; do
+  share/applications/com.quillmarch.app.desktop share/icons/hicolor/scalable/apps/com.quillmarch.app.svg \
+  share/mime/packages/com.quillmarch.app.xml share/metainfo/com.quillmarch.app.metainfo.xml \
+  share/man/man1/quillmarch.1.gz; do
   [ -f "$prefix/$file" ] || { echo "missing $file"; exit 1; }
 done
 export XDG_CONFIG_HOME="$prefix/config" HOME="$prefix/home" TMPDIR="$prefix"
