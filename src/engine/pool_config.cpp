@@ -1,5 +1,6 @@
 #include "engine/pool_config.h"
 
+#include <sched.h>
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
@@ -22,10 +23,20 @@ std::optional<std::string_view> environment(const char* name) {
   return std::string_view(value);
 }
 
+// The cores this process may run on, which a container or `taskset` can
+// make fewer than the machine has.
+unsigned usable_cores() {
+  cpu_set_t cores;
+  if (::sched_getaffinity(0, sizeof cores, &cores) == 0) {
+    return static_cast<unsigned>(CPU_COUNT(&cores));
+  }
+  return std::thread::hardware_concurrency();
+}
+
 }  // namespace
 
 unsigned default_engine_count() {
-  return std::clamp(std::thread::hardware_concurrency(), kMinEngines, kMaxEngines);
+  return std::clamp(usable_cores(), kMinEngines, kMaxEngines);
 }
 
 unsigned engine_count_from(std::optional<std::string_view> text) {

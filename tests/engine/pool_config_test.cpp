@@ -1,6 +1,9 @@
 #include "engine/pool_config.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+
+#include <algorithm>
 
 namespace qm::engine {
 namespace {
@@ -47,6 +50,25 @@ TEST(PoolConfig, TimeoutsFromTheEnvironmentArePositiveSeconds) {
   for (const Case& c : cases) {
     EXPECT_EQ(engine_timeout_from(c.text), c.timeout) << (c.text ? *c.text : "(unset)");
   }
+}
+
+TEST(PoolConfig, OneEnginePerCoreThisProcessMayUse) {
+  cpu_set_t all;
+  ASSERT_EQ(::sched_getaffinity(0, sizeof all, &all), 0);
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (CPU_ISSET(cpu, &all)) {
+      CPU_SET(cpu, &one);
+      break;
+    }
+  }
+  ASSERT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
+  unsigned on_one_core = default_engine_count();
+  ::sched_setaffinity(0, sizeof all, &all);
+  EXPECT_EQ(on_one_core, 1u);
+  EXPECT_EQ(default_engine_count(),
+            std::clamp<unsigned>(CPU_COUNT(&all), kMinEngines, kMaxEngines));
 }
 
 TEST(PoolConfig, ReadsBothVariables) {
