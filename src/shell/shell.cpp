@@ -140,8 +140,11 @@ class Application {
     return 0;
   }
 
-  // Only in the copy that opens the window, once.
+  // Only in the copy that opens the window, once, after GTK has started.
   void start() {
+    // The desktop matches windows to their entry by class: the application
+    // id. Starting GTK set it from the program's name, so it is set here.
+    gdk_set_program_class(kApplicationId);
     auto backend = app::start_backend(app::Announce::AppOpened);
     if (!backend) {
       start_failed_ = true;
@@ -179,10 +182,7 @@ class Application {
 }  // namespace
 
 int run_window(int argc, char** argv) {
-  // The command's name in messages; the desktop matches windows to the
-  // desktop entry by their class, which is the application id.
   g_set_prgname(kProgramName);
-  gdk_set_program_class(kApplicationId);
   g_set_application_name(kWindowTitle);
   {
     Application shared(Uniqueness::OneCopy);
