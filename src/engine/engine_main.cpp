@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <stop_token>
 #include <string>
 
 #include "engine/engine_ops.h"
@@ -47,14 +48,14 @@ class Session final : public OpContext {
     look_for_cancel();
   }
 
-  bool cancel_requested() const override { return cancelled_; }
+  std::stop_token stop_token() const override { return cancel_.get_token(); }
 
  private:
   void serve_request(const Frame& request) {
     auto id = frame_id(request.header);
     if (!id) end_broken(id.error());
     current_ = *id;
-    cancelled_ = false;
+    cancel_ = std::stop_source();
 
     std::string op_name;
     if (auto op = request.header.find("op"); op != request.header.end() && op->is_string()) {
@@ -113,7 +114,7 @@ class Session final : public OpContext {
       if (!kind || *kind != FrameKind::Cancel) {
         end_broken("expected nothing but a cancel while working");
       }
-      if (auto id = frame_id((*frame)->header); id && *id == current_) cancelled_ = true;
+      if (auto id = frame_id((*frame)->header); id && *id == current_) cancel_.request_stop();
     }
     if (*stream == Stream::Closed) end_broken("the app closed the connection");
   }
@@ -121,7 +122,7 @@ class Session final : public OpContext {
   int fd_;
   FrameReader reader_;
   RequestId current_ = 0;
-  bool cancelled_ = false;
+  std::stop_source cancel_;
 };
 
 }  // namespace

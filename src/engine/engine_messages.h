@@ -4,12 +4,14 @@
 #include <string_view>
 
 #include "engine/protocol.h"
+#include "produce/sources.h"
 
 namespace qm::engine {
 
 // What a request answers when its engine is lost or it is called off.
 
-inline constexpr std::string_view kCancelledMessage = "The production was cancelled.";
+// The pipeline's own words for a production that was stopped.
+inline constexpr std::string_view kCancelledMessage = produce::kCancelledMessage;
 inline constexpr std::string_view kPoolClosedMessage =
     "The PDF engine was shut down before it answered.";
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <stop_token>
 #include <string_view>
 #include <vector>
 
@@ -23,9 +24,10 @@ class OpContext {
   // call also counts as a sign of life for the app's watchdog.
   virtual void progress(const WorkPlace& place, const std::optional<Json>& event) = 0;
 
-  // Whether the app asked to drop this request. The answer can change at
-  // each progress(), where the engine looks for the app's cancel message.
-  virtual bool cancel_requested() const = 0;
+  // Requested when the app asks to drop this request. The engine looks for
+  // the app's cancel message at each progress(), so work that can stop
+  // checks it between pages.
+  virtual std::stop_token stop_token() const = 0;
 };
 
 struct OpInput {

@@ -64,9 +64,12 @@ Result<OpOutput> run_produce(const OpInput& input, OpContext& context) {
 
   ProductionPlaces places(*job);
   context.progress(places.first(), std::nullopt);
-  auto report = produce::run_production(*job, [&](const produce::ProgressEvent& event) {
-    context.progress(places.after(event), to_json(event));
-  });
+  auto report = produce::run_production(
+      *job,
+      [&](const produce::ProgressEvent& event) {
+        context.progress(places.after(event), to_json(event));
+      },
+      context.stop_token());
   if (!report) return fail(report.error());
   return OpOutput{to_json(*report), {}};
 }

@@ -32,8 +32,8 @@ class ProductionPlaces {
 
 // {job} → the production's report, with the place and the progress event
 // after every page. The job must name its output folder: the engine does
-// not read the app's settings. A whole production cannot stop between
-// pages, so a cancelled one runs on until the pool replaces its engine.
+// not read the app's settings. A cancelled production stops before its
+// next page.
 Result<OpOutput> run_produce(const OpInput& input, OpContext& context);
 
 }  // namespace qm::engine

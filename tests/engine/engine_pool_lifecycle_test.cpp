@@ -185,6 +185,39 @@ TEST(EnginePool, AWaitingRequestIsCancelledWithoutAnEngine) {
   EXPECT_TRUE((*pool)->run(doc_info_request()));
 }
 
+// An engine hears the cancel after its next page and stops the production
+// there, so it is kept rather than killed.
+TEST(EnginePool, ACancelledProductionStopsAtItsNextPageAndKeepsItsEngine) {
+  auto folder = testing::fresh_folder("pool-cancel-cooperates");
+  auto source = testing::write_text_pages(folder / "long.pdf", 80);
+  EngineRequest request = testing::produce_request({source}, folder / "out");
+  Json& job = request.args["job"];
+  job["dpi"] = 300;
+  for (int page = 0; page < 80; ++page) {
+    job["docs"][0]["redactions"].push_back(
+        {{"page", page},
+         {"rects", Json::array({{{"x", 0.1}, {"y", 0.1}, {"w", 0.5}, {"h", 0.1}}})},
+         {"label", "PII"}});
+  }
+  auto pool = EnginePool::start(testing::pool_config(1));
+  ASSERT_TRUE(pool) << pool.error();
+  pid_t engine = (*pool)->engine_pids().at(0);
+
+  std::atomic<int> pages = 0;
+  testing::AnswerWaiter answer;
+  RequestId id = (*pool)->submit(
+      request, [&](const Json&) { ++pages; }, answer.callback());
+  ASSERT_TRUE(testing::eventually([&] { return pages > 0; }));
+  (*pool)->cancel(id);
+  auto result = answer.wait(20s);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(), kCancelledMessage);
+  EXPECT_EQ((*pool)->engine_pids(), std::vector<pid_t>{engine});
+  for (const auto& entry : fs::recursive_directory_iterator(folder / "out")) {
+    EXPECT_NE(entry.path().extension(), ".pdf") << "the production ran to its end";
+  }
+}
+
 TEST(EnginePool, ClosingAnswersEveryRequestAndLeavesNoEngine) {
   StuckJob stuck("pool-close");
   ASSERT_FALSE(stuck.loop.empty());
