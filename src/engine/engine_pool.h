@@ -16,16 +16,17 @@ namespace qm::engine {
 // The app's PDF engines: a few engine processes that serve requests one at
 // a time each, in order of submission, with a watchdog per engine.
 //
-// A request fails without harm to the others when its engine:
+// A request fails without harm to the others when its engine
 //   - makes no progress for the configured timeout (killed; "{file}, page
 //     {n}: the PDF engine stopped responding, so this file cannot be
 //     processed."),
-//   - dies ("{file}, page {n}: the PDF engine stopped unexpectedly (SIGSEGV)"),
-//   - or is cancelled ("The production was cancelled.").
-// A fresh engine then takes the lost one's place.
+//   - or dies ("{file}, page {n}: the PDF engine stopped unexpectedly (SIGSEGV)"),
+// and when it is cancelled ("The production was cancelled."). A fresh
+// engine takes the place of one that was lost or killed.
 //
 // Every member may be called from any thread. Callbacks run on the pool's
-// threads and must not destroy the pool.
+// threads: they may submit and cancel, but must not wait for an answer or
+// destroy the pool, which would wait for the very thread they run on.
 class EnginePool {
  public:
   // Starts config.engines engines and waits for the first one's handshake,
