@@ -98,7 +98,9 @@ export class App {
   // Starts the app with these extra arguments (PDF paths) for `home`, on a
   // session bus of its own; with `bus: 'none'` on none at all, with 'lost'
   // on an address no bus answers at, and with `bus: otherApp` on that app's.
-  static async start({ args = [], home = freshHome(), bus: busChoice = 'own' } = {}) {
+  // `env` adds to or overrides the app's environment (e.g. a usage-count
+  // identifier, which is otherwise empty).
+  static async start({ args = [], home = freshHome(), bus: busChoice = 'own', env: extraEnv = {} } = {}) {
     const port = await freePort();
     const bus = await sessionBus(busChoice);
     const env = {
@@ -108,6 +110,7 @@ export class App {
       TMPDIR: home.tmp,
       DBUS_SESSION_BUS_ADDRESS: bus.address,
       QUILLMARCH_GA_MEASUREMENT_ID: '',
+      ...extraEnv,
     };
     if (bus.address === undefined) delete env.DBUS_SESSION_BUS_ADDRESS;
     const driver = spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: 'ignore' });

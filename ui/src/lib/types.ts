@@ -63,6 +63,8 @@ export interface Report {
 
 export interface Settings {
   telemetry: boolean;
+  // False when the build has no place to send usage counts: nothing is sent.
+  telemetry_configured: boolean;
   version: string;
   kinds: string[];
 }

@@ -98,3 +98,7 @@ export function numberOf(value: number | string | null | undefined): number | nu
   const n = Number(value);
   return Number.isFinite(n) ? n : null;
 }
+
+// Said wherever usage counts are offered, when this build has no place to
+// send them.
+export const USAGE_NOT_COLLECTED = 'Usage counts are not collected by this build.';
