@@ -68,6 +68,8 @@ struct FS_QUADPOINTSF {
 inline constexpr int kBitmapFormatBgra = 4;
 inline constexpr int kRenderAnnotations = 0x01;
 inline constexpr int kRenderReverseByteOrder = 0x10;
+inline constexpr int kFontTrueType = 2;             // FPDFText_LoadFont's font type
+inline constexpr int kTextRenderModeInvisible = 3;  // neither filled nor stroked
 
 // X(name, return type, parameter list)
 #define QM_ENGINE_ENTRY_POINTS(X)                                                                \
@@ -127,7 +129,11 @@ inline constexpr int kRenderReverseByteOrder = 0x10;
   X(FPDFPageObj_SetFillColor, FPDF_BOOL,                                                         \
     (FPDF_PAGEOBJECT, unsigned int, unsigned int, unsigned int, unsigned int))                   \
   X(FPDFPageObj_GetRotatedBounds, FPDF_BOOL, (FPDF_PAGEOBJECT, FS_QUADPOINTSF*))                 \
-  X(FPDF_DeviceToPage, FPDF_BOOL, (FPDF_PAGE, int, int, int, int, int, int, int, double*, double*))
+  X(FPDF_DeviceToPage, FPDF_BOOL,                                                                \
+    (FPDF_PAGE, int, int, int, int, int, int, int, double*, double*))                            \
+  X(FPDFText_LoadFont, FPDF_FONT,                                                                \
+    (FPDF_DOCUMENT, const unsigned char*, unsigned int, int, FPDF_BOOL))                         \
+  X(FPDFTextObj_SetTextRenderMode, FPDF_BOOL, (FPDF_PAGEOBJECT, int))
 
 struct EngineApi {
 #define QM_DECLARE_ENTRY_POINT(name, ret, params) ret(*name) params = nullptr;

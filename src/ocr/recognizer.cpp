@@ -1,0 +1,166 @@
+#include "ocr/recognizer.h"
+
+#include <tesseract/baseapi.h>
+#include <tesseract/ocrclass.h>
+#include <tesseract/resultiterator.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "ocr/single_thread.h"
+#include "util/unicode.h"
+
+namespace qm::ocr {
+namespace {
+
+// A run of models joined by "+" stays short; the cap keeps file names short too.
+constexpr std::size_t kMaxLanguageLength = 64;
+
+bool model_name_char(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// The symbol's text as valid UTF-8 without white space, which a word may
+// not contain; empty when nothing is left.
+std::string clean_symbol(const char* text) {
+  std::string out;
+  if (text == nullptr) return out;
+  std::string valid = valid_utf8(text);
+  for (std::size_t at = 0; at < valid.size();) {
+    char32_t c = next_code_point(valid, at);
+    if (!is_white_space(c)) append_utf8(out, c);
+  }
+  return out;
+}
+
+struct TextDeleter {
+  void operator()(char* text) const { delete[] text; }
+};
+using OwnedText = std::unique_ptr<char, TextDeleter>;
+
+int rounded_confidence(float confidence) {
+  if (!(confidence > 0)) return 0;
+  return std::min(100, static_cast<int>(std::lround(confidence)));
+}
+
+// Walks the result symbol by symbol, gathering each word's symbols; a
+// word left with no symbol is dropped, and a line break it carried passes
+// to the next word.
+std::vector<RecognizedWord> collect_words(tesseract::ResultIterator& it) {
+  using tesseract::RIL_SYMBOL;
+  using tesseract::RIL_TEXTLINE;
+  using tesseract::RIL_WORD;
+
+  std::vector<RecognizedWord> words;
+  RecognizedWord word;
+  bool line_break_pending = false;
+  auto finish_word = [&] {
+    if (word.glyphs.empty()) return;
+    word.starts_line = line_break_pending;
+    line_break_pending = false;
+    words.push_back(std::move(word));
+    word = {};
+  };
+
+  do {
+    if (it.Empty(RIL_SYMBOL)) continue;
+    if (it.IsAtBeginningOf(RIL_WORD)) {
+      finish_word();
+      word = {};
+      if (it.IsAtBeginningOf(RIL_TEXTLINE)) line_break_pending = true;
+      PixelBox& box = word.box;
+      it.BoundingBox(RIL_WORD, &box.left, &box.top, &box.right, &box.bottom);
+      word.confidence = rounded_confidence(it.Confidence(RIL_WORD));
+    }
+    OwnedText text(it.GetUTF8Text(RIL_SYMBOL));
+    std::string cleaned = clean_symbol(text.get());
+    PixelBox box;
+    if (cleaned.empty() ||
+        !it.BoundingBox(RIL_SYMBOL, &box.left, &box.top, &box.right, &box.bottom)) {
+      continue;
+    }
+    word.glyphs.push_back({std::move(cleaned), box.left, box.right});
+  } while (it.Next(RIL_SYMBOL));
+  finish_word();
+  return words;
+}
+
+}  // namespace
+
+bool valid_language(std::string_view language) {
+  if (language.empty() || language.size() > kMaxLanguageLength) return false;
+  bool after_plus = true;  // a name may not start or end with "+", nor have "++"
+  for (char c : language) {
+    if (c == '+') {
+      if (after_plus) return false;
+      after_plus = true;
+    } else if (model_name_char(c)) {
+      after_plus = false;
+    } else {
+      return false;
+    }
+  }
+  return !after_plus;
+}
+
+Result<void> check_language(std::string_view language) {
+  if (valid_language(language)) return {};
+  return fail("\"" + valid_utf8(language) + "\" is not the name of a text recognition model.");
+}
+
+std::string recognizer_version() {
+  return tesseract::TessBaseAPI::Version();
+}
+
+void Recognizer::ApiDeleter::operator()(tesseract::TessBaseAPI* api) const {
+  api->End();
+  delete api;
+}
+
+Result<std::unique_ptr<Recognizer>> Recognizer::create(std::string_view language) {
+  if (auto checked = check_language(language); !checked) return fail(checked.error());
+  keep_recognition_single_threaded();
+  std::unique_ptr<tesseract::TessBaseAPI, ApiDeleter> api(new tesseract::TessBaseAPI());
+  // The recogniser's diagnostics would otherwise go to standard error,
+  // which the headless front end keeps for progress lines.
+  api->SetVariable("debug_file", "/dev/null");
+  std::string name(language);
+  // Only the LSTM engine: the installed models hold nothing else.
+  if (api->Init(nullptr, name.c_str(), tesseract::OEM_LSTM_ONLY) != 0) {
+    return fail("The text recognition model \"" + name + "\" is not installed.");
+  }
+  api->SetPageSegMode(tesseract::PSM_AUTO);
+  return std::unique_ptr<Recognizer>(new Recognizer(std::move(api), std::move(name)));
+}
+
+Recognizer::~Recognizer() = default;
+
+std::vector<std::string> Recognizer::installed_languages() const {
+  std::vector<std::string> languages;
+  api_->GetAvailableLanguagesAsVector(&languages);
+  // The orientation model reads no text.
+  std::erase(languages, "osd");
+  std::sort(languages.begin(), languages.end());
+  return languages;
+}
+
+RecognizedPage Recognizer::read(const RgbaView& image, int dpi) {
+  keep_recognition_single_threaded();
+  RecognizedPage page;
+  page.width = image.width;
+  page.height = image.height;
+
+  api_->SetImage(image.pixels, image.width, image.height, 4, image.stride);
+  api_->SetSourceResolution(dpi);
+  tesseract::ETEXT_DESC monitor;
+  monitor.set_deadline_msecs(kRecognitionTimeLimitMs);
+  // A page cut short by the deadline keeps the words read until then.
+  api_->Recognize(&monitor);
+  if (std::unique_ptr<tesseract::ResultIterator> it(api_->GetIterator()); it) {
+    page.words = collect_words(*it);
+  }
+  api_->Clear();
+  return page;
+}
+
+}  // namespace qm::ocr

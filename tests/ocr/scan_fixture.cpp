@@ -1,0 +1,162 @@
+#include "ocr/scan_fixture.h"
+
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+#include <stdexcept>
+
+#include "pdf/document.h"
+#include "pdf/jpeg.h"
+#include "pdf/render.h"
+
+namespace qm::testing {
+namespace {
+
+constexpr int kScanJpegQuality = 85;
+
+const std::vector<std::string>& lines() {
+  static const std::vector<std::string> text = {
+      "Claim record for Jane Doe, prepared by the records office in March.",
+      "Contact: jane.doe@example.com or call the front desk tomorrow.",
+      "Employee SSN 123-45-6789 was recorded on the intake form.",
+      "Second contact: m.garcia@lawfirm.org with SSN 234-56-7890 on file.",
+      "The quarterly report shows steady growth in every region we serve,",
+      "and the board approved the budget for the coming year without changes.",
+      "Payments were received on time, although two invoices remain open.",
+      "Please return the signed agreement to our office before the deadline.",
+      "Copies of the exhibits are enclosed for your review and comment.",
+      "The witness described the meeting, the documents and the phone calls.",
+      "Counsel for both parties agreed to extend discovery by thirty days.",
+      "Nothing in this letter waives any right or remedy of our client.",
+  };
+  return text;
+}
+
+// The picture turned counter-clockwise by quarter turns: what a page that
+// turns it clockwise for display must store.
+pdf::RgbImage turned_back(const pdf::RgbImage& image, int quarter_turns) {
+  pdf::RgbImage current = pdf::RgbImage::allocate(image.width, image.height, 3);
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      std::memcpy(current.pixels.get() + y * current.stride + x * 3, image.at(x, y), 3);
+    }
+  }
+  for (int turn = 0; turn < quarter_turns; ++turn) {
+    pdf::RgbImage next = pdf::RgbImage::allocate(current.height, current.width, 3);
+    for (int y = 0; y < next.height; ++y) {
+      for (int x = 0; x < next.width; ++x) {
+        std::memcpy(next.pixels.get() + y * next.stride + x * 3,
+                    current.at(current.width - 1 - y, x), 3);
+      }
+    }
+    current = std::move(next);
+  }
+  return current;
+}
+
+std::string number(float value) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%g", static_cast<double>(value));
+  return buffer;
+}
+
+// One page showing the JPEG over its whole media box.
+std::string image_pdf(const std::vector<std::uint8_t>& jpeg, int pixel_width, int pixel_height,
+                      float width, float height, int rotation) {
+  std::string content = "q " + number(width) + " 0 0 " + number(height) + " 0 0 cm /Im0 Do Q";
+  std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + number(width) + " " + number(height) +
+          "] /Rotate " + std::to_string(rotation) +
+          " /Contents 4 0 R /Resources << /XObject << /Im0 5 0 R >> >> >>",
+      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+      "<< /Type /XObject /Subtype /Image /Width " + std::to_string(pixel_width) + " /Height " +
+          std::to_string(pixel_height) +
+          " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode /Length " +
+          std::to_string(jpeg.size()) + " >>\nstream\n" + std::string(jpeg.begin(), jpeg.end()) +
+          "\nendstream",
+  };
+  std::string out = "%PDF-1.7\n";
+  std::vector<std::size_t> offsets;
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    offsets.push_back(out.size());
+    out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  std::size_t xref = out.size();
+  out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (std::size_t offset : offsets) {
+    char line[24];
+    std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
+    out += line;
+  }
+  out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
+         " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  return out;
+}
+
+}  // namespace
+
+PageSpec known_text_page() {
+  PageSpec page;
+  float y = 720;
+  for (const std::string& line : lines()) {
+    page.text.push_back({.x = 72, .y = y, .size = 11, .text = line});
+    y -= 18;
+  }
+  return page;
+}
+
+std::vector<std::string> known_words() {
+  std::vector<std::string> words;
+  for (const std::string& line : lines()) {
+    std::istringstream in(line);
+    for (std::string word; in >> word;) words.push_back(word);
+  }
+  return words;
+}
+
+std::string scanned_copy(const std::string& source, int dpi, int rotation) {
+  auto document = pdf::Document::open(source);
+  if (!document) throw std::runtime_error(document.error());
+  auto page = document->load_page(0);
+  if (!page) throw std::runtime_error(page.error());
+  float width = page->width();
+  float height = page->height();
+  auto picture = pdf::render_page(*page, pdf::round_to_int(width / 72.0f * dpi));
+  if (!picture) throw std::runtime_error(picture.error());
+
+  pdf::RgbImage stored = turned_back(*picture, rotation / 90);
+  auto jpeg = pdf::encode_jpeg(stored, kScanJpegQuality);
+  if (!jpeg) throw std::runtime_error(jpeg.error());
+  bool sideways = rotation % 180 != 0;
+  return image_pdf(*jpeg, stored.width, stored.height, sideways ? height : width,
+                   sideways ? width : height, rotation);
+}
+
+std::string grey_page(float width, float height, int rotation) {
+  return build_pdf(
+      {{.width = width, .height = height, .rotate = rotation, .full_page_image = true}});
+}
+
+bool overlap(const pdf::Rect& a, const pdf::Rect& b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+double recall(const std::vector<pdf::Word>& expected, const std::vector<pdf::Word>& found) {
+  if (expected.empty()) return 1.0;
+  std::vector<bool> used(found.size(), false);
+  int matched = 0;
+  for (const pdf::Word& want : expected) {
+    for (std::size_t i = 0; i < found.size(); ++i) {
+      if (!used[i] && found[i].text == want.text && overlap(found[i].rect, want.rect)) {
+        used[i] = true;
+        ++matched;
+        break;
+      }
+    }
+  }
+  return static_cast<double>(matched) / static_cast<double>(expected.size());
+}
+
+}  // namespace qm::testing

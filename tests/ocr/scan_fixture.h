@@ -1,0 +1,37 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fixtures/pdf_writer.h"
+#include "pdf/words.h"
+
+// Scanned pages made in the test: a page of known text is rendered by the
+// engine, and its picture alone becomes a page, as a scanner would make it.
+namespace qm::testing {
+
+// A letter page of text with the kinds of data the detectors look for.
+PageSpec known_text_page();
+
+// The words the page shows, in reading order.
+std::vector<std::string> known_words();
+
+// A PDF of one page holding only the JPEG picture of page 0 of `source`
+// rendered at `dpi`. With a rotation (90, 180 or 270), the picture is stored
+// turned back by it and the page carries /Rotate, so the page displays
+// exactly as the source does.
+std::string scanned_copy(const std::string& source, int dpi, int rotation = 0);
+
+// A PDF page of a mid-grey picture with /Rotate `rotation`: a scan with
+// nothing to read, for placing text on.
+std::string grey_page(float width, float height, int rotation);
+
+// Whether the rectangles share some area.
+bool overlap(const pdf::Rect& a, const pdf::Rect& b);
+
+// The share of `expected` words found in `found` with the same text at an
+// overlapping rectangle, each found word used once.
+double recall(const std::vector<pdf::Word>& expected, const std::vector<pdf::Word>& found);
+
+}  // namespace qm::testing
