@@ -1,6 +1,7 @@
 // The window opens at the size it had when it was last closed, and at a
 // sane size when what was kept is absurd or damaged.
 import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
@@ -52,6 +53,47 @@ test('a new size is kept a moment after resizing, while the window is still open
     });
   } finally {
     await app.close();
+  }
+});
+
+// Maximising is the window manager's work: one runs on the test display
+// for this test only.
+test('a window closed maximised opens maximised, keeping the size it had before', async () => {
+  const manager = spawn('openbox', [], { stdio: 'ignore' });
+  const home = freshHome();
+  try {
+    const first = await App.start({ home });
+    try {
+      const before = { width: 1000, height: 700 };
+      await first.command('POST', '/window/rect', before);
+      await waitFor(async () => JSON.stringify(await size(first)) === JSON.stringify(before), {
+        what: 'the window to take the size',
+      });
+      // Asked again until the manager is up and does it.
+      await waitFor(
+        async () => {
+          await first.command('POST', '/window/maximize', {});
+          return (await size(first)).width === SCREEN.width;
+        },
+        { what: 'the window to be maximised' },
+      );
+      await first.command('DELETE', '/window');
+      await waitFor(() => first.processes().length === 0, { what: 'the app to end' });
+    } finally {
+      await first.close();
+    }
+    assert.match(readFileSync(stateFile(home), 'utf8'), /width=1000\nheight=700\nmaximized=true/);
+
+    const second = await App.start({ home });
+    try {
+      await waitFor(async () => (await size(second)).width === SCREEN.width, { what: 'a maximised window' });
+    } finally {
+      await second.close();
+    }
+  } finally {
+    const ended = new Promise((resolve) => manager.once('exit', resolve));
+    manager.kill();
+    await ended;
   }
 });
 
