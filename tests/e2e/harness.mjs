@@ -38,6 +38,19 @@ export async function waitFor(check, { timeout = 15000, interval = 100, what = '
   throw new Error(`timed out waiting for ${what}; last: ${last}`);
 }
 
+// Runs `body` with a window manager on the test display, for what only a
+// manager does (maximising, minimising, raising); ended afterwards.
+export async function withWindowManager(body) {
+  const manager = spawn('openbox', [], { stdio: 'ignore' });
+  try {
+    return await body();
+  } finally {
+    const ended = new Promise((resolve) => manager.once('exit', resolve));
+    manager.kill();
+    await ended;
+  }
+}
+
 // A fresh set of folders for one user of the app.
 export function freshHome() {
   const root = mkdtempSync(join(tmpdir(), 'quillmarch-e2e-'));

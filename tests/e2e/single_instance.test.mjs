@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { copyFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, test } from 'node:test';
-import { App, freshHome, waitFor } from './harness.mjs';
+import { App, freshHome, waitFor, withWindowManager } from './harness.mjs';
 
 const EXAMPLE = new URL('../../resources/example.pdf', import.meta.url).pathname;
 // A launch that is handed over ends as soon as the window has its files;
@@ -64,17 +64,27 @@ describe('a second launch in the same session', () => {
     }
   });
 
-  test('without files brings the window forward and leaves its list alone', async () => {
-    const app = await App.start({ args: [EXAMPLE] });
-    try {
-      await waitForNames(app, ['example.pdf']);
-      await handOver(app, []);
-      assert.deepEqual(await listedNames(app), ['example.pdf']);
-      assert.equal(await app.title(), 'Quillmarch');
-    } finally {
-      await app.close();
-    }
-  });
+  test('without files brings a minimised window back and leaves its list alone', () =>
+    withWindowManager(async () => {
+      const app = await App.start({ args: [EXAMPLE] });
+      try {
+        await waitForNames(app, ['example.pdf']);
+        const shown = () => app.execute('return document.visibilityState');
+        // Asked again until the manager is up and does it.
+        await waitFor(
+          async () => {
+            await app.command('POST', '/window/minimize', {});
+            return (await shown()) === 'hidden';
+          },
+          { what: 'the window to be minimised' },
+        );
+        await handOver(app, []);
+        await waitFor(async () => (await shown()) === 'visible', { what: 'the window to come back' });
+        assert.deepEqual(await listedNames(app), ['example.pdf']);
+      } finally {
+        await app.close();
+      }
+    }));
 
   test('started for automation opens a window of its own beside the running one', async () => {
     const first = await App.start({ args: [EXAMPLE] });

@@ -1,11 +1,10 @@
 // The window opens at the size it had when it was last closed, and at a
 // sane size when what was kept is absurd or damaged.
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
-import { App, freshHome, sleep, waitFor } from './harness.mjs';
+import { App, freshHome, sleep, waitFor, withWindowManager } from './harness.mjs';
 
 // The virtual display the tests run on (see tests/CMakeLists.txt).
 const SCREEN = { width: 1400, height: 1000 };
@@ -56,12 +55,10 @@ test('a new size is kept a moment after resizing, while the window is still open
   }
 });
 
-// Maximising is the window manager's work: one runs on the test display
-// for this test only.
-test('a window closed maximised opens maximised, keeping the size it had before', async () => {
-  const manager = spawn('openbox', [], { stdio: 'ignore' });
-  const home = freshHome();
-  try {
+// Maximising is the window manager's work.
+test('a window closed maximised opens maximised, keeping the size it had before', () =>
+  withWindowManager(async () => {
+    const home = freshHome();
     const first = await App.start({ home });
     try {
       const before = { width: 1000, height: 700 };
@@ -90,12 +87,7 @@ test('a window closed maximised opens maximised, keeping the size it had before'
     } finally {
       await second.close();
     }
-  } finally {
-    const ended = new Promise((resolve) => manager.once('exit', resolve));
-    manager.kill();
-    await ended;
-  }
-});
+  }));
 
 const kept = [
   ['absurdly large', '[Window]\nwidth=99999\nheight=88888\nmaximized=false\n', SCREEN],
