@@ -68,8 +68,8 @@ TEST(WindowState, SpecialFilesAreNeverWaitedOn) {
 TEST(WindowState, WritingWhereNoFolderCanBeMadeFails) {
   auto folder = testing::fresh_folder("window-state-blocked");
   testing::write_file(folder / "Quillmarch", "a file where the folder should be");
-  auto written = write_window_state(folder / "Quillmarch" / "window-state.ini",
-                                    {1000, 700, Shape::Normal});
+  auto written =
+      write_window_state(folder / "Quillmarch" / "window-state.ini", {1000, 700, Shape::Normal});
   ASSERT_FALSE(written);
   EXPECT_NE(written.error().find("Cannot write"), std::string::npos) << written.error();
 }
@@ -84,13 +84,21 @@ TEST(WindowState, SizesAreBroughtWithinBounds) {
   };
   const Case cases[] = {
       {"fits", {1000, 700, Shape::Normal}, laptop, {1000, 700, Shape::Normal}},
-      {"below the minimum", {10, -5, Shape::Normal}, laptop,
+      {"below the minimum",
+       {10, -5, Shape::Normal},
+       laptop,
        {kMinimumWidth, kMinimumHeight, Shape::Normal}},
-      {"from a larger screen", {2560, 1400, Shape::Maximized}, laptop,
+      {"from a larger screen",
+       {2560, 1400, Shape::Maximized},
+       laptop,
        {1366, 740, Shape::Maximized}},
-      {"absurd, with no screen known", {2147483647, 2147483647, Shape::Normal}, std::nullopt,
+      {"absurd, with no screen known",
+       {2147483647, 2147483647, Shape::Normal},
+       std::nullopt,
        {16384, 16384, Shape::Normal}},
-      {"a screen smaller than the minimum", {1000, 700, Shape::Normal}, ScreenRoom{640, 480},
+      {"a screen smaller than the minimum",
+       {1000, 700, Shape::Normal},
+       ScreenRoom{640, 480},
        {kMinimumWidth, kMinimumHeight, Shape::Normal}},
   };
   for (const Case& c : cases) EXPECT_EQ(within_bounds(c.kept, c.room), c.opened) << c.what;
