@@ -33,7 +33,15 @@ struct Picking {
   GtkFileChooserNative* dialog;
   std::shared_ptr<IpcReply> reply;
   Choice choice;
+  std::shared_ptr<std::string> last_folder;
 };
+
+// The folder the picker showed when the user chose, so the next picker
+// opens there instead of at the desktop's recent files.
+void remember_folder(GtkFileChooser* chooser, std::string& last_folder) {
+  g_autofree char* folder = gtk_file_chooser_get_current_folder(chooser);
+  if (folder != nullptr) last_folder = folder;
+}
 
 // The chosen paths. A file name may be any bytes; the page gets valid text,
 // so a name that is not UTF-8 fails to open there instead of failing here.
@@ -50,8 +58,11 @@ Json chosen_paths(GtkFileChooser* chooser) {
 void on_picked(GtkNativeDialog* dialog, gint response, gpointer data) {
   std::unique_ptr<Picking> picking(static_cast<Picking*>(data));
   guard_reply(*picking->reply, "The file picker", [&] {
-    Json chosen =
-        response == GTK_RESPONSE_ACCEPT ? chosen_paths(GTK_FILE_CHOOSER(dialog)) : Json::array();
+    Json chosen = Json::array();
+    if (response == GTK_RESPONSE_ACCEPT) {
+      chosen = chosen_paths(GTK_FILE_CHOOSER(dialog));
+      remember_folder(GTK_FILE_CHOOSER(dialog), *picking->last_folder);
+    }
     if (picking->choice == Choice::Several) {
       picking->reply->json(chosen);
     } else {
@@ -84,7 +95,9 @@ void NativeServices::pick(GtkFileChooserAction action, std::shared_ptr<IpcReply>
     gtk_file_filter_add_pattern(filter, "*.PDF");
     gtk_file_chooser_add_filter(chooser, filter);  // takes the filter
   }
-  auto* picking = new Picking{dialog, std::move(reply), several ? Choice::Several : Choice::One};
+  if (!last_folder_->empty()) gtk_file_chooser_set_current_folder(chooser, last_folder_->c_str());
+  auto* picking =
+      new Picking{dialog, std::move(reply), several ? Choice::Several : Choice::One, last_folder_};
   g_signal_connect(dialog, "response", G_CALLBACK(on_picked), picking);
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
 }

@@ -34,6 +34,8 @@ class NativeServices {
   GtkWindow* window_;
   std::vector<std::string> launch_files_;
   bool launch_files_taken_ = false;
+  // Shared with pickers still open, which may answer after the window went.
+  std::shared_ptr<std::string> last_folder_ = std::make_shared<std::string>();
 };
 
 // Whether the opener may hand `path` to the desktop: folders, PDF and CSV
