@@ -1,6 +1,7 @@
 #include "commands/command_table.h"
 
 #include "commands/produce_command.h"
+#include "commands/review_commands.h"
 #include "commands/state_commands.h"
 #include "detect/scan.h"
 #include "pdf/doc_info.h"
@@ -88,6 +89,7 @@ std::vector<Command> command_table() {
   std::vector<Command> table{doc_info_command(), page_image_command(), page_words_command(),
                              scan_command(),     sample_pdf_command(), produce_command()};
   for (Command& command : state_commands()) table.push_back(std::move(command));
+  for (Command& command : review_commands()) table.push_back(std::move(command));
   return table;
 }
 

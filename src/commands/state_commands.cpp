@@ -69,7 +69,10 @@ std::vector<Command> state_commands() {
   commands.push_back(
       inline_command("settings", [](const Args&, const CommandContext& context) -> Result<Work> {
         return [&store = *context.store]() -> Answer {
-          return to_json(state::Settings{store.snapshot().telemetry});
+          // The same configuration the usage telemetry was built from.
+          return to_json(state::Settings{
+              store.snapshot().telemetry,
+              telemetry::TelemetryConfig::from_build_and_environment().configured()});
         };
       }));
   commands.push_back(inline_command(

@@ -90,6 +90,7 @@ Result<Report> report_from_json(const Json& value) {
 }
 
 Result<State> state_from_json(const Json& value) {
+  out["telemetry_configured"] = settings.telemetry_configured;
   FieldReader fields(value, "state");
   State state;
   state.install_id = fields.string("install_id");

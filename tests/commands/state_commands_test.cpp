@@ -101,13 +101,38 @@ TEST_F(StateCommands, AChangeThatCannotBeSavedAnswersWhyAndHoldsForTheRun) {
 }
 
 TEST_F(StateCommands, SettingsCarryTheFlagVersionAndKinds) {
-  EXPECT_EQ(json("settings"),
-            R"({"telemetry":true,"version":"0.1.0","kinds":["ssn","email","phone","card",)"
-            R"("account","ein","dob","date","address"]})");
+  ::setenv("QUILLMARCH_GA_MEASUREMENT_ID", "", 1);
+  std::string settings = json("settings");
+  ::unsetenv("QUILLMARCH_GA_MEASUREMENT_ID");
+  EXPECT_EQ(settings,
+            R"({"telemetry":true,"telemetry_configured":false,"version":"0.1.0","kinds":["ssn",)"
+            R"("email","phone","card","account","ein","dob","date","address"]})");
   EXPECT_EQ(json("set_settings", R"({"telemetry":false})"), "null");
   EXPECT_FALSE(state::load_state(path).telemetry);
   EXPECT_EQ(json("set_settings", "{}"),
             "error: command set_settings missing required key telemetry");
+}
+
+// With no measurement identifier nothing is ever sent, so the page must not
+// offer or promise usage counts, whatever the switch says.
+TEST_F(StateCommands, SettingsTellWhetherUsageCountsCanBeSentAtAll) {
+  struct Case {
+    const char* measurement_id;
+    bool telemetry;
+    bool configured;
+  };
+  const Case cases[] = {
+      {"", true, false}, {"", false, false}, {"G-TEST123", true, true}, {"G-TEST123", false, true}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(store.set_telemetry(c.telemetry));
+    ::setenv("QUILLMARCH_GA_MEASUREMENT_ID", c.measurement_id, 1);
+    auto answer = run("settings");
+    ::unsetenv("QUILLMARCH_GA_MEASUREMENT_ID");
+    ASSERT_TRUE(answer) << answer.error();
+    const Json& settings = std::get<Json>(*answer);
+    EXPECT_EQ(settings["telemetry"], c.telemetry) << c.measurement_id;
+    EXPECT_EQ(settings["telemetry_configured"], c.configured) << c.measurement_id;
+  }
 }
 
 TEST_F(StateCommands, HistoryAndForgetAnswerTheHistory) {

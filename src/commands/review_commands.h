@@ -1,0 +1,28 @@
+#pragma once
+
+#include <vector>
+
+#include "commands/dispatcher.h"
+
+namespace qm::commands {
+
+// load_review and save_review: the review in progress, kept in a file so
+// that it outlives the window (see review/review_file.h for the file and
+// review/loaded_review.h for load_review's answer).
+//
+//   save_review {"review": REVIEW, "path"?: string}   inline
+//     answers {"path": the file written, "saved": "2026-12-14T16:02:05.123Z"}
+//   load_review {"path"?: string}                     worker
+//     answers load_review's answer, or null when the default file holds
+//     no review
+//
+// `path` absent or null means the file saves go to now; "" (or only white
+// space) the default file beside the state file; anything else a file the
+// user picked, an absolute path ending in ".quillmarch". Whichever file a
+// call names, saves go there from then on.
+//
+// load_review runs on a worker: it reads every byte of every document to
+// compare fingerprints, which for large documents would hold the window up.
+std::vector<Command> review_commands();
+
+}  // namespace qm::commands

@@ -1,0 +1,168 @@
+#include "review/review_record.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace qm::review {
+namespace {
+
+const std::string kPrint(64, 'c');
+
+// Two documents and a mark of every source: a drawn box, a clicked word, a
+// detected kind and a search term, some switched off.
+Json valid_review() {
+  return parse_json(R"({
+    "documents": [
+      {"path": "/m/a.pdf", "sha256": ")" +
+                    kPrint + R"(", "bytes": 1234,
+       "pages": [{"w": 612.0, "h": 792.0}, {"w": 595.5, "h": 842.25}], "scanned": false,
+       "scanned_at": 1765728125000,
+       "marks": [
+         {"page": 0, "rects": [{"x": 0.1, "y": 0.2, "w": 0.3, "h": 0.05}], "label": "Redacted",
+          "source": "manual", "on": true},
+         {"page": 1, "rects": [{"x": 0.33333334, "y": 0.5, "w": 0.1, "h": 0.02}], "label": "PII",
+          "source": "word", "on": false, "text": "Smith"},
+         {"page": 1, "rects": [{"x": 0.1, "y": 0.6, "w": 0.2, "h": 0.02},
+                               {"x": 0.0, "y": 0.62, "w": 0.15, "h": 0.02}],
+          "label": "PII", "source": "auto", "on": true, "text": "123-45-6789",
+          "kind": "ssn", "conf": 0.95},
+         {"page": 0, "rects": [{"x": 0.5, "y": 0.5, "w": 0.1, "h": 0.02}], "label": "Privileged",
+          "source": "auto", "on": false, "text": "Acme", "kind": "term", "conf": 1.0}
+       ]},
+      {"path": "docs/b.pdf", "sha256": ")" +
+                    kPrint + R"(", "bytes": 99,
+       "pages": [{"w": 300.0, "h": 400.0}], "scanned": true, "marks": []}
+    ],
+    "current": {"document": 1, "page": 0},
+    "redact": {"kinds": ["ssn", "email"], "terms": "Acme\n  Smith  \n"},
+    "bates": {"enabled": true, "prefix": "ACME", "start": 100, "digits": 6, "suffix": "-C",
+              "position": "br", "size": 10.5, "margin": 18.0, "legend": "CONFIDENTIAL"},
+    "output": {"name_by_bates": false, "dpi": 300}
+  })")
+      .value();
+}
+
+TEST(ReviewRecord, EveryMemberReadsBackAsWritten) {
+  Json original = valid_review();
+  auto review = review_from_json(original);
+  ASSERT_TRUE(review) << review.error();
+  EXPECT_EQ(to_compact(to_json(*review)), to_compact(original));
+
+  EXPECT_EQ(review->documents[0].marks[0].source, MarkSource::Box);
+  EXPECT_EQ(review->documents[0].marks[1].source, MarkSource::Word);
+  EXPECT_EQ(review->documents[0].marks[3].kind, kSearchTermKind);
+  EXPECT_EQ(review->documents[0].marks[1].rects[0].x, 0.33333334f);
+  EXPECT_EQ(review->documents[1].scanned_at, std::nullopt);
+  EXPECT_EQ(redaction_count(*review), 2u);
+  EXPECT_EQ(page_count(*review), 3u);
+}
+
+TEST(ReviewRecord, UnknownMembersAreDroppedAndMembersOfOtherSourcesIgnored) {
+  Json review = valid_review();
+  review["theme"] = "dark";
+  review["documents"][0]["name"] = "a.pdf";  // as load_review answers it
+  review["documents"][0]["status"] = "changed";
+  review["documents"][0]["marks"][0]["text"] = "a box covers no text";
+  review["documents"][0]["marks"][0]["id"] = 7;
+  review["documents"][1]["scanned_at"] = nullptr;
+  auto read = review_from_json(review);
+  ASSERT_TRUE(read) << read.error();
+  EXPECT_EQ(to_compact(to_json(*read)), to_compact(valid_review()))
+      << "nothing foreign is written back";
+}
+
+TEST(ReviewRecord, AnythingOutOfShapeRefusesTheWholeReview) {
+  struct Case {
+    std::string change;
+    std::function<void(Json&)> apply;
+    std::string error;
+  };
+  auto mark = [](Json& review) -> Json& { return review["documents"][0]["marks"][2]; };
+  const Case cases[] = {
+      {"not an object", [](Json& r) { r = Json::array(); },
+       "review: expected an object, found an array"},
+      {"no documents", [](Json& r) { r.erase("documents"); }, "review: missing `documents`"},
+      {"no bates", [](Json& r) { r.erase("bates"); }, "review: missing `bates`"},
+      {"short fingerprint", [](Json& r) { r["documents"][1]["sha256"] = "abc"; },
+       "document 2: doc `sha256`: expected 64 lower-case hexadecimal digits"},
+      {"upper-case fingerprint",
+       [](Json& r) { r["documents"][1]["sha256"] = std::string(64, 'C'); },
+       "document 2: doc `sha256`: expected 64 lower-case hexadecimal digits"},
+      {"empty path", [](Json& r) { r["documents"][0]["path"] = ""; },
+       "document 1 `path`: expected a file's path"},
+      {"NUL in a path", [](Json& r) { r["documents"][0]["path"] = std::string("/m/a\0.pdf", 9); },
+       "document 1 `path`: holds a NUL character (U+0000)"},
+      {"a path twice", [](Json& r) { r["documents"][1]["path"] = "/m/a.pdf"; },
+       "document 2 `path`: \"/m/a.pdf\" is listed twice"},
+      {"negative bytes", [](Json& r) { r["documents"][0]["bytes"] = -1; },
+       "document 1 `bytes`: expected an unsigned 64-bit integer, found -1"},
+      {"a page without height", [](Json& r) { r["documents"][0]["pages"][1].erase("h"); },
+       "document 1, page 2: missing `h`"},
+      {"a page of no width", [](Json& r) { r["documents"][0]["pages"][0]["w"] = 0; },
+       "document 1, page 1 `w`: expected a positive size in points"},
+      {"fractional scan time", [](Json& r) { r["documents"][0]["scanned_at"] = 1.5; },
+       "document 1 `scanned_at`: expected an unsigned 64-bit integer, found 1.5"},
+      {"a mark past the last page", [&](Json& r) { mark(r)["page"] = 2; },
+       "document 1, mark 3 `page`: expected below 2, found 2"},
+      {"a mark on no page at all", [&](Json& r) { mark(r)["page"] = 65536; },
+       "document 1, mark 3 `page`: expected an unsigned 16-bit integer, found 65536"},
+      {"a mark without rectangles", [&](Json& r) { mark(r)["rects"] = Json::array(); },
+       "document 1, mark 3 `rects`: expected at least one rectangle"},
+      {"a rectangle beyond floats", [&](Json& r) { mark(r)["rects"][1]["w"] = 1e39; },
+       "document 1, mark 3, rectangle 2 `w`: expected a number within the range of a 32-bit "
+       "float"},
+      {"a rectangle as text", [&](Json& r) { mark(r)["rects"][0]["x"] = "0.1"; },
+       "document 1, mark 3, rectangle 1 `x`: expected a number, found a string"},
+      {"an unknown source", [&](Json& r) { mark(r)["source"] = "box"; },
+       "document 1, mark 3 `source`: expected \"manual\", \"word\" or \"auto\", found \"box\""},
+      {"a word without its text", [](Json& r) { r["documents"][0]["marks"][1].erase("text"); },
+       "document 1, mark 2: missing `text`"},
+      {"a hit without its kind", [&](Json& r) { mark(r).erase("kind"); },
+       "document 1, mark 3: missing `kind`"},
+      {"a hit of an unknown kind", [&](Json& r) { mark(r)["kind"] = "passport"; },
+       "document 1, mark 3 `kind`: expected a detection kind or \"term\", found \"passport\""},
+      {"a confidence above one", [&](Json& r) { mark(r)["conf"] = 1.5; },
+       "document 1, mark 3 `conf`: expected 0 to 1, found 1.5"},
+      {"a switch as a number", [&](Json& r) { mark(r)["on"] = 1; },
+       "document 1, mark 3 `on`: expected a boolean, found 1"},
+      {"NUL in a label", [&](Json& r) { mark(r)["label"] = std::string("P\0I", 3); },
+       "document 1, mark 3 `label`: holds a NUL character (U+0000)"},
+      {"a current document past the last", [](Json& r) { r["current"]["document"] = 2; },
+       "current `document`: expected below 2, found 2"},
+      {"a current page past the last", [](Json& r) { r["current"]["page"] = 1; },
+       "current `page`: expected below 1, found 1"},
+      {"an unknown kind to scan for", [](Json& r) { r["redact"]["kinds"][1] = "term"; },
+       "redact `kinds`: expected detection kinds, found \"term\""},
+      {"a kind to scan for twice", [](Json& r) { r["redact"]["kinds"][1] = "ssn"; },
+       "redact `kinds`: \"ssn\" is listed twice"},
+      {"NUL in the search terms", [](Json& r) { r["redact"]["terms"] = std::string("a\0b", 3); },
+       "redact `terms`: holds a NUL character (U+0000)"},
+      {"too many digits", [](Json& r) { r["bates"]["digits"] = 40; },
+       "bates `digits`: expected 1 to 12, found 40"},
+      {"an unknown stamp position", [](Json& r) { r["bates"]["position"] = "middle"; },
+       "bates `position`: expected one of tl, tc, tr, bl, bc, br, found \"middle\""},
+      {"no legend", [](Json& r) { r["bates"].erase("legend"); }, "bates: missing `legend`"},
+      {"a resolution as text", [](Json& r) { r["output"]["dpi"] = "200"; },
+       "output `dpi`: expected an unsigned 16-bit integer, found a string"},
+  };
+  for (const Case& c : cases) {
+    Json review = valid_review();
+    c.apply(review);
+    auto read = review_from_json(review);
+    ASSERT_FALSE(read) << c.change;
+    EXPECT_EQ(read.error(), c.error) << c.change;
+  }
+}
+
+TEST(ReviewRecord, AnEmptyReviewSitsAtTheFirstPlace) {
+  Json review = valid_review();
+  review["documents"] = Json::array();
+  review["current"] = {{"document", 0}, {"page", 0}};
+  EXPECT_TRUE(review_from_json(review));
+  review["current"]["page"] = 1;
+  EXPECT_FALSE(review_from_json(review));
+}
+
+}  // namespace
+}  // namespace qm::review
