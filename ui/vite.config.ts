@@ -14,5 +14,7 @@ export default defineConfig({
   },
   test: {
     include: ['src/**/*.test.ts'],
+    // The page's build of Svelte, where effects run; see the file.
+    environment: './src/lib/testing/webEnvironment.ts',
   },
 });

@@ -1,7 +1,125 @@
-// The start screen in the real window: what it says about usage counts.
+// The review kept across runs in the real window: marks, switches and
+// numbering come back with Continue review, a changed file is flagged and
+// refused by production until opened again; and what the start screen
+// says about usage counts.
 import assert from 'node:assert/strict';
+import { appendFileSync, existsSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { describe, test } from 'node:test';
-import { App, waitFor } from './harness.mjs';
+import { App, freshHome, waitFor } from './harness.mjs';
+
+const FIRST_SSN = '.group[data-kind="ssn"] ul input[type="checkbox"]';
+
+// What the user sees of the review: the hits with their switches, every
+// mark on the pages with its place and state, and the numbering.
+const shown = (app) =>
+  app.execute(`
+    // Places as the review file keeps them, in 32-bit floats.
+    const place = (percent) => parseFloat(percent).toFixed(3);
+    return {
+      docs: [...document.querySelectorAll('.files .name')].map((n) => n.textContent),
+      hits: [...document.querySelectorAll('.hit-row')].map((r) => r.querySelector('.text').textContent + (r.querySelector('input').checked ? ' on' : ' off')),
+      marks: [...document.querySelectorAll('figure.page')].map((f) =>
+        [...f.querySelectorAll('.mark')].map((m) => [m.title, m.classList.contains('on'), place(m.style.left), place(m.style.top)].join(' '))),
+      range: document.querySelector('.files .detail')?.innerText.trim(),
+    };`);
+
+const clickText = (app, css, text) =>
+  app.execute(
+    `const b = [...document.querySelectorAll(arguments[0])].find((e) => e.textContent.trim() === arguments[1]);
+     if (!b) throw new Error('no ' + arguments[1]); b.click(); return null;`,
+    [css, text],
+  );
+
+const reviewFile = (home) => join(home.config, 'Quillmarch', 'review.json');
+
+function savedReview(home) {
+  if (!existsSync(reviewFile(home))) return null;
+  return JSON.parse(readFileSync(reviewFile(home), 'utf8')).review;
+}
+
+async function continueReview(app) {
+  await waitFor(() => app.execute(`return !!document.querySelector('.continue')`), { what: 'the review on offer' });
+  const summary = await app.text('.continue .summary');
+  await clickText(app, '.continue button', 'Continue review');
+  await waitFor(() => app.execute(`return document.querySelectorAll('figure.page .mark').length > 0`), {
+    what: 'the marks back on the pages',
+  });
+  return summary;
+}
+
+describe('a review kept across runs', () => {
+  test('comes back whole, and a file changed on disk is flagged and refused until opened again', async () => {
+    const home = freshHome();
+    let before;
+    let sample;
+    const first = await App.start({ home });
+    try {
+      await clickText(first, '.welcome button', 'Try it on a sample document');
+      await waitFor(() => first.execute(`return !!document.querySelector('${FIRST_SSN}')`), {
+        what: 'the scan of the sample',
+        timeout: 30000,
+      });
+      sample = await first.execute(`return document.querySelector('.files .name').title`);
+      await first.click(FIRST_SSN); // one hit off
+      await first.drag('figure.page[data-page="0"] .surface', [40, 600], [300, 640]); // a box of our own
+      await first.click('[role="tab"]:nth-child(2)');
+      await first.execute(`
+        const set = (label, value) => {
+          const input = [...document.querySelectorAll('fieldset label')].find((l) => l.textContent.trim().startsWith(label)).querySelector('input');
+          input.value = value;
+          input.dispatchEvent(new Event('input', { bubbles: true }));
+        };
+        set('Prefix', 'REV-'); set('Start at', '41'); set('Digits', '4');
+        return null;`);
+      await first.click('[role="tab"]:nth-child(1)');
+      // Saved within about a second of the last change.
+      await waitFor(() => savedReview(home)?.bates.prefix === 'REV-' && savedReview(home).bates.start === 41, {
+        what: 'the review saved',
+      });
+      before = await shown(first);
+      assert.equal(before.range, 'REV-0041 – REV-0042');
+      assert.ok(before.hits.some((h) => h.endsWith(' off')), JSON.stringify(before.hits));
+      assert.ok(before.marks[0].some((m) => m.startsWith('Redacted true')), JSON.stringify(before.marks));
+    } finally {
+      await first.close();
+    }
+
+    // Started again with the same home: the review is offered and comes back as it was.
+    const second = await App.start({ home });
+    try {
+      const on = before.hits.filter((h) => h.endsWith(' on')).length + before.marks[0].filter((m) => m.startsWith('Redacted')).length;
+      assert.match(await continueReview(second), new RegExp(`^1 file · 2 pages · ${on} redactions · saved \\d+ \\w{3} \\d\\d:\\d\\d$`));
+      await waitFor(async () => (await shown(second)).hits.length === before.hits.length, { what: 'the hit list' });
+      assert.deepEqual(await shown(second), before);
+    } finally {
+      await second.close();
+    }
+
+    // The sample changes on disk: its row says so and production refuses it by name.
+    appendFileSync(sample, '\n% changed after the review\n');
+    const third = await App.start({ home });
+    try {
+      await continueReview(third);
+      assert.equal(await third.text('.files .warning'), 'changed since review');
+      assert.deepEqual((await shown(third)).marks, before.marks); // its marks are kept
+      await third.click('button[title="Produce (Ctrl Enter)"]');
+      const refusal = await third.text('[role="dialog"] .refused');
+      assert.match(refusal, /^Quillmarch sample\.pdf changed since the review was saved\./);
+      assert.equal(await third.execute(`return document.querySelector('[role="dialog"] footer button.primary').disabled`), true);
+      await third.click('[role="dialog"] button[aria-label="Close"]');
+
+      // Opened again, it is checked and may be produced.
+      await clickText(third, '.files button', 'Open again');
+      await waitFor(() => third.execute(`return !document.querySelector('.files .warning')`), { what: 'the warning gone' });
+      await third.click('button[title="Produce (Ctrl Enter)"]');
+      assert.equal(await third.execute(`return document.querySelector('[role="dialog"] .refused')`), null);
+      assert.equal(await third.execute(`return document.querySelector('[role="dialog"] footer button.primary').disabled`), false);
+    } finally {
+      await third.close();
+    }
+  });
+});
 
 const privacyLine = (app) =>
   waitFor(

@@ -1,4 +1,5 @@
 import { OUTSIDE_SHELL, inShell, post } from './bridge';
+import type { LoadedReview, ReviewRecord, SavedReview } from './review';
 import type { DocInfo, Hit, Job, Report, Settings, Word } from './types';
 
 // Sends one backend command; rejects with the backend's message.
@@ -27,6 +28,10 @@ export const api = {
   setOutputRoot: (path: string) => invokeCommand<string>('set_output_root', { path }),
   history: () => invokeCommand<Report[]>('history'),
   forgetProduction: (folder: string) => invokeCommand<Report[]>('forget_production', { folder }),
+  // Without a path, the review saves go to now.
+  loadReview: (path?: string) =>
+    invokeCommand<LoadedReview | null>('load_review', path === undefined ? {} : { path }),
+  saveReview: (review: ReviewRecord, path: string) => invokeCommand<SavedReview>('save_review', { review, path }),
   samplePdf: () => invokeCommand<string>('sample_pdf'),
   settings: () => invokeCommand<Settings>('settings'),
   setSettings: (values: { telemetry: boolean }) => invokeCommand<null>('set_settings', values),

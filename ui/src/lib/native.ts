@@ -28,6 +28,13 @@ export async function openInSystem(path: string): Promise<void> {
   if (inShell()) await native<null>('open_in_system', { path });
 }
 
+// A review file to open, or the file to save the review as (the picker
+// offers the review extension and asks before replacing a file).
+export async function pickReviewFile(purpose: 'open' | 'save'): Promise<string | null> {
+  if (!inShell()) return purpose === 'open' ? '/demo/Matter.quillmarch' : '/demo/Saved.quillmarch';
+  return native<string | null>('pick_review_file', { purpose });
+}
+
 // The PDF paths the program was started with, once.
 export async function launchFiles(): Promise<string[]> {
   if (!inShell()) return [];

@@ -21,8 +21,8 @@ export interface ProducedDoc {
 
 export class Production {
   phase = $state<ProductionPhase>('confirm');
-  progress = $state<ProgressEvent | null>(null);
-  report = $state<Report | null>(null);
+  progress = $state.raw<ProgressEvent | null>(null);
+  report = $state.raw<Report | null>(null);
   error = $state('');
   #stopAsked = false;
 
@@ -41,9 +41,10 @@ export class Production {
     this.progress = null;
     const stop = this.backend.onProgress((event) => (this.progress = event));
     try {
-      this.report = await this.backend.produce(job);
+      const report = await this.backend.produce(job);
+      this.report = report;
       this.phase = 'done';
-      return this.report;
+      return report;
     } catch (error) {
       const message = errorText(error);
       // Only a stop the user asked for reads as cancelled; any other

@@ -21,6 +21,10 @@ export interface DocInfo {
   scanned: boolean;
 }
 
+// How a document's file stands against the fingerprint it was reviewed
+// with: the same bytes, other bytes, no file, or a file that cannot be read.
+export type DocStatus = 'ok' | 'changed' | 'missing' | 'unreadable';
+
 // A word on a page: its text and its rectangle.
 export interface Word {
   t: string;

@@ -8,7 +8,8 @@ import { batesLabel, labelRange, normaliseBates } from './bates';
 import { hitContext } from './hitContext';
 import { aboutFile, errorText } from './messages';
 import { lastSegment } from './progress';
-import type { Bates, DocInfo, Hit, HitContext, Job, PageSize, Rect, Report, Word } from './types';
+import { DocEntry, type Mark, type MarkSource } from './docEntry.svelte';
+import type { Bates, DocInfo, Hit, HitContext, Job, Rect, Report, Word } from './types';
 import {
   batesDefaults,
   bucketCount,
@@ -19,46 +20,7 @@ import {
   type OutputPrefs,
 } from './vocabulary';
 
-export type MarkSource = 'manual' | 'word' | 'auto';
-
-// A mark is never changed in place: a change replaces it (and the list
-// holding it), so lists of thousands stay plain arrays the views read
-// without a proxy in between, and an undo entry is the old list itself.
-export interface Mark {
-  readonly id: number;
-  page: number;
-  rects: Rect[];
-  label: string;
-  source: MarkSource;
-  text?: string;
-  on: boolean;
-  kind?: string;
-  conf?: number;
-  context?: HitContext;
-}
-
-export class DocEntry implements DocInfo {
-  readonly path: string;
-  readonly name: string;
-  readonly bytes: number;
-  readonly sha256: string;
-  readonly pages: PageSize[];
-  readonly scanned: boolean;
-  marks = $state.raw<readonly Mark[]>([]);
-  scannedAt = $state<number | undefined>(undefined);
-  // The last change to this document's marks that was undone replaced them
-  // with a scan's hits: the tab says so rather than that nothing was found.
-  scanUndone = $state(false);
-
-  constructor(info: DocInfo) {
-    this.path = info.path;
-    this.name = info.name;
-    this.bytes = info.bytes;
-    this.sha256 = info.sha256;
-    this.pages = info.pages;
-    this.scanned = info.scanned;
-  }
-}
+export { DocEntry, type Mark, type MarkSource } from './docEntry.svelte';
 
 // What a change replaced in one document, kept to put it back: an undo
 // entry holds the state before the change, a redo entry the state after.
@@ -120,6 +82,8 @@ function snapshot(doc: DocEntry, change: UndoEntry['change']): UndoEntry {
 export class Workspace {
   docs = $state<DocEntry[]>([]);
   #current = $state(0);
+  // The page of the current document that fills most of the view.
+  page = $state(0);
   selected = $state<number | null>(null);
   tool = $state<'box' | 'word'>('box');
   label = $state('Redacted');
@@ -146,6 +110,9 @@ export class Workspace {
   // The current document's marks by page, so each page finds its own at once.
   pageMarks = $derived(marksByPage(this.doc?.marks ?? []));
   totalPages = $derived(this.docs.reduce((sum, d) => sum + d.pages.length, 0));
+  // Documents whose file is not as it was reviewed: a production must wait
+  // until each is opened again.
+  unchecked = $derived(this.docs.filter((d) => d.status !== 'ok'));
   activeMarks = $derived(
     this.docs.reduce((sum, d) => sum + d.marks.filter((m) => m.on).length, 0),
   );
@@ -282,8 +249,59 @@ export class Workspace {
   remove(index: number): void {
     if (index < 0 || index >= this.docs.length) return;
     const [gone] = this.docs.splice(index, 1);
-    for (const key of this.#words.keys()) if (key.startsWith(`${gone.path}\n`)) this.#words.delete(key);
+    this.#forgetWords(gone.path);
     if (this.current >= this.docs.length) this.current = Math.max(this.docs.length - 1, 0);
+  }
+
+  // Opens a document's file again, as it is now, keeping its marks: the
+  // user has seen that it changed and decides what they still cover. Marks
+  // on pages the file no longer has cannot be kept. Answers whether it opened.
+  async reopen(index: number): Promise<boolean> {
+    const old = this.docs[index];
+    if (!old) return false;
+    let info: DocInfo;
+    try {
+      info = await this.backend.docInfo(old.path);
+    } catch (error) {
+      this.error = aboutFile(old.name, errorText(error));
+      return false;
+    }
+    const at = this.docs.indexOf(old);
+    if (at < 0) return false; // removed meanwhile
+    const fresh = new DocEntry(info);
+    const kept = old.marks.filter((m) => m.page < info.pages.length);
+    fresh.marks = kept;
+    fresh.scannedAt = old.scannedAt;
+    const lost = old.marks.length - kept.length;
+    if (lost > 0) {
+      this.error = `${fresh.name}: ${lost} ${lost === 1 ? 'mark was' : 'marks were'} on pages the file no longer has and ${lost === 1 ? 'is' : 'are'} gone.`;
+    }
+    // Steps taken on the old file could put marks back on pages it lost.
+    this.undoStack = this.undoStack.filter((e) => e.path !== old.path);
+    this.redoStack = this.redoStack.filter((e) => e.path !== old.path);
+    this.#countSteps();
+    this.#forgetWords(old.path);
+    this.docs[at] = fresh;
+    return true;
+  }
+
+  // Replaces every document at once, as a review brought back does; nothing
+  // done before can be undone into it.
+  replaceAll(docs: DocEntry[], current: number): void {
+    this.docs = docs;
+    this.#current = Math.min(Math.max(current, 0), Math.max(docs.length - 1, 0));
+    this.reveal = null;
+    this.selected = null;
+    this.page = 0;
+    this.undoStack = [];
+    this.redoStack = [];
+    this.#countSteps();
+    this.#words.clear();
+    this.#contexts.clear();
+  }
+
+  #forgetWords(path: string): void {
+    for (const key of this.#words.keys()) if (key.startsWith(`${path}\n`)) this.#words.delete(key);
   }
 
   move(from: number, to: number): void {
@@ -373,9 +391,18 @@ export class Workspace {
     doc.marks = doc.marks.map((m) => (m.source === 'auto' && m.on !== on && filter(m) ? { ...m, on } : m));
   }
 
+  // A fresh number for a mark made outside this class, as a review brings back.
+  markId(): number {
+    return this.#nextMarkId++;
+  }
+
+  showPage(page: number): void {
+    if (this.doc) this.reveal = { path: this.doc.path, page, n: this.#revealCount++ };
+  }
+
   show(mark: Mark): void {
     this.selected = mark.id;
-    if (this.doc) this.reveal = { path: this.doc.path, page: mark.page, n: this.#revealCount++ };
+    this.showPage(mark.page);
   }
 
   // --- words ---------------------------------------------------------------

@@ -1,0 +1,194 @@
+// The review as the backend keeps it between runs: every document with its
+// fingerprint and marks, the Redact tab's choices, the numbering and output
+// settings, and where the user was. The backend checks every member, so
+// what is sent here is only ever what a production would accept.
+import { DocEntry, type Mark, type MarkSource } from './docEntry.svelte';
+import type { Bates, DocStatus, PageSize, Rect } from './types';
+import { normaliseOutput } from './vocabulary';
+import type { Workspace } from './workspace.svelte';
+
+export interface ReviewMark {
+  page: number;
+  rects: Rect[];
+  label: string;
+  source: MarkSource;
+  on: boolean;
+  text?: string; // 'word' and 'auto'
+  kind?: string; // 'auto'
+  conf?: number; // 'auto'
+}
+
+export interface ReviewDoc {
+  path: string;
+  sha256: string;
+  bytes: number;
+  pages: PageSize[];
+  scanned: boolean;
+  scanned_at?: number;
+  marks: ReviewMark[];
+}
+
+export interface ReviewRecord {
+  documents: ReviewDoc[];
+  current: { document: number; page: number };
+  redact: { kinds: string[]; terms: string };
+  bates: Bates;
+  output: { name_by_bates: boolean; dpi: number };
+}
+
+// A document as load_review answers it: checked against its file.
+export interface LoadedDoc extends ReviewDoc {
+  name: string;
+  status: DocStatus;
+  problem?: string;
+}
+
+export interface LoadedReview {
+  path: string; // the review file it was read from
+  saved: string; // when it was saved, as an ISO 8601 time in UTC
+  summary: { documents: number; pages: number; redactions: number };
+  review: Omit<ReviewRecord, 'documents'> & { documents: LoadedDoc[] };
+}
+
+export interface SavedReview {
+  path: string;
+  saved: string;
+}
+
+// What a file the user names for a review ends in; the review kept beside
+// the settings is not such a file.
+export const REVIEW_EXTENSION = '.quillmarch';
+
+export function isNamedReview(path: string): boolean {
+  return path.toLowerCase().endsWith(REVIEW_EXTENSION) && path.length > REVIEW_EXTENSION.length;
+}
+
+function markRecord(mark: Mark): ReviewMark {
+  const record: ReviewMark = {
+    page: mark.page,
+    rects: mark.rects,
+    label: mark.label,
+    source: mark.source,
+    on: mark.on,
+  };
+  if (mark.source !== 'manual') record.text = mark.text ?? '';
+  if (mark.source === 'auto') {
+    record.kind = mark.kind ?? 'term';
+    record.conf = mark.conf ?? 0;
+  }
+  return record;
+}
+
+function docRecord(doc: DocEntry): ReviewDoc {
+  const record: ReviewDoc = {
+    path: doc.path,
+    sha256: doc.sha256,
+    bytes: doc.bytes,
+    pages: doc.pages,
+    scanned: doc.scanned,
+    marks: doc.marks.map(markRecord),
+  };
+  if (doc.scannedAt !== undefined) record.scanned_at = Math.trunc(doc.scannedAt);
+  return record;
+}
+
+// The review of the workspace as it stands.
+export function reviewOf(ws: Workspace): ReviewRecord {
+  const doc = ws.doc;
+  return {
+    documents: ws.docs.map(docRecord),
+    current: doc
+      ? { document: ws.current, page: Math.min(Math.max(ws.page, 0), doc.pages.length - 1) }
+      : { document: 0, page: 0 },
+    redact: { kinds: [...new Set(ws.kinds)], terms: ws.terms },
+    bates: { ...ws.numbering },
+    output: { name_by_bates: ws.output.nameByBates, dpi: ws.output.dpi },
+  };
+}
+
+function markFrom(record: ReviewMark, id: number): Mark {
+  const mark: Mark = {
+    id,
+    page: record.page,
+    rects: record.rects,
+    label: record.label,
+    source: record.source,
+    on: record.on,
+  };
+  if (record.text !== undefined) mark.text = record.text;
+  if (record.kind !== undefined) mark.kind = record.kind;
+  if (record.conf !== undefined) mark.conf = record.conf;
+  return mark;
+}
+
+function docFrom(record: LoadedDoc, ws: Workspace): DocEntry {
+  const doc = new DocEntry(record);
+  doc.marks = record.marks.map((m) => markFrom(m, ws.markId()));
+  doc.scannedAt = record.scanned_at;
+  doc.status = record.status;
+  doc.problem = record.problem ?? '';
+  return doc;
+}
+
+// Puts a review brought back into the workspace, in place of what was there.
+export function restoreReview(ws: Workspace, loaded: LoadedReview): void {
+  const { review } = loaded;
+  ws.replaceAll(
+    review.documents.map((d) => docFrom(d, ws)),
+    review.current.document,
+  );
+  ws.kinds = [...review.redact.kinds];
+  ws.terms = review.redact.terms;
+  ws.bates = { ...review.bates };
+  ws.output = normaliseOutput({ nameByBates: review.output.name_by_bates, dpi: review.output.dpi });
+  if (review.current.page > 0) ws.showPage(review.current.page);
+}
+
+const MONTHS = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec'];
+
+// "14 Dec 17:02" in local time; the year only when it is not this year's.
+export function savedTime(iso: string, now: Date = new Date()): string {
+  const at = new Date(iso);
+  if (Number.isNaN(at.getTime())) return '';
+  const two = (n: number) => String(n).padStart(2, '0');
+  const year = at.getFullYear() === now.getFullYear() ? '' : ` ${at.getFullYear()}`;
+  return `${at.getDate()} ${MONTHS[at.getMonth()]}${year} ${two(at.getHours())}:${two(at.getMinutes())}`;
+}
+
+function counted(n: number, one: string, many: string): string {
+  return `${n} ${n === 1 ? one : many}`;
+}
+
+// "7 files · 146 pages · 23 redactions · saved 14 Dec 17:02"
+export function summaryLine(loaded: LoadedReview, now: Date = new Date()): string {
+  const { documents, pages, redactions } = loaded.summary;
+  const parts = [
+    counted(documents, 'file', 'files'),
+    counted(pages, 'page', 'pages'),
+    counted(redactions, 'redaction', 'redactions'),
+  ];
+  const when = savedTime(loaded.saved, now);
+  if (when) parts.push(`saved ${when}`);
+  return parts.join(' · ');
+}
+
+// What a document's row says when its file is not as it was reviewed.
+export const statusWords: Record<Exclude<DocStatus, 'ok'>, string> = {
+  changed: 'changed since review',
+  missing: 'missing',
+  unreadable: 'cannot be read',
+};
+
+// Why a production cannot include the document yet, naming it.
+export function refusalOf(doc: { name: string; path: string; status: DocStatus; problem?: string }): string {
+  switch (doc.status) {
+    case 'changed':
+      return `${doc.name} changed since the review was saved. Open it again from its row to check its redactions before producing.`;
+    case 'missing':
+      return `${doc.name} is missing: nothing is at ${doc.path} now. Put it back and open it again from its row, or remove it.`;
+    case 'unreadable':
+      return `${doc.name} cannot be read${doc.problem ? ` (${doc.problem})` : ''}. Open it again from its row once it can be, or remove it.`;
+    default:
+      return '';
+  }
+}

@@ -1,0 +1,158 @@
+// Keeps the review on disk while the user works: offers the last one at
+// start, saves about a second after each change, and follows a file the
+// user names for it.
+import { untrack } from 'svelte';
+import { errorText } from './messages';
+import {
+  isNamedReview,
+  restoreReview,
+  reviewOf,
+  type LoadedReview,
+  type ReviewRecord,
+  type SavedReview,
+} from './review';
+import type { Workspace } from './workspace.svelte';
+
+export interface ReviewBackend {
+  // The review saves go to now (path absent), or the one in `path`; null
+  // when there is none.
+  loadReview(path?: string): Promise<LoadedReview | null>;
+  // `path` '' is the review kept beside the settings, else a named file.
+  saveReview(review: ReviewRecord, path: string): Promise<SavedReview>;
+  pickReviewFile(purpose: 'open' | 'save'): Promise<string | null>;
+}
+
+export const AUTOSAVE_DELAY_MS = 1000;
+
+// Deciding: the last review is on offer and nothing has been changed, so
+// nothing is written. Keeping: every change is saved to `target`.
+type Mode = 'deciding' | 'keeping';
+
+export class ReviewKeeper {
+  // The last review, while the start screen offers to continue it.
+  offered = $state.raw<LoadedReview | null>(null);
+  looking = $state(true);
+  // Where saves go: '' for the review beside the settings, else a named file.
+  target = $state('');
+  saved = $state.raw<SavedReview | null>(null);
+  saveError = $state('');
+
+  #mode: Mode = 'deciding';
+  #lastText = '';
+  #timer: ReturnType<typeof setTimeout> | null = null;
+  #saving: Promise<void> = Promise.resolve();
+
+  constructor(
+    private ws: Workspace,
+    private backend: ReviewBackend,
+    private delayMs = AUTOSAVE_DELAY_MS,
+  ) {
+    this.#lastText = JSON.stringify(reviewOf(ws));
+  }
+
+  // Follows every change of the workspace that the review holds; answers
+  // the function that stops following.
+  watch(): () => void {
+    let first = true;
+    return $effect.root(() => {
+      $effect(() => {
+        reviewOf(this.ws); // reads everything a review holds
+        if (first) {
+          first = false;
+          return;
+        }
+        untrack(() => this.#changed());
+      });
+    });
+  }
+
+  async lookForReview(): Promise<void> {
+    try {
+      const found = await this.backend.loadReview();
+      // Files opened meanwhile started a new review.
+      if (found && found.review.documents.length > 0 && this.#mode === 'deciding') {
+        this.offered = found;
+      }
+    } catch (error) {
+      this.ws.fail(error);
+    } finally {
+      this.looking = false;
+    }
+  }
+
+  continueReview(): void {
+    if (this.offered) this.#adopt(this.offered);
+  }
+
+  // The last review stays on disk until the first change of the new one.
+  startNew(): void {
+    this.#keep('');
+    this.offered = null;
+  }
+
+  async saveAs(): Promise<void> {
+    try {
+      const path = await this.backend.pickReviewFile('save');
+      if (!path) return;
+      this.#keep(path);
+      this.#lastText = '';
+      await this.flush();
+    } catch (error) {
+      this.ws.fail(error);
+    }
+  }
+
+  async open(): Promise<void> {
+    try {
+      const path = await this.backend.pickReviewFile('open');
+      if (!path) return;
+      await this.flush(); // the review being left is kept first
+      const loaded = await this.backend.loadReview(path);
+      if (loaded) this.#adopt(loaded);
+    } catch (error) {
+      this.ws.fail(error);
+    }
+  }
+
+  // Saves now what a pending save would, after any save under way.
+  flush(): Promise<void> {
+    if (this.#timer !== null) clearTimeout(this.#timer);
+    this.#timer = null;
+    this.#saving = this.#saving.then(() => this.#save());
+    return this.#saving;
+  }
+
+  #changed(): void {
+    if (this.#mode === 'deciding') this.startNew();
+    if (this.#timer !== null) clearTimeout(this.#timer);
+    this.#timer = setTimeout(() => void this.flush(), this.delayMs);
+  }
+
+  async #save(): Promise<void> {
+    if (this.#mode !== 'keeping') return;
+    const record = reviewOf(this.ws);
+    const text = JSON.stringify(record);
+    if (text === this.#lastText) return;
+    try {
+      this.saved = await this.backend.saveReview(record, this.target);
+      this.#lastText = text;
+      this.saveError = '';
+    } catch (error) {
+      // Tried again with the next change; the header says it is not saved.
+      this.saveError = errorText(error);
+    }
+  }
+
+  #keep(target: string): void {
+    this.#mode = 'keeping';
+    this.target = target;
+  }
+
+  #adopt(loaded: LoadedReview): void {
+    restoreReview(this.ws, loaded);
+    this.#keep(isNamedReview(loaded.path) ? loaded.path : '');
+    this.saved = { path: loaded.path, saved: loaded.saved };
+    this.offered = null;
+    this.#lastText = JSON.stringify(reviewOf(this.ws));
+  }
+}
