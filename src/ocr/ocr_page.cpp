@@ -11,10 +11,12 @@
 namespace qm::ocr {
 namespace {
 
-// The most pixels a page is read with. A letter page at 300 dpi has 8.4
-// million; pages far larger than that are read at a lower resolution
-// rather than with gigabytes of image and minutes of recognition.
-constexpr std::int64_t kMaxOcrPixels = std::int64_t{1} << 25;
+// The most pixels a page is read with: twice a letter page at 300 dpi, so
+// A3 still reads at about 295 dpi. The recogniser keeps several copies of
+// the image, so a page as large as a PDF allows, read at full resolution,
+// would take gigabytes of an engine's memory; it is read at lower
+// resolution instead (the recogniser then sees its real resolution).
+constexpr std::int64_t kMaxOcrPixels = std::int64_t{1} << 24;
 
 std::int64_t pixels(pdf::PixelSize size) {
   return static_cast<std::int64_t>(size.width) * size.height;

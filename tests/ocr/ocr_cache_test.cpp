@@ -64,6 +64,16 @@ bool same(const RecognizedPage& a, const RecognizedPage& b) {
   return true;
 }
 
+// The threads of this process.
+int thread_count() {
+  int count = 0;
+  for (const auto& entry : fs::directory_iterator("/proc/self/task")) {
+    (void)entry;
+    ++count;
+  }
+  return count;
+}
+
 std::string read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
@@ -310,9 +320,14 @@ TEST(OcrCache, ASecondLookIsServedFromTheCacheAndADamagedEntryIsReplaced) {
   fs::path entry = options.cache_folder / entry_file_name(key);
 
   std::uint64_t before = recognition_count();
+  int threads = thread_count();
   auto first = ocr_page(document, 0, options);
   ASSERT_TRUE(first) << first.error();
   EXPECT_EQ(recognition_count(), before + 1);
+  // The recogniser ran on this thread alone: its parallel loops would have
+  // left a pool of spinning threads behind. Only the process's first
+  // reading can show it (this suite runs before the others that read).
+  if (before == 0) EXPECT_LE(thread_count(), threads);
   ASSERT_TRUE(fs::exists(entry));
   std::vector<std::string> words;
   for (const pdf::Word& word : *first) words.push_back(word.text);

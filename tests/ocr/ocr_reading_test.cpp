@@ -148,6 +148,26 @@ TEST(OcrReading, ABlankPageReadsAsNoWords) {
   EXPECT_TRUE(words->empty());
 }
 
+TEST(OcrReading, PagesOfExtremeSizesReadWithoutFailing) {
+  // The largest page a PDF allows is read at a lower resolution rather than
+  // as a gigapixel image; pages a few points wide give the recogniser almost
+  // nothing to look at.
+  struct Case {
+    float width;
+    float height;
+  } cases[] = {{14400, 14400}, {100, 14400}, {3, 3}, {1, 1}};
+  for (const Case& c : cases) {
+    auto path = files().folder / "extreme.pdf";
+    testing::write_file(
+        path,
+        testing::build_pdf({{.width = c.width, .height = c.height, .full_page_image = true}}));
+    auto document = pdf::Document::open(path.string()).value();
+    auto words = ocr_page(document, 0, uncached());
+    ASSERT_TRUE(words) << c.width << " x " << c.height << ": " << words.error();
+    EXPECT_TRUE(words->empty()) << c.width << " x " << c.height;
+  }
+}
+
 TEST(OcrReading, RefusesUnusableLanguagesResolutionsAndPages) {
   auto document = pdf::Document::open(files().scanned).value();
   struct Case {
