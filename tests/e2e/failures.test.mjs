@@ -16,7 +16,7 @@ test('a locked PDF and a bad pattern show their messages in the error bar', asyn
   const toast = () => app.execute(`return document.querySelector('.toast')?.innerText.trim() ?? ''`);
   try {
     const shown = await waitFor(toast, { what: 'the error bar' });
-    assert.equal(shown, 'This PDF is password-protected. Remove the password and open it again.');
+    assert.equal(shown, 'locked.pdf: This PDF is password-protected. Remove the password and open it again.');
     // The other file of the batch still opened.
     assert.equal(await app.execute(`return document.querySelector('.viewer .name')?.textContent`), 'example.pdf');
     const appeared = Date.now();
