@@ -67,6 +67,7 @@ Json to_json(const Settings& settings) {
   out["telemetry"] = settings.telemetry;
   out["version"] = QUILLMARCH_VERSION;
   out["kinds"] = std::move(kinds);
+  out["telemetry_configured"] = settings.telemetry_configured;
   return out;
 }
 
@@ -90,7 +91,6 @@ Result<Report> report_from_json(const Json& value) {
 }
 
 Result<State> state_from_json(const Json& value) {
-  out["telemetry_configured"] = settings.telemetry_configured;
   FieldReader fields(value, "state");
   State state;
   state.install_id = fields.string("install_id");
