@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "ocr/recognizer.h"
+#include "ocr/language.h"
+#include "ocr/page_image.h"
 #include "pdf/fingerprint.h"
 #include "util/json.h"
 #include "util/unicode.h"

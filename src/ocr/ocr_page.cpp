@@ -1,7 +1,9 @@
 #include <cmath>
 
+#include "ocr/language.h"
 #include "ocr/ocr.h"
 #include "ocr/ocr_text.h"
+#include "ocr/page_image.h"
 #include "ocr/shared_recognizer.h"
 #include "pdf/engine_error.h"
 #include "pdf/handles.h"
@@ -89,8 +91,10 @@ Result<bool> page_needs_ocr(const pdf::Page& page) {
 Result<pdf::PageText> ocr_page_text(const pdf::Document& document, int index,
                                     const OcrOptions& options) {
   if (auto checked = check_options(options); !checked) return fail(checked.error());
+  auto version = recognizer_version();
+  if (!version) return fail(version.error());
   std::optional<OcrCache> cache;
-  CacheKey key{options.file_sha256, index, options.dpi, options.language, recognizer_version()};
+  CacheKey key{options.file_sha256, index, options.dpi, options.language, *version};
   if (!options.file_sha256.empty()) cache.emplace(options.cache_folder);
 
   if (cache) {

@@ -13,13 +13,6 @@
 namespace qm::ocr {
 namespace {
 
-// A run of models joined by "+" stays short; the cap keeps file names short too.
-constexpr std::size_t kMaxLanguageLength = 64;
-
-bool model_name_char(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
-
 // The symbol's text as valid UTF-8 without white space, which a word may
 // not contain; empty when nothing is left.
 std::string clean_symbol(const char* text) {
@@ -87,28 +80,7 @@ std::vector<RecognizedWord> collect_words(tesseract::ResultIterator& it) {
 
 }  // namespace
 
-bool valid_language(std::string_view language) {
-  if (language.empty() || language.size() > kMaxLanguageLength) return false;
-  bool after_plus = true;  // a name may not start or end with "+", nor have "++"
-  for (char c : language) {
-    if (c == '+') {
-      if (after_plus) return false;
-      after_plus = true;
-    } else if (model_name_char(c)) {
-      after_plus = false;
-    } else {
-      return false;
-    }
-  }
-  return !after_plus;
-}
-
-Result<void> check_language(std::string_view language) {
-  if (valid_language(language)) return {};
-  return fail("\"" + valid_utf8(language) + "\" is not the name of a text recognition model.");
-}
-
-std::string recognizer_version() {
+std::string tesseract_version() {
   return tesseract::TessBaseAPI::Version();
 }
 
@@ -118,7 +90,6 @@ void Recognizer::ApiDeleter::operator()(tesseract::TessBaseAPI* api) const {
 }
 
 Result<std::unique_ptr<Recognizer>> Recognizer::create(std::string_view language) {
-  if (auto checked = check_language(language); !checked) return fail(checked.error());
   keep_recognition_single_threaded();
   std::unique_ptr<tesseract::TessBaseAPI, ApiDeleter> api(new tesseract::TessBaseAPI());
   // The recogniser's diagnostics would otherwise go to standard error,

@@ -5,18 +5,23 @@
 #include <string_view>
 #include <vector>
 
-#include "ocr/recognizer.h"
+#include "ocr/page_image.h"
+#include "ocr/recognized_page.h"
 #include "util/result.h"
 
 namespace qm::ocr {
 
-// The process's one recogniser. It is made on first use, kept for the
-// process's life, and made again only when another language is asked for.
-// Callers on several threads take turns: each engine process reads one page
-// at a time, and the engines share the cores between them.
+// The process's one recogniser. Its module is loaded when first needed; the
+// recogniser is made on first use, kept for the process's life, and made
+// again only when another language is asked for. Callers on several threads
+// take turns: each engine process reads one page at a time, and the engines
+// share the cores between them.
 
 // Reads one page image with the model for `language`.
 Result<RecognizedPage> recognize(const RgbaView& image, int dpi, std::string_view language);
+
+// The recogniser's version, which decides what it reads; it keys the cache.
+Result<std::string> recognizer_version();
 
 // How many page images this process has handed to the recogniser.
 std::uint64_t recognition_count();

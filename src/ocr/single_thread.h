@@ -6,13 +6,12 @@ namespace qm::ocr {
 // OpenMP worker threads spin while they wait, which on two cores makes a
 // page several times slower and starves the other engines.
 //
-// The OpenMP runtime reads OMP_THREAD_LIMIT once, when it is loaded at
-// process start, so setting the variable here comes too late for this
-// process: an engine process should be started with OMP_THREAD_LIMIT=1 in
-// its environment. This sets it for the processes this one starts, and
-// turns parallel regions off for the calling thread, which holds whatever
-// environment the process got. Call it on the thread that runs recognition,
-// before each run: the setting belongs to the thread.
+// The OpenMP runtime reads OMP_THREAD_LIMIT once, when it is loaded: the
+// module loader sets the variable to 1 before loading the recogniser, and
+// an engine process started with it set needs nothing more. This covers a
+// runtime that was loaded earlier with another limit: it turns parallel
+// regions off for the calling thread. The setting belongs to the thread, so
+// call it on the thread that runs recognition, before each run.
 void keep_recognition_single_threaded();
 
 }  // namespace qm::ocr

@@ -10,7 +10,6 @@
 
 #include "fixtures/pdf_writer.h"
 #include "ocr/ocr.h"
-#include "ocr/recognizer.h"
 #include "ocr/scan_fixture.h"
 #include "ocr/shared_recognizer.h"
 #include "pdf/fingerprint.h"
@@ -23,7 +22,7 @@ namespace fs = std::filesystem;
 const std::string kSha(64, 'a');
 
 CacheKey key_for(int page) {
-  return {kSha, page, 300, "eng", recognizer_version()};
+  return {kSha, page, 300, "eng", "5.3.0"};
 }
 
 // A small reading with every feature of the format: two lines, a cluster
@@ -316,7 +315,7 @@ TEST(OcrCache, ASecondLookIsServedFromTheCacheAndADamagedEntryIsReplaced) {
   OcrOptions options;
   options.cache_folder = folder / "cache";
   options.file_sha256 = pdf::sha256_hex(scanned);
-  CacheKey key{options.file_sha256, 0, options.dpi, options.language, recognizer_version()};
+  CacheKey key{options.file_sha256, 0, options.dpi, options.language, recognizer_version().value()};
   fs::path entry = options.cache_folder / entry_file_name(key);
 
   std::uint64_t before = recognition_count();
