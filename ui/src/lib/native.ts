@@ -56,3 +56,8 @@ export function onFileDrop(
 export function onProduceProgress(handler: (event: ProgressEvent) => void): () => void {
   return listen('produce-progress', (payload) => handler(payload as ProgressEvent));
 }
+
+// The window is about to close: the last chance to send what must be kept.
+export function onWindowClosing(handler: () => void): () => void {
+  return listen('window-closing', () => handler());
+}

@@ -44,6 +44,7 @@ export class Production {
       const report = await this.backend.produce(job);
       this.report = report;
       this.phase = 'done';
+      this.error = ''; // a stop that could not be made no longer matters
       return report;
     } catch (error) {
       const message = errorText(error);

@@ -101,7 +101,7 @@ describe('cancelling a production', () => {
     expect(d.production.error).toBe('The production could not be stopped: Unknown command cancel_production');
     d.finish(report);
     await running;
-    expect(d.production.phase).toBe('done');
+    expect([d.production.phase, d.production.error]).toEqual(['done', '']);
   });
 
   test.each([

@@ -105,12 +105,23 @@ export class ReviewKeeper {
   async open(): Promise<void> {
     try {
       const path = await this.backend.pickReviewFile('open');
-      if (!path) return;
-      await this.flush(); // the review being left is kept first
-      const loaded = await this.backend.loadReview(path);
-      if (loaded) this.#adopt(loaded);
+      if (path) await this.openFile(path);
     } catch (error) {
       this.ws.fail(error);
+    }
+  }
+
+  // Opens a review file in place of the review in hand, which is saved
+  // first. Answers whether it opened.
+  async openFile(path: string): Promise<boolean> {
+    try {
+      await this.flush();
+      const loaded = await this.backend.loadReview(path);
+      if (loaded) this.#adopt(loaded);
+      return loaded !== null;
+    } catch (error) {
+      this.ws.fail(error);
+      return false;
     }
   }
 

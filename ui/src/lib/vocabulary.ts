@@ -22,6 +22,7 @@ export const kindNames: Record<string, string> = {
   dob: 'Dates of birth',
   date: 'All dates',
   address: 'Street addresses',
+  covered: 'Covered-up text',
   term: 'Search terms',
 };
 
