@@ -102,6 +102,17 @@ describe('a review saved and brought back', () => {
     expect([record.documents, record.current]).toEqual([[], { document: 0, page: 0 }]);
   });
 
+  test.each([
+    ['past the last page', 2, 7, 1],
+    ['before the first', 2, -3, 0],
+    ['in a document of no pages', 0, 4, 0],
+  ])('a page in view %s is saved as one the document has', async (_, pages, page, saved) => {
+    const ws = new Workspace(fakeBackend({ docInfo: async (path) => docInfo(path, pages) }), memoryStorage());
+    await ws.add(['/m/a.pdf']);
+    ws.page = page;
+    expect(reviewOf(ws).current).toEqual({ document: 0, page: saved });
+  });
+
   test('a missing or changed document comes back with its marks and its warning', async () => {
     const record = reviewOf(await worked(['/m/a.pdf', '/m/b.pdf', '/m/c.pdf']));
     const back = new Workspace(fakeBackend(), memoryStorage());

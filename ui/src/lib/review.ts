@@ -98,7 +98,7 @@ export function reviewOf(ws: Workspace): ReviewRecord {
   return {
     documents: ws.docs.map(docRecord),
     current: doc
-      ? { document: ws.current, page: Math.min(Math.max(ws.page, 0), doc.pages.length - 1) }
+      ? { document: ws.current, page: Math.max(Math.min(ws.page, doc.pages.length - 1), 0) }
       : { document: 0, page: 0 },
     redact: { kinds: [...new Set(ws.kinds)], terms: ws.terms },
     bates: { ...ws.numbering },
