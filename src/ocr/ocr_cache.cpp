@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "pdf/source_file.h"
 #include "platform/known_folders.h"
 #include "util/atomic_file.h"
 #include "util/os_error.h"
@@ -31,23 +32,9 @@ std::optional<fs::path> absolute_variable(const char* name) {
   return fs::path(value);
 }
 
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 // The whole file when it is a regular file of at most `limit` bytes. A
 // special file placed at the entry's name never blocks the reader.
-std::optional<std::string> read_small_file(const FileDescriptor& opened, std::size_t limit) {
+std::optional<std::string> read_small_file(const pdf::UniqueFd& opened, std::size_t limit) {
   struct stat info {};
   if (opened.get() < 0 || ::fstat(opened.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
       info.st_size < 0 || static_cast<std::uintmax_t>(info.st_size) > limit) {
@@ -95,7 +82,7 @@ fs::path default_cache_folder() {
 std::optional<RecognizedPage> OcrCache::load(const CacheKey& key) const {
   if (!usable_key(key)) return std::nullopt;
   fs::path path = folder_ / entry_file_name(key);
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+  pdf::UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
   auto bytes = read_small_file(file, kMaxEntryBytes);
   if (!bytes) return std::nullopt;
   auto page = decode_entry(*bytes, key);

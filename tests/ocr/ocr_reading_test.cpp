@@ -1,11 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "detect/scan.h"
 #include "fixtures/pdf_writer.h"
+#include "fixtures/process.h"
 #include "ocr/detector_hits.h"
 #include "ocr/ocr.h"
 #include "ocr/scan_fixture.h"
 #include "ocr/shared_recognizer.h"
+#include "pdf/invisible_text.h"
 #include "pdf/page_commands.h"
+#include "pdf/render.h"
+#include "pdf/save.h"
 
 namespace qm::ocr {
 namespace {
@@ -115,6 +122,46 @@ TEST(OcrReading, ARotatedScanReadsUprightWordsInTheirDisplayedPlaces) {
   EXPECT_GE(recall(files().truth, *words), 0.98) << ::testing::PrintToString(texts(*words));
 }
 
+// The scan with its own reading laid on it as invisible text, as production
+// makes a scanned page searchable.
+std::string searchable_scan() {
+  auto document = pdf::Document::open(files().scanned).value();
+  auto page = document.load_page(0).value();
+  pdf::InvisibleText layer(document.handle());
+  EXPECT_TRUE(layer.add(page.handle(), pdf::split_words(scan_reading())));
+  EXPECT_TRUE(pdf::engine().call(&pdf::EngineApi::FPDFPage_GenerateContent, page.handle()));
+  auto path = files().folder / "searchable.pdf";
+  testing::write_file(path, pdf::save_document(document.handle()).value());
+  return path.string();
+}
+
+TEST(OcrReading, AScanMadeSearchableWithItsReadingIsFoundByTheScanAndLooksUnchanged) {
+  std::string searchable = searchable_scan();
+  auto expected = detect::scan(files().text, {"ssn", "email"}, {"Jane Doe"});
+  auto found = detect::scan(searchable, {"ssn", "email"}, {"Jane Doe"});
+  ASSERT_TRUE(expected) << expected.error();
+  ASSERT_TRUE(found) << found.error();
+  ASSERT_EQ(found->size(), 5u);  // two of each, and the term
+  ASSERT_EQ(found->size(), expected->size());
+  for (std::size_t i = 0; i < expected->size(); ++i) {
+    EXPECT_EQ((*found)[i].kind, (*expected)[i].kind);
+    EXPECT_EQ((*found)[i].text, (*expected)[i].text);
+    EXPECT_TRUE(overlap((*found)[i].rects.at(0), (*expected)[i].rects.at(0))) << (*found)[i].text;
+  }
+
+  auto pdftotext = testing::run_process({"pdftotext", searchable, "-"});
+  EXPECT_NE(pdftotext.out.find("Employee SSN 123-45-6789 was recorded"), std::string::npos)
+      << pdftotext.out;
+
+  auto before = pdf::Document::open(files().scanned).value();
+  auto after = pdf::Document::open(searchable).value();
+  auto picture = pdf::render_page(before.load_page(0).value(), 612).value();
+  auto layered = pdf::render_page(after.load_page(0).value(), 612).value();
+  EXPECT_EQ(std::memcmp(picture.pixels.get(), layered.pixels.get(),
+                        static_cast<std::size_t>(picture.stride) * picture.height),
+            0);
+}
+
 TEST(OcrReading, OnlyPagesWithoutCharactersNeedReading) {
   auto blank = files().folder / "blank.pdf";
   testing::write_file(blank, testing::build_pdf({{}}));
@@ -128,8 +175,8 @@ TEST(OcrReading, OnlyPagesWithoutCharactersNeedReading) {
     std::string path;
     bool needs;
   } cases[] = {
-      {files().text, false},   {files().scanned, true},   {blank.string(), true},
-      {spaces.string(), true}, {stamped.string(), false},
+      {searchable_scan(), false}, {files().text, false},   {files().scanned, true},
+      {blank.string(), true},     {spaces.string(), true}, {stamped.string(), false},
   };
   for (const Case& c : cases) {
     auto document = pdf::Document::open(c.path).value();
