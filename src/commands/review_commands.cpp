@@ -34,6 +34,9 @@ Command save_review_command(std::shared_ptr<review::ReviewSession> session) {
             if (!value) return fail(value.error());
             auto review = review::review_from_json(*value);
             if (!review) return fail(args.invalid("review", review.error()));
+            if (auto absolute = review::check_absolute_paths(*review); !absolute) {
+              return fail(args.invalid("review", absolute.error()));
+            }
             auto target = target_from(args);
             if (!target) return fail(target.error());
             return [session, &store = *context.store, review = std::move(*review),

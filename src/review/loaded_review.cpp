@@ -6,9 +6,12 @@
 
 namespace qm::review {
 
-LoadedReview loaded_from(const std::filesystem::path& file, SavedReview saved) {
+Result<LoadedReview> loaded_from(const std::filesystem::path& file, SavedReview saved) {
   LoadedReview loaded{
       file, std::move(saved.saved), resolved_from(std::move(saved.review), file), {}};
+  if (auto distinct = check_distinct_paths(loaded.review); !distinct) {
+    return fail(distinct.error());
+  }
   for (const Document& document : loaded.review.documents) {
     loaded.checks.push_back(check_document(document.path, document.sha256));
   }

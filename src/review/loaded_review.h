@@ -20,8 +20,10 @@ struct LoadedReview {
 };
 
 // Resolves the stored paths against `file` and checks every document's
-// bytes, one after another; this reads every byte of every document.
-LoadedReview loaded_from(const std::filesystem::path& file, SavedReview saved);
+// bytes, one after another; this reads every byte of every document. Two
+// stored paths that name the same place ("a.pdf" and "/matter/a.pdf")
+// refuse the review, as the same path twice does.
+Result<LoadedReview> loaded_from(const std::filesystem::path& file, SavedReview saved);
 
 // load_review's answer:
 //   {"path": the review file,

@@ -14,6 +14,7 @@
 #include "util/atomic_file.h"
 #include "util/json_fields.h"
 #include "util/os_error.h"
+#include "util/unicode.h"
 
 namespace qm::review {
 namespace {
@@ -120,7 +121,8 @@ ReviewFileRead read_review_file(const std::filesystem::path& path) {
   } else if (auto text = read_capped(file.get()); !text) {
     read.problem = text.error();
   } else if (auto content = content_from(*text); !content) {
-    read.problem = content.error();
+    // The parser quotes what it stopped at, which may be any bytes.
+    read.problem = valid_utf8(content.error());
   } else {
     read.condition = state::FileCondition::Usable;
     read.content = std::move(*content);

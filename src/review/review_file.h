@@ -31,7 +31,7 @@
 // the object is unusable.
 namespace qm::review {
 
-// Far beyond any honest review (a hundred thousand marks fit); a larger
+// Far beyond any honest review (some ninety thousand scan hits fit); a larger
 // file is unusable, and a larger review is refused before it is written,
 // so that no save produces a file that cannot be read back.
 inline constexpr std::uintmax_t kReviewFileCap = 16 * 1024 * 1024;

@@ -1,5 +1,8 @@
 #include "review/review_paths.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "util/unicode.h"
 
 namespace qm::review {
@@ -7,6 +10,14 @@ namespace {
 
 std::filesystem::path folder_of(const std::filesystem::path& review_file) {
   return review_file.parent_path().lexically_normal();
+}
+
+// File choosers and other systems may give the extension in capitals.
+bool has_review_extension(std::string_view name) {
+  auto tail = name.substr(name.size() - kReviewExtension.size());
+  return std::equal(tail.begin(), tail.end(), kReviewExtension.begin(), [](char a, char b) {
+    return std::tolower(static_cast<unsigned char>(a)) == b;
+  });
 }
 
 }  // namespace
@@ -18,8 +29,7 @@ std::filesystem::path default_review_file(const std::filesystem::path& state_fil
 Result<void> check_review_file_name(std::string_view path) {
   std::filesystem::path file(path);
   std::string name = file.filename().string();
-  if (file.is_absolute() && name.size() > kReviewExtension.size() &&
-      name.ends_with(kReviewExtension)) {
+  if (file.is_absolute() && name.size() > kReviewExtension.size() && has_review_extension(name)) {
     return {};
   }
   return fail("a review file must be an absolute path ending in " + std::string(kReviewExtension) +
@@ -30,14 +40,23 @@ bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
   return a.lexically_normal() == b.lexically_normal();
 }
 
+Result<void> check_absolute_paths(const Review& review) {
+  for (std::size_t at = 0; at < review.documents.size(); ++at) {
+    const std::string& path = review.documents[at].path;
+    if (!std::filesystem::path(path).is_absolute()) {
+      return fail("document " + std::to_string(at + 1) +
+                  " `path`: expected an absolute path, found " +
+                  to_compact(Json(valid_utf8(path))));
+    }
+  }
+  return {};
+}
+
 std::string stored_path(const std::string& document, const std::filesystem::path& review_file) {
-  std::error_code error;
-  std::filesystem::path absolute = std::filesystem::absolute(document, error);
-  if (error) return document;
   std::filesystem::path below =
-      absolute.lexically_normal().lexically_relative(folder_of(review_file));
+      std::filesystem::path(document).lexically_normal().lexically_relative(folder_of(review_file));
   bool is_below = !below.empty() && below != "." && *below.begin() != "..";
-  return is_below ? below.string() : absolute.string();
+  return is_below ? below.string() : document;
 }
 
 std::string resolved_path(const std::string& stored, const std::filesystem::path& review_file) {

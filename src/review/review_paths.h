@@ -17,7 +17,7 @@ inline constexpr std::string_view kReviewExtension = ".quillmarch";
 std::filesystem::path default_review_file(const std::filesystem::path& state_file);
 
 // A file a review may be saved as: an absolute path whose name ends in
-// kReviewExtension after at least one other character. The error reads
+// kReviewExtension, in any case, after at least one other character. The error reads
 // "a review file must be an absolute path ending in .quillmarch: {path}".
 Result<void> check_review_file_name(std::string_view path);
 
@@ -25,12 +25,17 @@ Result<void> check_review_file_name(std::string_view path);
 // removing "." and ".." components), never through the file system.
 bool same_file(const std::filesystem::path& a, const std::filesystem::path& b);
 
-// A review file stores a document's path relative to the file's folder
-// when the document sits below that folder, so that a matter folder holding
-// both can be moved or shared; any other path is stored absolute. A relative
-// document path is first taken from the working folder, as every command
-// takes it. Symbolic links are not followed: "below" is decided on the
-// paths as written.
+// Every document path is absolute, as a review sent to be saved must have
+// them: a relative one would be read from whichever folder the program
+// happened to start in. The error reads "document 2 `path`: expected an
+// absolute path, found \"a.pdf\"".
+Result<void> check_absolute_paths(const Review& review);
+
+// A review file stores a document's (absolute) path relative to the file's
+// folder when the document sits below that folder, so that a matter folder
+// holding both can be moved or shared; any other path is stored as it is.
+// Symbolic links are not followed: "below" is decided on the paths as
+// written.
 std::string stored_path(const std::string& document, const std::filesystem::path& review_file);
 
 // The absolute path a stored one names: a relative one is taken from the

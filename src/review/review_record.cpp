@@ -166,9 +166,9 @@ Document read_document(const Json& value, std::size_t number, FieldReader& outer
     // The fingerprint and labels follow the production's own rules.
     produce::JobDoc checked{document.path, {}, document.sha256};
     for (const Mark& mark : document.marks) checked.redactions.push_back({0, {}, mark.label});
-    if (auto valid = produce::check_job({.docs = {std::move(checked)}}); !valid) {
-      fields.fail_with(what + ": " + valid.error());
-    }
+    produce::Job job;
+    job.docs.push_back(std::move(checked));
+    if (auto valid = produce::check_job(job); !valid) fields.fail_with(what + ": " + valid.error());
   }
   if (!fields.ok()) outer.fail_with(fields.error());
   return document;
@@ -239,7 +239,9 @@ produce::Bates read_bates(const Json& value, FieldReader& outer) {
   bates.legend = fields.string("legend");
   // A review keeps only numbering a production accepts.
   if (fields.ok()) {
-    if (auto valid = produce::check_job({.bates = bates}); !valid) fields.fail_with(valid.error());
+    produce::Job job;
+    job.bates = bates;
+    if (auto valid = produce::check_job(job); !valid) fields.fail_with(valid.error());
   }
   if (!fields.ok()) outer.fail_with(fields.error());
   return bates;
@@ -250,17 +252,6 @@ OutputSettings read_output(const Json& value, FieldReader& outer) {
   OutputSettings output{fields.boolean("name_by_bates"), fields.u16("dpi")};
   if (!fields.ok()) outer.fail_with(fields.error());
   return output;
-}
-
-void refuse_repeated_paths(const std::vector<Document>& documents, FieldReader& fields) {
-  std::set<std::string_view> seen;
-  for (std::size_t at = 0; at < documents.size(); ++at) {
-    if (!seen.insert(documents[at].path).second) {
-      refuse(fields, "document " + std::to_string(at + 1), "path",
-             as_json_text(documents[at].path) + " is listed twice");
-      return;
-    }
-  }
 }
 
 Json to_json(const pdf::PageSize& size) {
@@ -313,7 +304,9 @@ Result<Review> review_from_json(const Json& value) {
       review.documents.push_back(read_document((*documents)[at], at + 1, fields));
     }
   }
-  if (fields.ok()) refuse_repeated_paths(review.documents, fields);
+  if (fields.ok()) {
+    if (auto distinct = check_distinct_paths(review); !distinct) fields.fail_with(distinct.error());
+  }
   if (const Json* current = fields.member("current")) {
     review.current = read_position(*current, review.documents, fields);
   }
@@ -341,6 +334,18 @@ Json to_json(const Review& review) {
       {"size", bates.size},       {"margin", bates.margin}, {"legend", bates.legend}};
   out["output"] = {{"name_by_bates", review.output.name_by_bates}, {"dpi", review.output.dpi}};
   return out;
+}
+
+Result<void> check_distinct_paths(const Review& review) {
+  std::set<std::string_view> seen;
+  for (std::size_t at = 0; at < review.documents.size(); ++at) {
+    const std::string& path = review.documents[at].path;
+    if (!seen.insert(path).second) {
+      return fail("document " + std::to_string(at + 1) + " `path`: " + as_json_text(path) +
+                  " is listed twice");
+    }
+  }
+  return {};
 }
 
 std::size_t redaction_count(const Review& review) {

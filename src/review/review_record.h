@@ -124,6 +124,10 @@ Result<Review> review_from_json(const Json& value);
 // The REVIEW object, members in the order above.
 Json to_json(const Review& review);
 
+// No document path occurs twice; also checked by review_from_json. The
+// error reads "document 2 `path`: \"/m/a.pdf\" is listed twice".
+Result<void> check_distinct_paths(const Review& review);
+
 // Marks switched on across all documents: the redactions a production of
 // the review would burn in.
 std::size_t redaction_count(const Review& review);

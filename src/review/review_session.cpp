@@ -123,11 +123,12 @@ Result<std::optional<LoadedReview>> ReviewSession::load(const std::filesystem::p
     }
   }
   // Checking the documents reads all their bytes: no lock is held for it.
-  LoadedReview loaded = loaded_from(file, std::move(saved));
+  auto loaded = loaded_from(file, std::move(saved));
+  if (!loaded) return fail("Cannot open the review " + shown(file) + ": " + loaded.error() + ".");
   std::scoped_lock guard(mutex_);
   use(default_file, file);
   if (followed_note) noted_ = file;
-  return std::optional{std::move(loaded)};
+  return std::optional{std::move(*loaded)};
 }
 
 Result<ReviewSession::Saved> ReviewSession::save(const std::filesystem::path& default_file,

@@ -188,7 +188,7 @@ TEST_F(ReviewCommands, EachDocumentSaysWhetherItsFileStillHoldsTheReviewedBytes)
 
 TEST_F(ReviewCommands, ANamedReviewIsFollowedByLaterSavesAndAtTheNextStart) {
   auto matter = folder / "Matters" / "Acme";
-  auto named = matter / "acme.quillmarch";
+  auto named = matter / "Acme.QuillMarch";  // as some file choosers give it
   Json review = review_of({document_at(matter / "Exhibits" / "a.pdf", 2),
                            document_at(folder / "elsewhere" / "b.pdf", 1)});
   Json saved = save(review, named.string());
@@ -219,17 +219,17 @@ TEST_F(ReviewCommands, ANamedReviewIsFollowedByLaterSavesAndAtTheNextStart) {
   std::filesystem::create_directories(moved.parent_path());
   std::filesystem::rename(matter, moved);
   restart();
-  loaded = load((moved / "acme.quillmarch").string());
+  loaded = load((moved / "Acme.QuillMarch").string());
   ASSERT_TRUE(loaded.is_object()) << loaded;
   EXPECT_EQ(loaded["review"]["documents"][0]["path"], (moved / "Exhibits" / "a.pdf").string());
   EXPECT_EQ(loaded["review"]["documents"][0]["status"], "ok");
   EXPECT_EQ(loaded["review"]["documents"][1]["status"], "ok");
 
   // Starting a new review goes back to the default file; the named one stays.
-  std::string kept = read(moved / "acme.quillmarch");
+  std::string kept = read(moved / "Acme.QuillMarch");
   EXPECT_EQ(save(review_of(Json::array()), "")["path"], default_file.string());
   EXPECT_EQ(save(review_of(Json::array()))["path"], default_file.string());
-  EXPECT_EQ(read(moved / "acme.quillmarch"), kept);
+  EXPECT_EQ(read(moved / "Acme.QuillMarch"), kept);
   EXPECT_EQ(load()["summary"]["documents"], 0);
 }
 
@@ -288,7 +288,22 @@ TEST_F(ReviewCommands, ANamedFileThatHoldsNoReviewIsRefusedAndLeftAlone) {
   EXPECT_EQ(load((folder / "none.quillmarch").string()),
             "error: Cannot open the review " + (folder / "none.quillmarch").string() +
                 ": No such file or directory (os error 2).");
+  // Two stored paths for one place, as only a hand-made file can hold.
+  auto twice = folder / "Matters" / "twice.quillmarch";
+  ASSERT_TRUE(save(review_of({document_at(folder / "Matters" / "a.pdf", 1),
+                              document_at(folder / "Matters" / "b.pdf", 1)}),
+                   twice.string())
+                  .is_object());
+  auto file = *parse_json(read(twice));
+  ASSERT_EQ(file["review"]["documents"][0]["path"], "a.pdf");
+  file["review"]["documents"][1]["path"] = (folder / "Matters" / "a.pdf").string();
+  write_file(twice, to_compact(file));
+  EXPECT_EQ(load(twice.string()),
+            "error: Cannot open the review " + twice.string() + ": document 2 `path`: \"" +
+                (folder / "Matters" / "a.pdf").string() + "\" is listed twice.");
+
   // The default file still takes the saves.
+  ASSERT_EQ(save(review_of(Json::array()), "")["path"], default_file.string());
   EXPECT_EQ(save(review_of(Json::array()))["path"], default_file.string());
 
   // The note of a named file that has gone leaves the default in use.
@@ -307,6 +322,8 @@ TEST_F(ReviewCommands, ArgumentsAreCheckedBeforeAnythingIsWritten) {
   Json review = review_of({document_at(folder / "a.pdf", 1)});
   Json damaged = review;
   damaged["documents"][0]["marks"][0]["page"] = 1;
+  Json relative = review;
+  relative["documents"][0]["path"] = "a.pdf";
   struct Case {
     std::string command;
     Json args;
@@ -321,6 +338,10 @@ TEST_F(ReviewCommands, ArgumentsAreCheckedBeforeAnythingIsWritten) {
        {{"review", damaged}},
        "error: invalid args `review` for command `save_review`: document 1, mark 1 `page`: "
        "expected below 1, found 1"},
+      {"save_review",
+       {{"review", relative}},
+       "error: invalid args `review` for command `save_review`: document 1 `path`: expected an "
+       "absolute path, found \"a.pdf\""},
       {"save_review",
        {{"review", "{}"}},
        "error: invalid args `review` for command `save_review`: review: expected an object, "

@@ -137,7 +137,7 @@ TEST_F(StateCommands, SettingsTellWhetherUsageCountsCanBeSentAtAll) {
 
 TEST_F(StateCommands, HistoryAndForgetAnswerTheHistory) {
   for (const char* folder : {"/out/A", "/out/B"}) {
-    store.insert_report({folder, "2026-12-14 10:00", {}, "l", "r", 0});
+    ASSERT_TRUE(store.insert_report({folder, "2026-12-14 10:00", {}, "l", "r", 0}));
   }
   EXPECT_EQ(json("history"),
             R"([{"folder":"/out/B","created":"2026-12-14 10:00","files":[],"log":"l",)"

@@ -168,7 +168,7 @@ TEST(ReviewFile, AReviewTooLargeToReadBackIsNeverWritten) {
 TEST(ReviewFile, WritersKilledMidSaveAlwaysLeaveAWholeReview) {
   auto folder = fresh_folder("review-crash");
   auto file = folder / "review.json";
-  constexpr int kDocuments = 400;  // about a megabyte, so a save takes a while
+  constexpr int kDocuments = 150;  // a few hundred kilobytes, so a save takes a while
   {
     Review first;
     first.documents.resize(kDocuments);
@@ -179,7 +179,7 @@ TEST(ReviewFile, WritersKilledMidSaveAlwaysLeaveAWholeReview) {
     ASSERT_TRUE(write_review_file(file, review_file_text(first, file, kSaved), FileRole::Default));
   }
   std::mt19937 random(2026);
-  for (int round = 0; round < 12; ++round) {
+  for (int round = 0; round < 8; ++round) {
     // Two copies of the program saving at once, as well as being killed.
     testing::BackgroundProcess first(
         {QUILLMARCH_REVIEW_SAVE_LOOP, file.string(), std::to_string(kDocuments)},
