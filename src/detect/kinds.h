@@ -5,9 +5,10 @@
 
 namespace qm::detect {
 
-// The kinds of personal data the scan can look for, in the order the page
-// offers them.
-inline constexpr std::array<std::string_view, 9> kKinds = {
-    "ssn", "email", "phone", "card", "account", "ein", "dob", "date", "address"};
+// The kinds the scan can look for, in the order the page offers them: the
+// nine kinds of personal data, then text that earlier redactions only
+// covered up.
+inline constexpr std::array<std::string_view, 10> kKinds = {
+    "ssn", "email", "phone", "card", "account", "ein", "dob", "date", "address", "covered"};
 
 }  // namespace qm::detect

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <iterator>
 #include <thread>
 
+#include "detect/covered_text.h"
 #include "detect/detectors.h"
 #include "detect/search_terms.h"
 #include "pdf/document.h"
@@ -99,14 +101,31 @@ std::vector<pdf::Rect> span_rects(const pdf::PageText& text, std::size_t start, 
 
 namespace {
 
+enum class CoveredText { Skip, Find };
+
 struct ScanPlan {
   std::vector<const Detector*> detectors;
+  CoveredText covered = CoveredText::Skip;
   std::vector<SearchTerm> terms;
 };
 
-// Appends the hits of one page, in the order the scan reports them.
-Result<void> match_page(const ScanPlan& plan, std::uint16_t page_number, const pdf::PageText& text,
-                        MatchScratch& scratch, std::vector<Hit>& hits) {
+CoveredText covered_text_wanted(const std::vector<std::string>& kinds) {
+  bool wanted = std::find(kinds.begin(), kinds.end(), kCoveredKind) != kinds.end();
+  return wanted ? CoveredText::Find : CoveredText::Skip;
+}
+
+struct ExtractedPage {
+  std::uint16_t number;
+  pdf::PageText text;
+  std::vector<Hit> covered;  // found while the page was loaded
+};
+
+// Appends the hits of one page, in the order the scan reports them:
+// detectors in table order, covered text, then the terms.
+Result<void> match_page(const ScanPlan& plan, ExtractedPage& page, MatchScratch& scratch,
+                        std::vector<Hit>& hits) {
+  const pdf::PageText& text = page.text;
+  std::uint16_t page_number = page.number;
   for (const Detector* detector : plan.detectors) {
     auto searched =
         for_each_match(detector->expression, text.text, scratch, [&](const Match& match) {
@@ -120,6 +139,7 @@ Result<void> match_page(const ScanPlan& plan, std::uint16_t page_number, const p
         });
     if (!searched) return fail(searched.error());
   }
+  std::move(page.covered.begin(), page.covered.end(), std::back_inserter(hits));
   for (const SearchTerm& term : plan.terms) {
     auto searched = for_each_match(term.expression, text.text, scratch, [&](const Match& match) {
       auto rects = span_rects(text, match.whole.start, match.whole.end);
@@ -135,11 +155,6 @@ Result<void> match_page(const ScanPlan& plan, std::uint16_t page_number, const p
   }
   return {};
 }
-
-struct ExtractedPage {
-  std::uint16_t number;
-  pdf::PageText text;
-};
 
 // Matches pages as the extracting thread hands them over, so expression
 // matching overlaps the engine's text extraction instead of following it.
@@ -171,7 +186,7 @@ class PageMatcher {
     try {
       MatchScratch scratch;
       while (auto page = queue_.pop()) {
-        auto matched = match_page(plan_, page->number, page->text, scratch, hits_);
+        auto matched = match_page(plan_, *page, scratch, hits_);
         if (!matched) {
           failure_ = matched.error();
           queue_.close();
@@ -198,7 +213,7 @@ Result<std::vector<Hit>> scan(const std::string& path, const std::vector<std::st
                               const std::vector<std::string>& terms) {
   auto prepared_terms = prepare_terms(terms);
   if (!prepared_terms) return fail(prepared_terms.error());
-  ScanPlan plan{select_detectors(kinds), std::move(*prepared_terms)};
+  ScanPlan plan{select_detectors(kinds), covered_text_wanted(kinds), std::move(*prepared_terms)};
 
   auto document = pdf::Document::open(path);
   if (!document) return fail(document.error());
@@ -213,7 +228,11 @@ Result<std::vector<Hit>> scan(const std::string& path, const std::vector<std::st
       extraction_failure = text.error();
       break;
     }
-    if (!matcher.hand_over({static_cast<std::uint16_t>(index), std::move(*text)})) break;
+    auto number = static_cast<std::uint16_t>(index);
+    // Covered text needs the page itself, so it is found here, where the page is loaded.
+    std::vector<Hit> covered;
+    if (plan.covered == CoveredText::Find) covered = find_covered_text(*page, *text, number);
+    if (!matcher.hand_over({number, std::move(*text), std::move(covered)})) break;
   }
   // Pages before a failed extraction were all matched first, so a matching
   // failure among them is the one a page-by-page walk would have met.

@@ -13,6 +13,7 @@ struct EngineForm;
 struct EngineFont;
 struct EnginePageObject;
 struct EngineAnnotation;
+struct EnginePageObjectMark;
 
 using FPDF_DOCUMENT = EngineDocument*;
 using FPDF_PAGE = EnginePage*;
@@ -22,6 +23,7 @@ using FPDF_FORMHANDLE = EngineForm*;
 using FPDF_FONT = EngineFont*;
 using FPDF_PAGEOBJECT = EnginePageObject*;
 using FPDF_ANNOTATION = EngineAnnotation*;
+using FPDF_PAGEOBJECTMARK = EnginePageObjectMark*;
 using FPDF_BOOL = int;
 using FPDF_DWORD = unsigned int;
 
@@ -65,11 +67,24 @@ struct FS_QUADPOINTSF {
   float x1, y1, x2, y2, x3, y3, x4, y4;
 };
 
+// The transformation (a b c d e f) of a page object.
+struct FS_MATRIX {
+  float a, b, c, d, e, f;
+};
+
+inline constexpr int kBitmapFormatGray = 1;
 inline constexpr int kBitmapFormatBgra = 4;
 inline constexpr int kRenderAnnotations = 0x01;
 inline constexpr int kRenderReverseByteOrder = 0x10;
 inline constexpr int kFontTrueType = 2;             // FPDFText_LoadFont's font type
 inline constexpr int kTextRenderModeInvisible = 3;  // neither filled nor stroked
+// FPDFPageObj_GetType's answers for the kinds of page object we look into.
+inline constexpr int kPageObjectText = 1;
+inline constexpr int kPageObjectPath = 2;
+inline constexpr int kPageObjectForm = 5;
+inline constexpr int kFillModeNone = 0;      // FPDFPath_GetDrawMode: the path is not filled
+inline constexpr int kFillModeNonZero = 2;   // filled by the non-zero winding rule
+inline constexpr int kAnnotationSquare = 5;  // FPDFPage_CreateAnnot's subtype of a square
 
 // X(name, return type, parameter list)
 #define QM_ENGINE_ENTRY_POINTS(X)                                                                \
@@ -133,7 +148,32 @@ inline constexpr int kTextRenderModeInvisible = 3;  // neither filled nor stroke
     (FPDF_PAGE, int, int, int, int, int, int, int, double*, double*))                            \
   X(FPDFText_LoadFont, FPDF_FONT,                                                                \
     (FPDF_DOCUMENT, const unsigned char*, unsigned int, int, FPDF_BOOL))                         \
-  X(FPDFTextObj_SetTextRenderMode, FPDF_BOOL, (FPDF_PAGEOBJECT, int))
+  X(FPDFTextObj_SetTextRenderMode, FPDF_BOOL, (FPDF_PAGEOBJECT, int))                            \
+  X(FPDFPage_CountObjects, int, (FPDF_PAGE))                                                     \
+  X(FPDFPage_GetObject, FPDF_PAGEOBJECT, (FPDF_PAGE, int))                                       \
+  X(FPDFPage_RemoveObject, FPDF_BOOL, (FPDF_PAGE, FPDF_PAGEOBJECT))                              \
+  X(FPDFPageObj_GetType, int, (FPDF_PAGEOBJECT))                                                 \
+  X(FPDFPageObj_GetBounds, FPDF_BOOL, (FPDF_PAGEOBJECT, float*, float*, float*, float*))         \
+  X(FPDFPageObj_GetMatrix, FPDF_BOOL, (FPDF_PAGEOBJECT, FS_MATRIX*))                             \
+  X(FPDFPageObj_GetFillColor, FPDF_BOOL,                                                         \
+    (FPDF_PAGEOBJECT, unsigned int*, unsigned int*, unsigned int*, unsigned int*))               \
+  X(FPDFPageObj_HasTransparency, FPDF_BOOL, (FPDF_PAGEOBJECT))                                   \
+  X(FPDFPath_GetDrawMode, FPDF_BOOL, (FPDF_PAGEOBJECT, int*, FPDF_BOOL*))                        \
+  X(FPDFPath_SetDrawMode, FPDF_BOOL, (FPDF_PAGEOBJECT, int, FPDF_BOOL))                          \
+  X(FPDFPageObj_CreateNewRect, FPDF_PAGEOBJECT, (float, float, float, float))                    \
+  X(FPDFFormObj_CountObjects, int, (FPDF_PAGEOBJECT))                                            \
+  X(FPDFFormObj_GetObject, FPDF_PAGEOBJECT, (FPDF_PAGEOBJECT, unsigned long))                    \
+  X(FPDFPageObj_AddMark, FPDF_PAGEOBJECTMARK, (FPDF_PAGEOBJECT, const char*))                    \
+  X(FPDFPageObj_CountMarks, int, (FPDF_PAGEOBJECT))                                              \
+  X(FPDFPageObj_GetMark, FPDF_PAGEOBJECTMARK, (FPDF_PAGEOBJECT, unsigned long))                  \
+  X(FPDFPageObjMark_GetName, FPDF_BOOL,                                                          \
+    (FPDF_PAGEOBJECTMARK, unsigned short*, unsigned long, unsigned long*))                       \
+  X(FPDFText_GetCharBox, FPDF_BOOL, (FPDF_TEXTPAGE, int, double*, double*, double*, double*))    \
+  X(FPDFText_GetTextObject, FPDF_PAGEOBJECT, (FPDF_TEXTPAGE, int))                               \
+  X(FPDFDoc_GetAttachmentCount, int, (FPDF_DOCUMENT))                                            \
+  X(FPDFDoc_GetJavaScriptActionCount, int, (FPDF_DOCUMENT))                                      \
+  X(FPDFPage_CreateAnnot, FPDF_ANNOTATION, (FPDF_PAGE, int))                                     \
+  X(FPDFAnnot_SetRect, FPDF_BOOL, (FPDF_ANNOTATION, const FS_RECTF*))
 
 struct EngineApi {
 #define QM_DECLARE_ENTRY_POINT(name, ret, params) ret(*name) params = nullptr;

@@ -1,71 +1,62 @@
 #include "pdf/page_text.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "pdf/engine_error.h"
 #include "pdf/handles.h"
+#include "pdf/marked_content.h"
+#include "pdf/page_device.h"
 #include "pdf/render.h"
 #include "util/unicode.h"
 
 namespace qm::pdf {
 namespace {
 
-constexpr float kDeviceUnitsPerPoint = 20.0f;
-
 bool is_scalar_value(char32_t c) {
   return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
 }
 
-// The virtual device the character boxes are measured on.
-struct Device {
-  int width;
-  int height;
-  float page_width;
-  float page_height;
-};
-
-// The box of character `index` in normalised coordinates, if it has a usable one.
-std::optional<Rect> char_box(const EngineApi& api, FPDF_PAGE page, FPDF_TEXTPAGE text, int index,
-                             const Device& device) {
+// The box of character `index` as displayed, if it has a usable one.
+std::optional<Rect> char_box(const EngineApi& api, FPDF_TEXTPAGE text, int index,
+                             const PageDevice& device) {
   FS_RECTF loose{};
   if (!api.FPDFText_GetLooseCharBox(text, index, &loose)) return std::nullopt;
+  return device.displayed(api, loose.left, loose.top, loose.right, loose.bottom);
+}
 
-  double left = std::min(loose.left, loose.right);
-  double right = std::max(loose.left, loose.right);
-  double top = std::max(loose.top, loose.bottom);
-  double bottom = std::min(loose.top, loose.bottom);
-
-  int ax = 0, ay = 0, bx = 0, by = 0;
-  if (!api.FPDF_PageToDevice(page, 0, 0, device.width, device.height, 0, left, top, &ax, &ay) ||
-      !api.FPDF_PageToDevice(page, 0, 0, device.width, device.height, 0, right, bottom, &bx, &by)) {
-    return std::nullopt;
+// Whether character `index` belongs to an artifact, asking the engine once
+// per text object: a run of characters usually shares one.
+class ArtifactLookup {
+ public:
+  bool operator()(const EngineApi& api, FPDF_TEXTPAGE text, int index) {
+    FPDF_PAGEOBJECT object = api.FPDFText_GetTextObject(text, index);
+    if (object != last_) {
+      last_ = object;
+      last_is_artifact_ = is_artifact(api, object);
+    }
+    return last_is_artifact_;
   }
 
-  float full_width = device.page_width * kDeviceUnitsPerPoint;
-  float full_height = device.page_height * kDeviceUnitsPerPoint;
-  float w = static_cast<float>(std::abs(ax - bx)) / full_width;
-  float h = static_cast<float>(std::abs(ay - by)) / full_height;
-  if (!(w > 0 && h > 0)) return std::nullopt;
-  return Rect{static_cast<float>(std::min(ax, bx)) / full_width,
-              static_cast<float>(std::min(ay, by)) / full_height, w, h};
-}
+ private:
+  FPDF_PAGEOBJECT last_ = nullptr;
+  bool last_is_artifact_ = false;
+};
 
 }  // namespace
 
 Result<PageText> page_text(const Page& page) {
-  const Engine& pdf = engine();
-  TextPageHandle text(pdf.call(&EngineApi::FPDFText_LoadPage, page.handle()));
-  if (!text) return fail(describe(EngineErrorKind::TextLayer));
+  return page_text(page.handle());
+}
 
-  Device device{};
-  device.page_width = page.width();
-  device.page_height = page.height();
-  device.width = round_to_int(device.page_width * kDeviceUnitsPerPoint);
-  device.height = round_to_int(device.page_height * kDeviceUnitsPerPoint);
+Result<PageText> page_text(FPDF_PAGE page, ArtifactMarks marks) {
+  const Engine& pdf = engine();
+  TextPageHandle text(pdf.call(&EngineApi::FPDFText_LoadPage, page));
+  if (!text) return fail(describe(EngineErrorKind::TextLayer));
 
   PageText result;
   pdf.locked([&](const EngineApi& api) {
+    PageDevice device = PageDevice::of(api, page);
+    ArtifactLookup artifact;
     int count = api.FPDFText_CountChars(text.get());
     result.chars.reserve(count > 0 ? static_cast<std::size_t>(count) : 0);
     result.text.reserve(result.chars.capacity());
@@ -75,12 +66,14 @@ Result<PageText> page_text(const Page& page) {
 
       TextChar entry;
       entry.offset = result.text.size();
+      entry.index = i;
       if (!is_white_space(c)) {
-        if (auto box = char_box(api, page.handle(), text.get(), i, device)) {
+        if (auto box = char_box(api, text.get(), i, device)) {
           entry.has_box = true;
           entry.box = *box;
         }
       }
+      if (marks == ArtifactMarks::Read) entry.artifact = artifact(api, text.get(), i);
       result.chars.push_back(entry);
       append_utf8(result.text, c);
     }

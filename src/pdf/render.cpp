@@ -1,5 +1,6 @@
 #include "pdf/render.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -71,34 +72,69 @@ int largest_fitting_width(float page_width, float page_height, int wanted) {
   return best > 0 && render_fits(render_size(page_width, page_height, best)) ? best : 0;
 }
 
-Result<RgbImage> render_page(const Page& page, int width) {
-  const Engine& pdf = engine();
-  PixelSize size = render_size(page.width(), page.height(), width);
-  if (!render_fits(size)) return fail(describe(EngineErrorKind::PageTooLarge));
+namespace {
 
+// Where the page lands on the picture: the whole page drawn `page_size`
+// pixels large with its top-left corner at `origin`, so a picture smaller
+// than the page shows only part of it.
+struct Placement {
+  int origin_x = 0;
+  int origin_y = 0;
+  PixelSize page_size;
+};
+
+Result<RgbImage> render_into(const Page& page, PixelSize picture_size, const Placement& at) {
+  const Engine& pdf = engine();
   // The engine draws straight into our buffer. With the reverse byte order
   // flag its BGRA layout comes out as R, G, B, A, which is RGB plus one
   // byte; the white fill makes every pixel opaque.
   RgbImage image;
   try {
-    image = RgbImage::allocate(size.width, size.height, 4);
+    image = RgbImage::allocate(picture_size.width, picture_size.height, 4);
   } catch (const std::bad_alloc&) {
     return fail(describe(EngineErrorKind::RenderFailed) + " (not enough memory)");
   }
-  BitmapHandle bitmap(pdf.call(&EngineApi::FPDFBitmap_CreateEx, size.width, size.height,
-                               kBitmapFormatBgra, image.pixels.get(), image.stride));
+  BitmapHandle bitmap(pdf.call(&EngineApi::FPDFBitmap_CreateEx, picture_size.width,
+                               picture_size.height, kBitmapFormatBgra, image.pixels.get(),
+                               image.stride));
   if (!bitmap) return fail(describe(EngineErrorKind::RenderFailed));
 
   constexpr int kFlags = kRenderAnnotations | kRenderReverseByteOrder;
-  pdf.call(&EngineApi::FPDFBitmap_FillRect, bitmap.get(), 0, 0, size.width, size.height,
-           0xFFFFFFFFu);
-  pdf.call(&EngineApi::FPDF_RenderPageBitmap, bitmap.get(), page.handle(), 0, 0, size.width,
-           size.height, 0, kFlags);
+  pdf.call(&EngineApi::FPDFBitmap_FillRect, bitmap.get(), 0, 0, picture_size.width,
+           picture_size.height, 0xFFFFFFFFu);
+  pdf.call(&EngineApi::FPDF_RenderPageBitmap, bitmap.get(), page.handle(), at.origin_x, at.origin_y,
+           at.page_size.width, at.page_size.height, 0, kFlags);
   if (FPDF_FORMHANDLE form = page.document().form()) {
-    pdf.call(&EngineApi::FPDF_FFLDraw, form, bitmap.get(), page.handle(), 0, 0, size.width,
-             size.height, 0, kFlags);
+    pdf.call(&EngineApi::FPDF_FFLDraw, form, bitmap.get(), page.handle(), at.origin_x, at.origin_y,
+             at.page_size.width, at.page_size.height, 0, kFlags);
   }
   return image;
+}
+
+// The pixel edge nearest `fraction` of `side` pixels, kept on the page.
+int edge(float fraction, int side) {
+  return std::clamp(round_to_int(fraction * static_cast<float>(side)), 0, side);
+}
+
+}  // namespace
+
+Result<RgbImage> render_page(const Page& page, int width) {
+  PixelSize size = render_size(page.width(), page.height(), width);
+  if (!render_fits(size)) return fail(describe(EngineErrorKind::PageTooLarge));
+  return render_into(page, size, Placement{0, 0, size});
+}
+
+Result<RgbImage> render_region(const Page& page, const Rect& region, float pixels_per_point) {
+  PixelSize whole{round_to_int(page.width() * pixels_per_point),
+                  round_to_int(page.height() * pixels_per_point)};
+  // The whole page's size only places it; the engine draws what the picture shows.
+  if (whole.width <= 0 || whole.height <= 0) return fail(describe(EngineErrorKind::PageTooLarge));
+  int left = edge(region.x, whole.width);
+  int top = edge(region.y, whole.height);
+  PixelSize part{edge(region.x + region.w, whole.width) - left,
+                 edge(region.y + region.h, whole.height) - top};
+  if (!render_fits(part)) return fail(describe(EngineErrorKind::PageTooLarge));
+  return render_into(page, part, Placement{-left, -top, whole});
 }
 
 }  // namespace qm::pdf

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "pdf/document.h"
+#include "pdf/rect.h"
 #include "util/result.h"
 
 namespace qm::pdf {
@@ -53,6 +54,12 @@ int largest_fitting_width(float page_width, float page_height, int wanted);
 // annotations and form fields. A size that does not fit fails with the
 // description of a page too large to render.
 Result<RgbImage> render_page(const Page& page, int width);
+
+// Renders the part of the page as displayed that `region` covers
+// (fractions of the page, clipped to it), at `pixels_per_point`, on white,
+// with its annotations and form fields. An empty region or one that does
+// not fit fails with the description of a page too large to render.
+Result<RgbImage> render_region(const Page& page, const Rect& region, float pixels_per_point);
 
 // Rounds half away from zero into int range: beyond it saturates, NaN is 0.
 int round_to_int(float value);

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "util/atomic_file.h"
 #include "util/file_write.h"
 #include "util/os_error.h"
 #include "util/unicode.h"
@@ -35,6 +36,15 @@ Result<void> place_incomplete_marker(const std::filesystem::path& folder) {
   // someone else, and removing it at the end would remove theirs.
   if (*placed == StagedFile::Placement::NameTaken) return failure(os_error_text(EEXIST));
   return {};
+}
+
+Result<void> record_incomplete_reason(const std::filesystem::path& folder,
+                                      std::string_view reason) {
+  std::string text(kMarkerText);
+  text += "\nWhat stopped it: ";
+  text += reason;
+  text += "\n";
+  return replace_file_atomically(marker_path(folder), text);
 }
 
 Result<void> remove_incomplete_marker(const std::filesystem::path& folder) {

@@ -57,10 +57,18 @@ Bates read_bates(const Json& value, FieldReader& outer) {
   return bates;
 }
 
+// Whether the record holds the optional member `key`, which its array form
+// holds at `position`.
+bool has_member(const Json& record, std::string_view key, std::size_t position) {
+  if (record.is_object()) return record.contains(key);
+  return record.is_array() && record.size() > position;
+}
+
 }  // namespace
 
 Result<Job> read_job(const Json& value) {
-  FieldReader fields(value, "job", {"docs", "bates", "out_dir", "name_by_bates", "dpi"});
+  FieldReader fields(value, "job",
+                     {"docs", "bates", "out_dir", "name_by_bates", "dpi", "searchable_redacted"});
   Job job;
   if (const Json* docs = fields.array("docs")) {
     for (const Json& doc : *docs) job.docs.push_back(read_doc(doc, fields));
@@ -69,6 +77,9 @@ Result<Job> read_job(const Json& value) {
   job.out_dir = fields.string("out_dir");
   job.name_by_bates = fields.boolean("name_by_bates");
   job.dpi = fields.u16("dpi");
+  if (has_member(value, "searchable_redacted", 5)) {
+    job.searchable_redacted = fields.boolean("searchable_redacted");
+  }
   if (!fields.ok()) return fail(fields.error());
   if (auto valid = check_job(job); !valid) return fail(valid.error());
   return job;

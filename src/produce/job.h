@@ -43,11 +43,15 @@ struct Job {
   std::string out_dir;
   bool name_by_bates = false;
   std::uint16_t dpi = 200;
+  // Keep the words outside the boxes of a flattened page as invisible,
+  // searchable text ("Keep searchable text on redacted pages").
+  bool searchable_redacted = true;
 };
 
 // Reads a job as the page sends it: every record as an object, or as an
 // array of its members in order, and checks it against the job limits
 // (check_job). The error is the reader's reason, naming the field.
+// "searchable_redacted" may be left out, and then is on.
 Result<Job> read_job(const Json& value);
 
 // The resolution flattened pages are rendered at: dpi limited to 100..600.

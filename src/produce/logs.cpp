@@ -44,11 +44,12 @@ std::string csv_row(std::span<const std::string> fields) {
 }
 
 void redaction_log_rows(std::string& log, std::span<const Redaction* const> redactions,
-                        std::string_view label, std::string_view source_name, int page_number) {
+                        std::string_view label, std::string_view source_name, int page_number,
+                        std::string_view note) {
   for (const Redaction* redaction : redactions) {
-    const std::string fields[] = {std::string(label), std::string(source_name),
-                                  std::to_string(page_number),
-                                  redaction->label.empty() ? "Redacted" : redaction->label};
+    const std::string fields[] = {
+        std::string(label), std::string(source_name), std::to_string(page_number),
+        redaction->label.empty() ? "Redacted" : redaction->label, std::string(note)};
     log += csv_row(fields);
   }
 }

@@ -14,7 +14,8 @@
 
 namespace qm::produce {
 
-inline constexpr const char* kRedactionLogHeader = "Bates Number,Source File,Source Page,Reason\n";
+inline constexpr const char* kRedactionLogHeader =
+    "Bates Number,Source File,Source Page,Reason,Note\n";
 
 // One CSV line: a field that begins with =, +, -, @, a tab or a carriage
 // return gets a leading ' so a spreadsheet shows it as text instead of
@@ -23,9 +24,12 @@ inline constexpr const char* kRedactionLogHeader = "Bates Number,Source File,Sou
 // ended by "\n".
 std::string csv_row(std::span<const std::string> fields);
 
-// Appends one redaction-log line per redaction of a page.
+// Appends one redaction-log line per redaction of a page; `note` says what
+// the reader must know of the page, such as a page left without searchable
+// text, and is mostly empty.
 void redaction_log_rows(std::string& log, std::span<const Redaction* const> redactions,
-                        std::string_view label, std::string_view source_name, int page_number);
+                        std::string_view label, std::string_view source_name, int page_number,
+                        std::string_view note = {});
 
 // The whole production log: its header, then one line per produced file.
 std::string production_log(std::span<const state::OutFile> files);

@@ -4,20 +4,25 @@
 #include <ctime>
 #include <filesystem>
 #include <limits>
+#include <optional>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "pdf/document.h"
 #include "produce/copy_page.h"
 #include "produce/finish_page.h"
+#include "produce/flattened_page.h"
 #include "produce/incomplete_marker.h"
 #include "produce/job_limits.h"
 #include "produce/logs.h"
 #include "produce/naming.h"
 #include "produce/new_file.h"
 #include "produce/output_document.h"
-#include "produce/raster_page.h"
+#include "produce/redacted_text.h"
 #include "produce/sources.h"
 #include "produce/stamp.h"
+#include "produce/verification.h"
 #include "scrub/scrub.h"
 #include "util/path_name.h"
 #include "util/unicode.h"
@@ -54,6 +59,7 @@ struct Run {
   const Job& job;
   const ProgressSink& progress;
   std::stop_token stop;
+  const FaultInjection& faults;
   std::filesystem::path folder;
   int dpi;
   std::uint32_t total_pages = 0;
@@ -69,7 +75,13 @@ struct Source {
   const pdf::Document& document;
   std::string name;  // for the redaction log and for messages
   std::vector<bool> redacted;
+  // What each flattened page hides, by page index, as they are built.
+  std::vector<std::pair<int, RedactedPage>> hidden{};
 };
+
+SearchableText searchable_text(const Job& job) {
+  return job.searchable_redacted ? SearchableText::Keep : SearchableText::Off;
+}
 
 // "{file name}, page {n}: {what failed}", so a failure deep in a long
 // production says where it happened.
@@ -94,23 +106,30 @@ int end_of_copied_run(const Source& source, int first, int end) {
   return last;
 }
 
-// A page built into the batch, and the note to send with its progress.
+// A page built into the batch, the note to send with its progress, and,
+// for a flattened page, what it hides and what became of its text.
 struct BuiltPage {
   pdf::PageHandle page;
   std::string note;
+  std::optional<RedactedPage> hidden{};
+  TextLayer layer = TextLayer::Off;
 };
 
 // Builds source page `index` into the batch: flattened when redacted,
 // otherwise copied, importing the whole run of copied pages it starts.
 Result<BuiltPage> build_page(const Run& run, const Source& source, const OutputDocument& batch,
-                             int index, int first, int end, int& imported_until,
-                             std::span<const Redaction* const> redactions) {
+                             pdf::InvisibleText& writer, int index, int first, int end,
+                             int& imported_until, std::span<const Redaction* const> redactions) {
   if (!redactions.empty()) {
-    auto raster = raster_page(batch, source.document, index, redactions, run.dpi);
-    if (!raster) return fail(raster.error());
+    auto flattened = flatten_redacted_page(batch, writer, source.document, index, redactions,
+                                           run.dpi, searchable_text(run.job));
+    if (!flattened) return fail(flattened.error());
     std::string note;
-    if (raster->dpi != run.dpi) note = lowered_dpi_note(source, index, raster->dpi, run.dpi);
-    return BuiltPage{std::move(raster->page), std::move(note)};
+    if (flattened->dpi != run.dpi) {
+      note = lowered_dpi_note(source, index, flattened->dpi, run.dpi);
+    }
+    return BuiltPage{std::move(flattened->page), std::move(note), std::move(flattened->redacted),
+                     flattened->layer};
   }
   if (index >= imported_until) {
     imported_until = end_of_copied_run(source, index, end);
@@ -123,15 +142,18 @@ Result<BuiltPage> build_page(const Run& run, const Source& source, const OutputD
 }
 
 // Builds source pages [first, end), numbers and logs them, and appends them to the output.
-Result<void> produce_batch(Run& run, const Source& source, int first, int end,
+Result<void> produce_batch(Run& run, Source& source, int first, int end,
                            const OutputDocument& output) {
   auto batch = OutputDocument::create();
   if (!batch) return fail(document_failure(source.name, batch.error()));
+  // Searchable text is written into the batch, whose pages carry it along.
+  pdf::InvisibleText writer(batch->handle());
   int imported_until = first;
   for (int index = first; index < end; ++index) {
     if (run.stop.stop_requested()) return fail(kCancelledMessage);
     auto redactions = redactions_of_page(source.doc, index);
-    auto built = build_page(run, source, *batch, index, first, end, imported_until, redactions);
+    auto built =
+        build_page(run, source, *batch, writer, index, first, end, imported_until, redactions);
     if (!built) return fail(page_failure(source, index, built.error()));
 
     std::string label = bates_label(run.job.bates, run.next_number);
@@ -144,8 +166,10 @@ Result<void> produce_batch(Run& run, const Source& source, int first, int end,
       return fail(page_failure(source, index, finished.error()));
     }
     built->page.reset();
+    if (built->hidden) source.hidden.emplace_back(index, std::move(*built->hidden));
 
-    redaction_log_rows(run.redaction_log, redactions, label, source.name, index + 1);
+    redaction_log_rows(run.redaction_log, redactions, label, source.name, index + 1,
+                       text_layer_note(built->layer));
     ++run.pages_finished;
     run.progress({run.document_index, run.job.docs.size(), run.pages_finished, run.total_pages,
                   std::move(built->note)});
@@ -157,8 +181,26 @@ Result<void> produce_batch(Run& run, const Source& source, int first, int end,
   return {};
 }
 
-Result<state::OutFile> produce_document(Run& run, const JobDoc& doc, const CountedSource& counted,
-                                        const std::string& name) {
+// A produced document's entry in the report, and what its file must hold.
+struct ProducedDocument {
+  state::OutFile file;
+  ExpectedFile expected;
+};
+
+std::uint32_t applied_redactions(const JobDoc& doc, int pages) {
+  return static_cast<std::uint32_t>(std::ranges::count_if(
+      doc.redactions, [&](const Redaction& redaction) { return redaction.page < pages; }));
+}
+
+// The source's author, creator and title; none when they cannot be read,
+// as from a source only the engine's repairs can open.
+std::vector<std::string> source_info_strings(const JobDoc& doc) {
+  auto strings = scrub::info_strings(doc.path);
+  return strings ? std::move(*strings) : std::vector<std::string>{};
+}
+
+Result<ProducedDocument> produce_document(Run& run, const JobDoc& doc, const CountedSource& counted,
+                                          const std::string& name) {
   if (run.stop.stop_requested()) return fail(kCancelledMessage);
   auto document = reopen_source(doc, counted);
   if (!document) return fail(document.error());
@@ -188,12 +230,14 @@ Result<state::OutFile> produce_document(Run& run, const JobDoc& doc, const Count
   // and fingerprinted.
   auto bytes = scrub::scrub_pdf(*saved);
   if (!bytes) return fail(document_failure(source_name, bytes.error()));
+  if (run.faults.before_fingerprint) run.faults.before_fingerprint(*bytes);
 
   auto path = write_new_file(run.folder, sanitize_file_name(name), "pdf", *bytes);
   if (!path) {
     return fail("Cannot write " + valid_utf8(path.error().path.string()) + ": " +
                 path.error().reason);
   }
+  if (run.faults.after_write) run.faults.after_write(*path);
 
   state::OutFile file;
   file.source = doc.path;
@@ -204,7 +248,15 @@ Result<state::OutFile> produce_document(Run& run, const JobDoc& doc, const Count
   file.redactions = static_cast<std::uint32_t>(doc.redactions.size());
   file.sha256 = sha256_hex(*bytes);
   ++run.document_index;
-  return file;
+
+  ExpectedFile expected;
+  expected.path = *path;
+  expected.sha256 = file.sha256;
+  expected.pages = pages;
+  expected.redactions = applied_redactions(doc, pages);
+  expected.source_strings = source_info_strings(doc);
+  expected.redacted_pages = std::move(source.hidden);
+  return ProducedDocument{std::move(file), std::move(expected)};
 }
 
 // Each document's file name, chosen now from the counted pages so a name
@@ -248,11 +300,35 @@ Result<Plan> plan_production(const Job& job, std::string_view folder_name, std::
   return Plan{std::move(*counted), std::move(*names)};
 }
 
+// Fills the folder: the documents, the logs, then the check of every file.
+Result<state::Report> produce_into(Run& run, const Plan& plan, state::Report report) {
+  std::vector<ExpectedFile> expected;
+  for (std::size_t i = 0; i < run.job.docs.size(); ++i) {
+    auto produced = produce_document(run, run.job.docs[i], plan.counted.sources[i], plan.names[i]);
+    if (!produced) return fail(produced.error());
+    report.files.push_back(std::move(produced->file));
+    expected.push_back(std::move(produced->expected));
+  }
+
+  auto log = write_log(run.folder, "Production log", production_log(report.files));
+  if (!log) return fail(log.error());
+  auto redaction_log = write_log(run.folder, "Redaction log", run.redaction_log);
+  if (!redaction_log) return fail(redaction_log.error());
+  report.log = std::move(*log);
+  report.redaction_log = std::move(*redaction_log);
+
+  auto verification = verify_production(expected, run.folder);
+  if (!verification) return fail(verification.error());
+  report.verification = std::move(*verification);
+  return report;
+}
+
 }  // namespace
 
 Result<state::Report> run_production(const Job& job, const ProgressSink& progress,
                                      std::stop_token stop,
-                                     std::chrono::system_clock::time_point started) {
+                                     std::chrono::system_clock::time_point started,
+                                     const FaultInjection& faults) {
   std::string folder_name = "Production " + local_time_text(started, "%Y-%m-%d %H%M");
   auto plan = plan_production(job, folder_name, stop);
   if (!plan) return fail(plan.error());
@@ -262,7 +338,7 @@ Result<state::Report> run_production(const Job& job, const ProgressSink& progres
   if (!folder) return fail(folder.error());
   if (auto marked = place_incomplete_marker(*folder); !marked) return fail(marked.error());
 
-  Run run{job, progress, stop, *folder, limited_dpi(job.dpi)};
+  Run run{job, progress, stop, faults, *folder, limited_dpi(job.dpi)};
   run.total_pages = static_cast<std::uint32_t>(plan->counted.total_pages);
   run.next_number = job.bates.start;
 
@@ -270,20 +346,15 @@ Result<state::Report> run_production(const Job& job, const ProgressSink& progres
   report.folder = valid_utf8(folder->string());
   report.created = local_time_text(started, "%Y-%m-%d %H:%M");
   report.pages = run.total_pages;
-  for (std::size_t i = 0; i < job.docs.size(); ++i) {
-    auto file = produce_document(run, job.docs[i], plan->counted.sources[i], plan->names[i]);
-    if (!file) return fail(file.error());
-    report.files.push_back(std::move(*file));
+  auto produced = produce_into(run, *plan, std::move(report));
+  if (!produced) {
+    // The marker stays and says why. Should that fail too, the marker's
+    // warning and the message still stand.
+    std::ignore = record_incomplete_reason(*folder, produced.error());
+    return fail(produced.error());
   }
-
-  auto log = write_log(*folder, "Production log", production_log(report.files));
-  if (!log) return fail(log.error());
-  auto redaction_log = write_log(*folder, "Redaction log", run.redaction_log);
-  if (!redaction_log) return fail(redaction_log.error());
-  report.log = std::move(*log);
-  report.redaction_log = std::move(*redaction_log);
   if (auto finished = remove_incomplete_marker(*folder); !finished) return fail(finished.error());
-  return report;
+  return produced;
 }
 
 }  // namespace qm::produce

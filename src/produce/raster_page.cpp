@@ -6,6 +6,8 @@
 
 #include "pdf/engine_error.h"
 #include "pdf/jpeg.h"
+#include "pdf/marked_content.h"
+#include "produce/redaction_boxes.h"
 #include "util/unicode.h"
 
 namespace qm::produce {
@@ -72,7 +74,8 @@ void burn_redactions(pdf::RgbImage& picture, std::span<const Redaction* const> r
   auto width = static_cast<float>(picture.width);
   auto height = static_cast<float>(picture.height);
   for (const Redaction* redaction : redactions) {
-    for (const pdf::Rect& r : redaction->rects) {
+    for (const pdf::Rect& rect : redaction->rects) {
+      pdf::Rect r = covered_area(rect);
       std::size_t x0 = to_pixel(std::max(std::floor(width * r.x - 1), 0.0f));
       std::size_t y0 = to_pixel(std::max(std::floor(height * r.y - 1), 0.0f));
       std::size_t x1 = to_pixel(std::min(std::ceil(width * (r.x + r.w) + 1), width));
@@ -92,7 +95,7 @@ Result<void> draw_label(const OutputDocument& output, pdf::FPDF_PAGE page, float
                         float height, const Redaction& redaction) {
   std::string_view text = trim_white_space(redaction.label);
   if (text.empty() || redaction.rects.empty()) return {};
-  const pdf::Rect& r = redaction.rects.front();
+  const pdf::Rect r = covered_area(redaction.rects.front());
   float box_height = height * r.h;
   float box_width = width * r.w;
   float size = label_font_size(box_height);
@@ -113,6 +116,7 @@ Result<void> draw_label(const OutputDocument& output, pdf::FPDF_PAGE page, float
   float y = (height - (r.y + r.h) * height) + (box_height - size) * 0.5f + 0.2f * size;
   engine.call(&EngineApi::FPDFPageObj_Transform, label.get(), 1.0, 0.0, 0.0, 1.0,
               static_cast<double>(x), static_cast<double>(y));
+  if (auto marked = pdf::mark_as_artifact(label.get()); !marked) return marked;
   engine.call(&EngineApi::FPDFPage_InsertObject, page, label.release());
   return {};
 }
@@ -125,16 +129,14 @@ int fitting_dpi(float width, float height, int dpi) {
   return 0;
 }
 
-Result<RasterPage> raster_page(const OutputDocument& output, const pdf::Document& source, int index,
+Result<RasterPage> raster_page(const OutputDocument& output, const pdf::Page& source_page,
                                std::span<const Redaction* const> redactions, int dpi) {
-  auto source_page = source.load_page(index);
-  if (!source_page) return fail(source_page.error());
-  float width = source_page->width();
-  float height = source_page->height();
+  float width = source_page.width();
+  float height = source_page.height();
 
   int used_dpi = fitting_dpi(width, height, dpi);
   if (used_dpi == 0) return fail(pdf::describe(EngineErrorKind::PageTooLarge));
-  auto picture = pdf::render_page(*source_page, pixel_width_at(width, used_dpi));
+  auto picture = pdf::render_page(source_page, pixel_width_at(width, used_dpi));
   if (!picture) return fail(picture.error());
   burn_redactions(*picture, redactions);
   auto jpeg = pdf::encode_jpeg(*picture, kProducedJpegQuality);

@@ -24,14 +24,15 @@ struct RasterPage {
 // too much.
 int fitting_dpi(float width, float height, int dpi);
 
-// Appends source page `index` as one picture at `dpi` with the redactions
+// Appends the source page as one picture at `dpi` with the redactions
 // burned in and their reasons written over them; nothing of the page's own
 // text or vector content survives. A page too large for that resolution is
 // drawn at the highest one that fits, which the answer tells.
-Result<RasterPage> raster_page(const OutputDocument& output, const pdf::Document& source, int index,
+Result<RasterPage> raster_page(const OutputDocument& output, const pdf::Page& source_page,
                                std::span<const Redaction* const> redactions, int dpi);
 
-// Blacks out every rectangle, widened by a pixel on each side, inside the picture.
+// Blacks out every rectangle (its covered_area), widened by a pixel on each
+// side, inside the picture.
 void burn_redactions(pdf::RgbImage& picture, std::span<const Redaction* const> redactions);
 
 // The reason of one redaction in white over its first rectangle, when it

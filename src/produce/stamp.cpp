@@ -7,6 +7,7 @@
 #include <string>
 
 #include "pdf/engine_error.h"
+#include "pdf/marked_content.h"
 #include "pdf/render.h"
 #include "util/unicode.h"
 
@@ -97,6 +98,8 @@ Result<void> stamp_text(const OutputDocument& output, pdf::FPDF_PAGE page, std::
                 0.0);
   }
   engine.call(&EngineApi::FPDFPageObj_Transform, object.get(), 1.0, 0.0, 0.0, 1.0, page_x, page_y);
+  // Page furniture, not the document's content.
+  if (auto marked = pdf::mark_as_artifact(object.get()); !marked) return marked;
   engine.call(&EngineApi::FPDFPage_InsertObject, page, object.release());
   return {};
 }

@@ -8,6 +8,19 @@
 namespace qm::state {
 namespace {
 
+Verification verification_from(const Json& value, FieldReader& parent) {
+  FieldReader fields(value, "verification");
+  Verification verification;
+  verification.files = fields.u32("files");
+  verification.pages = fields.u32("pages");
+  verification.redactions = fields.u32("redactions");
+  verification.characters = fields.u64("characters");
+  verification.ok = fields.boolean("ok");
+  verification.log = fields.string_or("log", "");
+  if (!fields.ok()) parent.fail_with(fields.error());
+  return verification;
+}
+
 OutFile out_file_from(const Json& value, FieldReader& parent) {
   FieldReader fields(value, "file");
   OutFile file;
@@ -36,6 +49,17 @@ Json to_json(const OutFile& file) {
   return out;
 }
 
+Json to_json(const Verification& verification) {
+  Json out = Json::object();
+  out["files"] = verification.files;
+  out["pages"] = verification.pages;
+  out["redactions"] = verification.redactions;
+  out["characters"] = verification.characters;
+  out["ok"] = verification.ok;
+  out["log"] = valid_utf8(verification.log);
+  return out;
+}
+
 Json to_json(const Report& report) {
   Json files = Json::array();
   for (const OutFile& file : report.files) files.push_back(to_json(file));
@@ -46,6 +70,7 @@ Json to_json(const Report& report) {
   out["log"] = valid_utf8(report.log);
   out["redaction_log"] = valid_utf8(report.redaction_log);
   out["pages"] = report.pages;
+  if (report.verification) out["verification"] = to_json(*report.verification);
   return out;
 }
 
@@ -65,9 +90,9 @@ Json to_json(const Settings& settings) {
   for (auto kind : detect::kKinds) kinds.push_back(std::string(kind));
   Json out = Json::object();
   out["telemetry"] = settings.telemetry;
+  out["telemetry_configured"] = settings.telemetry_configured;
   out["version"] = QUILLMARCH_VERSION;
   out["kinds"] = std::move(kinds);
-  out["telemetry_configured"] = settings.telemetry_configured;
   return out;
 }
 
@@ -86,6 +111,11 @@ Result<Report> report_from_json(const Json& value) {
   report.log = fields.string("log");
   report.redaction_log = fields.string("redaction_log");
   report.pages = fields.u32("pages");
+  if (value.is_object() && value.contains("verification")) {
+    if (const Json* verification = fields.member("verification")) {
+      report.verification = verification_from(*verification, fields);
+    }
+  }
   if (!fields.ok()) return fail(fields.error());
   return report;
 }

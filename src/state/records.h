@@ -25,6 +25,17 @@ struct OutFile {
   std::string sha256;
 };
 
+// What a production's check of the files it wrote, read back from the
+// disk, examined.
+struct Verification {
+  std::uint32_t files = 0;
+  std::uint32_t pages = 0;
+  std::uint32_t redactions = 0;  // applied, on pages that exist
+  std::uint64_t characters = 0;  // of text on redacted pages
+  bool ok = false;
+  std::string log;  // the verification log's path
+};
+
 // One finished production.
 struct Report {
   std::string folder;
@@ -33,6 +44,8 @@ struct Report {
   std::string log;
   std::string redaction_log;
   std::uint32_t pages = 0;
+  // Absent from reports of productions made before files were checked.
+  std::optional<Verification> verification{};
 };
 
 // Everything remembered between runs.
@@ -53,6 +66,7 @@ struct Settings {
 };
 
 Json to_json(const OutFile& file);
+Json to_json(const Verification& verification);
 Json to_json(const Report& report);
 Json to_json(const State& state);
 Json to_json(const Settings& settings);

@@ -251,6 +251,27 @@ TEST(ReadJob, DpiIsLimitedForTheWork) {
   for (auto [sent, used] : cases) EXPECT_EQ(limited_dpi(sent), used) << sent;
 }
 
+// Searchable text on redacted pages is on unless the job turns it off, in
+// either form of the record.
+TEST(ReadJob, SearchableRedactedPagesAreOnUnlessTurnedOff) {
+  Json absent = job_with_bates(full_bates());
+  Json off = absent;
+  off["searchable_redacted"] = false;
+  Json array_off = Json::array({Json::array(), full_bates(), "", false, 200, false});
+  const std::pair<Json, bool> cases[] = {{absent, true}, {off, false}, {array_off, false}};
+  for (const auto& [form, searchable] : cases) {
+    auto job = read_job(form);
+    ASSERT_TRUE(job) << job.error();
+    EXPECT_EQ(job->searchable_redacted, searchable) << form;
+  }
+
+  Json mistyped = absent;
+  mistyped["searchable_redacted"] = "yes";
+  auto refused = read_job(mistyped);
+  ASSERT_FALSE(refused);
+  EXPECT_NE(refused.error().find("searchable_redacted"), std::string::npos) << refused.error();
+}
+
 TEST(ProgressEvent, KeysInOrderWithANoteOnlyWhenThereIsOne) {
   EXPECT_EQ(to_compact(to_json(ProgressEvent{2, 5, 47, 100})),
             R"({"file":2,"files":5,"page":47,"pages":100})");

@@ -61,10 +61,17 @@ TEST(RedactionLog, OneRowPerRedactionWithTheReasonAsSent) {
   std::string log = kRedactionLogHeader;
   redaction_log_rows(log, page, "DOC000003", "a,b.pdf", 3);
   EXPECT_EQ(log,
-            "Bates Number,Source File,Source Page,Reason\n"
-            "DOC000003,\"a,b.pdf\",3,Redacted\n"
-            "DOC000003,\"a,b.pdf\",3,   \n"
-            "DOC000003,\"a,b.pdf\",3,\"Privileged, counsel\"\n");
+            "Bates Number,Source File,Source Page,Reason,Note\n"
+            "DOC000003,\"a,b.pdf\",3,Redacted,\n"
+            "DOC000003,\"a,b.pdf\",3,   ,\n"
+            "DOC000003,\"a,b.pdf\",3,\"Privileged, counsel\",\n");
+
+  // A page that lost its searchable text says so on each of its rows.
+  const Redaction* one[] = {&blank};
+  std::string noted = kRedactionLogHeader;
+  redaction_log_rows(noted, one, "DOC000004", "a.pdf", 4, "No searchable text");
+  EXPECT_EQ(noted,
+            std::string(kRedactionLogHeader) + "DOC000004,a.pdf,4,Redacted,No searchable text\n");
 }
 
 TEST(ProductionLog, HeaderThenOneRowPerFile) {

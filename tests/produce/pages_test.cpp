@@ -6,6 +6,7 @@
 #include "fixtures/jpeg_reader.h"
 #include "fixtures/pdf_writer.h"
 #include "fixtures/process.h"
+#include "produce/flattened_page.h"
 #include "produce/produced_file.h"
 #include "produce/raster_page.h"
 
@@ -23,7 +24,8 @@ struct Produced {
 
 std::optional<Produced> produce_pages(const std::string& name, const std::vector<PageSpec>& pages,
                                       std::vector<Redaction> redactions = {},
-                                      std::optional<Bates> bates = std::nullopt, int dpi = 100) {
+                                      std::optional<Bates> bates = std::nullopt, int dpi = 100,
+                                      SearchableText searchable = SearchableText::Keep) {
   auto folder = testing::fresh_folder("pages-" + name);
   auto source = folder / (name + ".pdf");
   testing::write_file(source, testing::build_pdf(pages));
@@ -31,6 +33,7 @@ std::optional<Produced> produce_pages(const std::string& name, const std::vector
   job.docs[0].redactions = std::move(redactions);
   if (bates) job.bates = *bates;
   job.dpi = static_cast<std::uint16_t>(dpi);
+  job.searchable_redacted = searchable == SearchableText::Keep;
   auto report = testing::produce_job(job);
   EXPECT_TRUE(report) << report.error();
   if (!report) return std::nullopt;
@@ -57,7 +60,9 @@ TEST(ProducedPages, ARedactedPageIsOnlyAPictureWithItsBoxesBlack) {
                          {.x = 72, .y = 600, .size = 14, .text = "Other words on the page"}}};
   // The whole first line, from the top-left corner as displayed.
   pdf::Rect line{60.0f / 612, 80.0f / 792, 300.0f / 612, 20.0f / 792};
-  auto produced = produce_pages("redacted", {page}, {redact(0, line)});
+  // Without searchable text, as the setting allows.
+  auto produced =
+      produce_pages("redacted", {page}, {redact(0, line)}, std::nullopt, 100, SearchableText::Off);
   ASSERT_TRUE(produced);
 
   auto read = testing::read_produced_page(produced->pdf(), 0);
@@ -185,8 +190,8 @@ TEST(RedactionLabels, SizedToTheBoxAndLeftOutWhenTheyCannotShow) {
       250);
 
   auto log = testing::read_bytes(produced->report.redaction_log);
-  EXPECT_NE(log.find(",1,   \n"), std::string::npos) << log;
-  EXPECT_NE(log.find(",1,Rectless\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(",1,   ,\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(",1,Rectless,\n"), std::string::npos) << log;
 }
 
 Bates stamping(std::string position, std::string legend = "") {

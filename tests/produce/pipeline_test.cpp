@@ -92,7 +92,7 @@ TEST_F(Pipeline, NumbersRunAcrossDocumentsAndNameTheFiles) {
   EXPECT_EQ(report->pages, 4u);
   EXPECT_EQ(names_in(report->folder),
             (std::vector<std::string>{"ABC0007-ABC0009.pdf", "ABC0010.pdf", "Production log.csv",
-                                      "Redaction log.csv"}));
+                                      "Redaction log.csv", "Verification log.csv"}));
   ASSERT_EQ(report->files.size(), 2u);
   const state::OutFile& first = report->files[0];
   EXPECT_EQ(first.source, job.docs[0].path);
@@ -105,9 +105,9 @@ TEST_F(Pipeline, NumbersRunAcrossDocumentsAndNameTheFiles) {
 
   // The page past the end is in no log; two redactions of one page share its number.
   EXPECT_EQ(testing::read_bytes(report->redaction_log),
-            "Bates Number,Source File,Source Page,Reason\n"
-            "ABC0008,three.pdf,2,PII\n"
-            "ABC0008,three.pdf,2,Redacted\n");
+            "Bates Number,Source File,Source Page,Reason,Note\n"
+            "ABC0008,three.pdf,2,PII,\n"
+            "ABC0008,three.pdf,2,Redacted,\n");
   for (const state::OutFile& file : report->files) {
     EXPECT_EQ(file.sha256, sha256_hex(testing::read_bytes(file.output))) << file.output;
     auto digest = testing::run_process({"sha256sum", file.output});
@@ -125,6 +125,8 @@ TEST_F(Pipeline, NumbersRunAcrossDocumentsAndNameTheFiles) {
 
 TEST_F(Pipeline, PagesKeepTheirOrderAndKindAcrossBatches) {
   Job job = testing::job_for({source("long.pdf", 70)}, out);
+  // Flattened pages then keep no text at all, which tells them apart.
+  job.searchable_redacted = false;
   const std::set<int> redacted = {0, 31, 32, 33, 64, 69};
   for (int page : redacted) {
     job.docs[0].redactions.push_back(
@@ -152,7 +154,7 @@ TEST_F(Pipeline, TwoProductionsInOneMinuteGetTwoFolders) {
   ASSERT_TRUE(first && second);
   EXPECT_EQ(first->folder, (out / "Production 2024-03-07 0905").string());
   EXPECT_EQ(second->folder, (out / "Production 2024-03-07 0905 (2)").string());
-  EXPECT_EQ(names_in(second->folder).size(), 3u);
+  EXPECT_EQ(names_in(second->folder).size(), 4u);
 }
 
 TEST_F(Pipeline, NamesFollowTheSourceUnlessNumberingIsOn) {
@@ -274,8 +276,8 @@ TEST_F(Pipeline, ReasonsAreQuotedInTheLog) {
   auto report = run(job);
   ASSERT_TRUE(report) << report.error();
   EXPECT_EQ(testing::read_bytes(report->redaction_log),
-            "Bates Number,Source File,Source Page,Reason\n"
-            "DOC000001,a.pdf,1,\"Privileged, \"\"counsel\"\"\nsee memo\"\n");
+            "Bates Number,Source File,Source Page,Reason,Note\n"
+            "DOC000001,a.pdf,1,\"Privileged, \"\"counsel\"\"\nsee memo\",\n");
 }
 
 // The command around the work: blank output folders, history, events.

@@ -1,0 +1,36 @@
+#include "produce/flattened_page.h"
+
+#include "pdf/page_text.h"
+#include "pdf/words.h"
+#include "produce/raster_page.h"
+
+namespace qm::produce {
+
+Result<FlattenedPage> flatten_redacted_page(const OutputDocument& output,
+                                            pdf::InvisibleText& writer, const pdf::Document& source,
+                                            int index, std::span<const Redaction* const> redactions,
+                                            int dpi, SearchableText searchable) {
+  auto source_page = source.load_page(index);
+  if (!source_page) return fail(source_page.error());
+  // What the boxes hide is needed whether or not the page gets text: the
+  // finished file is checked against it.
+  auto source_text = pdf::page_text(*source_page);
+  if (!source_text) return fail(source_text.error());
+  FlattenedPage flattened;
+  flattened.redacted = redacted_page(*source_text, redactions);
+
+  auto raster = raster_page(output, *source_page, redactions, dpi);
+  if (!raster) return fail(raster.error());
+  flattened.page = std::move(raster->page);
+  flattened.dpi = raster->dpi;
+  if (searchable == SearchableText::Off) return flattened;
+
+  auto words = words_clear_of_boxes(pdf::split_words(*source_text), flattened.redacted.boxes,
+                                    source_page->width(), source_page->height());
+  auto layer = add_searchable_text(writer, flattened.page.get(), words, flattened.redacted);
+  if (!layer) return fail(layer.error());
+  flattened.layer = *layer;
+  return flattened;
+}
+
+}  // namespace qm::produce

@@ -1,0 +1,175 @@
+#include "produce/redacted_text.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "detect/regex.h"
+#include "detect/search_terms.h"
+#include "produce/redaction_boxes.h"
+#include "util/unicode.h"
+
+namespace qm::produce {
+namespace {
+
+bool centre_inside(const pdf::Rect& c, const pdf::Rect& box) {
+  float x = c.x + c.w / 2;
+  float y = c.y + c.h / 2;
+  return x >= box.x && x <= box.x + box.w && y >= box.y && y <= box.y + box.h;
+}
+
+bool overlaps(const pdf::Rect& a, const pdf::Rect& b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+std::size_t end_of(const pdf::PageText& text, std::size_t position) {
+  return position + 1 < text.chars.size() ? text.chars[position + 1].offset : text.text.size();
+}
+
+// The words of the text, separated by single spaces.
+std::vector<std::string> words_of(std::string_view text) {
+  std::vector<std::string> words(1);
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t start = at;
+    char32_t c = next_code_point(text, at);
+    if (!is_white_space(c)) {
+      words.back().append(text.substr(start, at - start));
+    } else if (!words.back().empty()) {
+      words.emplace_back();
+    }
+  }
+  if (words.back().empty()) words.pop_back();
+  return words;
+}
+
+std::string joined(const std::vector<std::string>& words, std::string_view separator) {
+  std::string out;
+  for (const std::string& word : words) {
+    if (!out.empty()) out += separator;
+    out += word;
+  }
+  return out;
+}
+
+std::size_t characters_in(const std::vector<std::string>& words) {
+  std::size_t count = 0;
+  for (const std::string& word : words) {
+    for (std::size_t at = 0; at < word.size(); ++count) next_code_point(word, at);
+  }
+  return count;
+}
+
+// Appends the text of each run of positions (in text order) that only
+// white space separates.
+void add_runs(const pdf::PageText& text, const std::vector<std::size_t>& positions,
+              std::vector<std::string>& strings) {
+  std::size_t run_start = 0;
+  for (std::size_t i = 1; i <= positions.size(); ++i) {
+    if (i < positions.size()) {
+      std::size_t gap_start = end_of(text, positions[i - 1]);
+      std::string_view gap(text.text.data() + gap_start,
+                           text.chars[positions[i]].offset - gap_start);
+      if (is_blank(gap)) continue;
+    }
+    std::size_t start = text.chars[positions[run_start]].offset;
+    std::size_t end = end_of(text, positions[i - 1]);
+    auto words = words_of(std::string_view(text.text).substr(start, end - start));
+    run_start = i;
+    if (characters_in(words) < kMinRedactedStringCharacters) continue;
+    std::string run = joined(words, " ");
+    if (std::ranges::find(strings, run) == strings.end()) strings.push_back(std::move(run));
+  }
+}
+
+char ascii_lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+std::string ascii_folded(std::string_view text) {
+  std::string out(text);
+  std::ranges::transform(out, out.begin(), ascii_lower);
+  return out;
+}
+
+// Whether `string` occurs in `text` regardless of case, any white space
+// matching any run of white space. Unicode case folding through the scan's
+// expression engine; ASCII folding for a string too long to compile.
+bool occurs_in(const std::string& string, const std::string& text) {
+  auto words = words_of(string);
+  std::vector<std::string> escaped;
+  for (const std::string& word : words) escaped.push_back(detect::escape_literal(word));
+  auto expression = detect::Regex::compile(joined(escaped, "\\s+"), detect::CaseMode::Insensitive);
+  if (expression) {
+    detect::MatchScratch scratch;
+    auto found = expression->find(text, 0, scratch);
+    // A search that runs away counts as found: the text cannot be shown clean.
+    return !found || found->has_value();
+  }
+  return ascii_folded(joined(words_of(text), " ")).find(ascii_folded(joined(words, " "))) !=
+         std::string::npos;
+}
+
+}  // namespace
+
+RedactedPage redacted_page(const pdf::PageText& source,
+                           std::span<const Redaction* const> redactions) {
+  RedactedPage page;
+  page.boxes = redaction_boxes(redactions);
+  for (const pdf::Rect& box : page.boxes) {
+    std::vector<std::size_t> under;
+    for (std::size_t i = 0; i < source.chars.size(); ++i) {
+      if (source.chars[i].has_box && centre_inside(source.chars[i].box, box)) under.push_back(i);
+    }
+    add_runs(source, under, page.strings);
+  }
+  return page;
+}
+
+std::vector<pdf::Word> words_clear_of_boxes(std::span<const pdf::Word> words,
+                                            std::span<const pdf::Rect> boxes, float width,
+                                            float height) {
+  std::vector<pdf::Rect> widened;
+  for (const pdf::Rect& box : boxes) {
+    float dx = width > 0 ? kWordClearance / width : 0;
+    float dy = height > 0 ? kWordClearance / height : 0;
+    widened.push_back({box.x - dx, box.y - dy, box.w + 2 * dx, box.h + 2 * dy});
+  }
+  std::vector<pdf::Word> clear;
+  for (const pdf::Word& word : words) {
+    // A word that touches a widened box, even at its edge, is partly redacted.
+    bool touches = std::ranges::any_of(widened, [&](const pdf::Rect& box) {
+      return word.rect.x <= box.x + box.w && box.x <= word.rect.x + word.rect.w &&
+             word.rect.y <= box.y + box.h && box.y <= word.rect.y + word.rect.h;
+    });
+    if (!touches) clear.push_back(word);
+  }
+  return clear;
+}
+
+TextFindings find_redacted_text(const pdf::PageText& text, const RedactedPage& redacted) {
+  TextFindings findings;
+  // The page's own text with the program's text blanked out, so no match
+  // runs across a label or a stamp.
+  std::string content;
+  content.reserve(text.text.size());
+  for (std::size_t i = 0; i < text.chars.size(); ++i) {
+    const pdf::TextChar& c = text.chars[i];
+    std::string_view bytes(text.text.data() + c.offset, end_of(text, i) - c.offset);
+    if (c.artifact) {
+      content += ' ';
+      continue;
+    }
+    content += bytes;
+    if (!c.has_box) continue;
+    ++findings.characters;
+    if (std::ranges::any_of(redacted.boxes,
+                            [&](const pdf::Rect& box) { return overlaps(c.box, box); })) {
+      ++findings.under_boxes;
+    }
+  }
+  for (const std::string& string : redacted.strings) {
+    if (occurs_in(string, content)) findings.strings_found.push_back(string);
+  }
+  return findings;
+}
+
+}  // namespace qm::produce

@@ -1,0 +1,57 @@
+#include "produce/searchable_layer.h"
+
+#include "pdf/engine_error.h"
+#include "pdf/handles.h"
+#include "pdf/page_text.h"
+
+namespace qm::produce {
+namespace {
+
+using pdf::EngineApi;
+
+// Takes off the objects from `first` on, the last first.
+Result<void> remove_objects_from(pdf::FPDF_PAGE page, int first) {
+  const pdf::Engine& engine = pdf::engine();
+  for (int index = engine.call(&EngineApi::FPDFPage_CountObjects, page) - 1; index >= first;
+       --index) {
+    pdf::FPDF_PAGEOBJECT object = engine.call(&EngineApi::FPDFPage_GetObject, page, index);
+    if (object == nullptr || !engine.call(&EngineApi::FPDFPage_RemoveObject, page, object)) {
+      return fail(pdf::describe(pdf::EngineErrorKind::CallFailed));
+    }
+    pdf::PageObjectHandle removed(object);  // no longer the page's to release
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string_view text_layer_note(TextLayer layer) {
+  switch (layer) {
+    case TextLayer::StringElsewhere:
+      return "No searchable text on this page: text under a redaction also appears elsewhere on it";
+    case TextLayer::TextUnderBox:
+      return "No searchable text on this page: its text would have reached under a redaction";
+    case TextLayer::Off:
+    case TextLayer::Kept:
+    case TextLayer::Empty:
+      break;
+  }
+  return {};
+}
+
+Result<TextLayer> add_searchable_text(pdf::InvisibleText& writer, pdf::FPDF_PAGE page,
+                                      std::span<const pdf::Word> words,
+                                      const RedactedPage& redacted) {
+  if (words.empty()) return TextLayer::Empty;
+  int before = pdf::engine().call(&EngineApi::FPDFPage_CountObjects, page);
+  if (auto added = writer.add(page, words); !added) return fail(added.error());
+
+  auto text = pdf::page_text(page, pdf::ArtifactMarks::Read);
+  if (!text) return fail(text.error());
+  TextFindings findings = find_redacted_text(*text, redacted);
+  if (findings.clean()) return TextLayer::Kept;
+  if (auto removed = remove_objects_from(page, before); !removed) return fail(removed.error());
+  return findings.under_boxes > 0 ? TextLayer::TextUnderBox : TextLayer::StringElsewhere;
+}
+
+}  // namespace qm::produce

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "produce/redacted_text.h"
+#include "state/records.h"
+
+// The production's check of its own files: each produced PDF is read back
+// from the disk once, fingerprinted, opened from those same bytes, and
+// held against what building it promised.
+namespace qm::produce {
+
+// What one produced file must hold, gathered while it was built.
+struct ExpectedFile {
+  std::filesystem::path path;
+  std::string sha256;            // as the production log gives it
+  int pages = 0;                 // its source's page count
+  std::uint32_t redactions = 0;  // applied, on pages that exist
+  // The source's author, creator and title, which must not ride along.
+  std::vector<std::string> source_strings;
+  std::vector<std::pair<int, RedactedPage>> redacted_pages;  // by page index
+};
+
+// A burned box passes when at least this share of it renders dark at 72
+// dpi, its label left out.
+inline constexpr double kMinBurnedDarkShare = 0.9;
+
+// The checks, in the order a failure is reported.
+enum class Check {
+  Readable,
+  Fingerprint,
+  PageCount,
+  Annotations,
+  InteractiveContent,
+  TextUnderBoxes,
+  RedactedStrings,
+  DarkBoxes,
+  HiddenData,
+};
+
+// What the check of one file found.
+struct FileVerdict {
+  std::string name;  // the file's name
+  std::uint32_t pages = 0;
+  std::uint32_t redactions = 0;
+  bool sha256_matches = false;
+  int annotations = 0;
+  std::uint64_t characters = 0;  // of text on redacted pages
+  std::uint64_t under_boxes = 0;
+  std::uint64_t strings_found = 0;
+  std::optional<double> darkest_box;  // the least dark share of a burned box
+  std::size_t hidden_data = 0;
+  // The first check that failed and what it found, in words that never
+  // repeat redacted text; nothing when every check passed.
+  std::optional<std::pair<Check, std::string>> failure;
+};
+
+// Runs every check on the file; a check that cannot run (the file is gone,
+// cannot be opened) fails.
+FileVerdict verify_file(const ExpectedFile& expected);
+
+// The whole verification log: a header, then one line per file.
+std::string verification_log(std::span<const FileVerdict> verdicts);
+
+// The production's message for a failed file: which file, which check.
+std::string verification_failure_message(const FileVerdict& verdict);
+
+// The report's summary of the verdicts and the log at `log`.
+state::Verification summarise(std::span<const FileVerdict> verdicts, std::string log);
+
+// Checks every file, then writes the verification log into the folder, a
+// complete file or none, whatever was found. Answers the summary; fails
+// with the message of the first file that failed a check, or when the log
+// cannot be written, with the system's description alone.
+Result<state::Verification> verify_production(std::span<const ExpectedFile> files,
+                                              const std::filesystem::path& folder);
+
+}  // namespace qm::produce

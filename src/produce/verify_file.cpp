@@ -1,0 +1,203 @@
+#include <algorithm>
+
+#include "pdf/dark_area.h"
+#include "pdf/document.h"
+#include "pdf/engine_error.h"
+#include "pdf/page_text.h"
+#include "pdf/render.h"
+#include "pdf/source_file.h"
+#include "produce/logs.h"
+#include "produce/verification.h"
+#include "scrub/hidden_keys.h"
+#include "scrub/scrub.h"
+#include "util/path_name.h"
+#include "util/unicode.h"
+
+namespace qm::produce {
+namespace {
+
+using pdf::EngineApi;
+
+// Source strings shorter than this, in bytes, would be found by chance in
+// the binary strings every file holds (its identifier).
+constexpr std::size_t kMinSourceStringBytes = 3;
+
+// The failures found, keeping the first in check order.
+class Failures {
+ public:
+  explicit Failures(FileVerdict& verdict) : verdict_(verdict) {}
+  void add(Check check, std::string what) {
+    if (!verdict_.failure || check < verdict_.failure->first) {
+      verdict_.failure = {check, std::move(what)};
+    }
+  }
+
+ private:
+  FileVerdict& verdict_;
+};
+
+std::string counted(std::uint64_t count, std::string_view one, std::string_view many) {
+  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
+std::string on_page(int index) {
+  return "page " + std::to_string(index + 1);
+}
+
+std::string percent(double share) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%.1f %%", share * 100);
+  return text;
+}
+
+void check_interactive_content(const pdf::Document& document, Failures& failures) {
+  const pdf::Engine& engine = pdf::engine();
+  if (engine.call(&EngineApi::FPDF_GetFormType, document.handle()) != 0) {
+    failures.add(Check::InteractiveContent, "it has form fields");
+  }
+  if (int files = engine.call(&EngineApi::FPDFDoc_GetAttachmentCount, document.handle());
+      files > 0) {
+    failures.add(Check::InteractiveContent, "it has " + counted(static_cast<std::uint64_t>(files),
+                                                                "embedded file", "embedded files"));
+  }
+  if (engine.call(&EngineApi::FPDFDoc_GetJavaScriptActionCount, document.handle()) > 0) {
+    failures.add(Check::InteractiveContent, "it has JavaScript");
+  }
+}
+
+// The text under the boxes, the redacted strings, and the darkness of each
+// burned box leaving out the program's own text on it (its label).
+void check_redacted_page(const pdf::Page& page, int index, const RedactedPage& redacted,
+                         FileVerdict& verdict, Failures& failures) {
+  auto text = pdf::page_text(page.handle(), pdf::ArtifactMarks::Read);
+  if (!text) {
+    failures.add(Check::Readable, on_page(index) + ": its text cannot be read: " + text.error());
+    return;
+  }
+  TextFindings found = find_redacted_text(*text, redacted);
+  verdict.characters += found.characters;
+  verdict.under_boxes += found.under_boxes;
+  verdict.strings_found += found.strings_found.size();
+  if (found.under_boxes > 0) {
+    failures.add(Check::TextUnderBoxes, on_page(index) + " has " +
+                                            counted(found.under_boxes, "character", "characters") +
+                                            " of text under its redaction boxes");
+  }
+  if (!found.strings_found.empty()) {
+    // The strings themselves are what was redacted: the message never shows them.
+    failures.add(Check::RedactedStrings,
+                 on_page(index) + " shows " +
+                     counted(found.strings_found.size(), "redacted string", "redacted strings") +
+                     " in its text");
+  }
+
+  auto picture = pdf::render_for_checks(page);
+  if (!picture) {
+    failures.add(Check::Readable, on_page(index) + " cannot be rendered: " + picture.error());
+    return;
+  }
+  std::vector<pdf::Rect> own_text;
+  for (const pdf::TextChar& c : text->chars) {
+    if (c.artifact && c.has_box) own_text.push_back(c.box);
+  }
+  for (const pdf::Rect& box : redacted.boxes) {
+    auto share = pdf::dark_share(*picture, box, own_text);
+    if (!share) continue;  // thinner than a pixel, or off the page
+    if (!verdict.darkest_box || *share < *verdict.darkest_box) verdict.darkest_box = *share;
+    if (*share < kMinBurnedDarkShare) {
+      failures.add(Check::DarkBoxes,
+                   on_page(index) + " has a redaction box only " + percent(*share) + " dark");
+    }
+  }
+}
+
+void check_pages(const pdf::Document& document, const ExpectedFile& expected, FileVerdict& verdict,
+                 Failures& failures) {
+  int pages = std::max(document.page_count(), 0);
+  verdict.pages = static_cast<std::uint32_t>(pages);
+  if (pages != expected.pages) {
+    failures.add(Check::PageCount, "it has " +
+                                       counted(static_cast<std::uint64_t>(pages), "page", "pages") +
+                                       " where its source has " + std::to_string(expected.pages));
+  }
+  auto redacted = expected.redacted_pages.begin();
+  for (int index = 0; index < pages; ++index) {
+    auto page = document.load_page(index);
+    if (!page) {
+      failures.add(Check::Readable, on_page(index) + " cannot be loaded: " + page.error());
+      continue;
+    }
+    int annotations = pdf::engine().call(&EngineApi::FPDFPage_GetAnnotCount, page->handle());
+    if (annotations > 0) {
+      verdict.annotations += annotations;
+      failures.add(Check::Annotations, on_page(index) + " has " +
+                                           counted(static_cast<std::uint64_t>(annotations),
+                                                   "annotation", "annotations"));
+    }
+    while (redacted != expected.redacted_pages.end() && redacted->first < index) ++redacted;
+    if (redacted != expected.redacted_pages.end() && redacted->first == index) {
+      check_redacted_page(*page, index, redacted->second, verdict, failures);
+    }
+  }
+}
+
+std::vector<std::string> searchable_source_strings(std::span<const std::string> strings) {
+  std::vector<std::string> needles;
+  for (const std::string& text : strings) {
+    // Our own producer's name is ours to write, whatever the source was made with.
+    if (text.size() < kMinSourceStringBytes) continue;
+    if (std::string_view(scrub::kOwnProducer).find(text) != std::string_view::npos) continue;
+    needles.push_back(text);
+  }
+  return needles;
+}
+
+void check_hidden_data(std::string_view bytes, const ExpectedFile& expected, FileVerdict& verdict,
+                       Failures& failures) {
+  auto hidden = scrub::find_hidden_data(bytes, searchable_source_strings(expected.source_strings));
+  if (!hidden) {
+    failures.add(Check::Readable,
+                 "its objects cannot be searched for hidden data: " + hidden.error());
+    return;
+  }
+  verdict.hidden_data = hidden->keys.size() + hidden->strings.size();
+  if (!hidden->keys.empty()) {
+    const scrub::Finding& first = hidden->keys.front();
+    failures.add(Check::HiddenData,
+                 "it still holds hidden data: " + first.what + " in object " + first.object);
+  } else if (!hidden->strings.empty()) {
+    failures.add(Check::HiddenData, "it still holds its source's document information in object " +
+                                        hidden->strings.front().object);
+  }
+}
+
+}  // namespace
+
+FileVerdict verify_file(const ExpectedFile& expected) {
+  FileVerdict verdict;
+  verdict.name = valid_utf8(final_component(expected.path.string()));
+  verdict.redactions = expected.redactions;
+  Failures failures(verdict);
+
+  auto read = pdf::read_source(expected.path.string());
+  if (!read) {
+    failures.add(Check::Readable, "it cannot be read back: " + read.error());
+    return verdict;
+  }
+  verdict.sha256_matches = read->sha256 == expected.sha256;
+  if (!verdict.sha256_matches) {
+    failures.add(Check::Fingerprint, "its SHA-256 on the disk differs from the production log's");
+  }
+  check_hidden_data(read->bytes, expected, verdict, failures);
+
+  auto document = pdf::Document::open_bytes(std::move(read->bytes));
+  if (!document) {
+    failures.add(Check::Readable, "it cannot be opened: " + document.error());
+    return verdict;
+  }
+  check_interactive_content(*document, failures);
+  check_pages(*document, expected, verdict, failures);
+  return verdict;
+}
+
+}  // namespace qm::produce

@@ -1,0 +1,165 @@
+#include "produce/verification.h"
+
+#include <gtest/gtest.h>
+
+#include "fixtures/pdf_writer.h"
+#include "produce/damaged_output.h"
+#include "produce/incomplete_marker.h"
+#include "produce/pipeline.h"
+#include "produce/produced_file.h"
+
+namespace qm::produce {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::PageSpec;
+using testing::Painted;
+using testing::PdfBox;
+
+constexpr const char* kAuthor = "Quillmarch Tester";
+constexpr const char* kRedactedLine = "Secret Name Here";
+
+// The second line of the first page, in points from the bottom-left corner,
+// and as the job gives it, from the top-left corner in fractions.
+constexpr PdfBox kBox{60, 642, 300, 666};
+constexpr pdf::Rect kRect{60.0f / 612, 126.0f / 792, 240.0f / 612, 24.0f / 792};
+
+class Verification : public ::testing::Test {
+ protected:
+  fs::path folder = testing::fresh_folder(
+      std::string("verify-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+
+  // Two pages, the first with a line under a redaction box; Bates numbers
+  // and a legend stamped; its source names an author.
+  Job job(const std::string& name = "letter.pdf") {
+    PageSpec first{.text = {{.x = 72, .y = 700, .size = 14, .text = "Alpha bravo charlie"},
+                            {.x = 72, .y = 650, .size = 14, .text = kRedactedLine},
+                            {.x = 72, .y = 600, .size = 14, .text = "delta echo foxtrot"}}};
+    PageSpec second{.text = {{.text = "Plain page two"}}};
+    auto source = folder / name;
+    testing::write_file(source, testing::with_author(testing::build_pdf({first, second}), kAuthor));
+    Job job = testing::job_for({source.string()}, folder / "out");
+    job.docs[0].redactions = {{0, {kRect}, "PII"}};
+    job.bates.enabled = true;
+    job.bates.legend = "CONFIDENTIAL";
+    job.name_by_bates = true;
+    return job;
+  }
+
+  Result<state::Report> run(const Job& job, const FaultInjection& faults = {}) {
+    return run_production(
+        job, [](const ProgressEvent&) {}, {}, std::chrono::system_clock::now(), faults);
+  }
+
+  fs::path production_folder() {
+    for (const auto& entry : fs::directory_iterator(folder / "out")) return entry.path();
+    return {};
+  }
+};
+
+TEST_F(Verification, ACleanProductionPassesAndSaysWhatItExamined) {
+  auto report = run(job());
+  ASSERT_TRUE(report) << report.error();
+  ASSERT_TRUE(report->verification);
+  const state::Verification& verification = *report->verification;
+  EXPECT_TRUE(verification.ok);
+  EXPECT_EQ(verification.files, 1u);
+  EXPECT_EQ(verification.pages, 2u);
+  EXPECT_EQ(verification.redactions, 1u);
+  // The searchable words of the redacted page: "Alpha bravo charlie" and
+  // "delta echo foxtrot", without the label and stamps the program wrote.
+  EXPECT_EQ(verification.characters, 33u);
+  EXPECT_EQ(verification.log, (production_folder() / "Verification log.csv").string());
+  EXPECT_EQ(testing::read_bytes(verification.log),
+            "Produced File,Pages,Redactions,SHA-256 Matches,Annotations,Characters Under Boxes,"
+            "Redacted Strings Found,Dark Coverage,Hidden Data,Result\n"
+            "DOC000001-DOC000002.pdf,2,1,yes,0,0,0,100.0%,0,ok\n");
+  EXPECT_EQ(to_compact(state::to_json(*report)["verification"]),
+            R"({"files":1,"pages":2,"redactions":1,"characters":33,"ok":true,"log":")" +
+                verification.log + R"("})");
+  EXPECT_FALSE(fs::exists(production_folder() / kIncompleteMarkerName));
+
+  // The history keeps it.
+  auto read_back = state::report_from_json(state::to_json(*report));
+  ASSERT_TRUE(read_back) << read_back.error();
+  ASSERT_TRUE(read_back->verification);
+  EXPECT_EQ(read_back->verification->characters, 33u);
+  EXPECT_EQ(read_back->verification->log, verification.log);
+}
+
+TEST_F(Verification, EachFaultFailsTheProductionAndNamesTheFileAndTheCheck) {
+  struct Case {
+    const char* fault;
+    FaultInjection inject;
+    std::string found;
+  };
+  const Case cases[] = {
+      {"an annotation added",
+       {.before_fingerprint = [](std::string& pdf) { testing::add_annotation(pdf, 1); }},
+       "page 2 has 1 annotation"},
+      {"a byte changed after hashing",
+       {.after_write = [](const fs::path& file) { testing::change_a_byte(file); }},
+       "its SHA-256 on the disk differs from the production log's"},
+      {"text left under a box",
+       {.before_fingerprint =
+            [](std::string& pdf) {
+              testing::add_text(pdf, 0, 80, 650, "Leaked words", Painted::Invisible);
+            }},
+       "page 1 has 11 characters of text under its redaction boxes"},
+      {"the redacted line elsewhere on the page",
+       {.before_fingerprint =
+            [](std::string& pdf) {
+              testing::add_text(pdf, 0, 72, 300, "secret  name here", Painted::Invisible);
+            }},
+       "page 1 shows 1 redacted string in its text"},
+      {"a box rendered grey",
+       {.before_fingerprint = [](std::string& pdf) { testing::paint_box(pdf, 0, kBox, 0.6f); }},
+       "page 1 has a redaction box only 0.0 % dark"},
+      {"page-piece data",
+       {.before_fingerprint = [](std::string& pdf) { testing::add_piece_info(pdf); }},
+       "it still holds hidden data: /PieceInfo in object "},
+      {"the source's author",
+       {.before_fingerprint = [](std::string& pdf) { testing::add_page_string(pdf, kAuthor); }},
+       "it still holds its source's document information in object "},
+  };
+  int run_number = 0;
+  for (const Case& c : cases) {
+    Job faulty = job("letter" + std::to_string(++run_number) + ".pdf");
+    faulty.out_dir = (folder / "out" / std::to_string(run_number)).string();
+    auto report = run(faulty, c.inject);
+    ASSERT_FALSE(report) << c.fault;
+    const std::string prefix = "Verification of DOC000001-DOC000002.pdf failed: ";
+    const std::string suffix =
+        ". The folder is kept for inspection; it is not a complete production.";
+    EXPECT_TRUE(report.error().starts_with(prefix + c.found)) << c.fault << ": " << report.error();
+    EXPECT_TRUE(report.error().ends_with(suffix)) << report.error();
+
+    // The files stay for inspection, with the marker giving the reason and
+    // the log the file's row.
+    fs::path made;
+    for (const auto& entry : fs::directory_iterator(faulty.out_dir)) made = entry.path();
+    EXPECT_TRUE(fs::exists(made / "DOC000001-DOC000002.pdf")) << c.fault;
+    auto marker = testing::read_bytes(made / kIncompleteMarkerName);
+    EXPECT_NE(marker.find("What stopped it: " + report.error()), std::string::npos) << marker;
+    auto log = testing::read_bytes(made / "Verification log.csv");
+    EXPECT_NE(log.find(",failed: " + c.found), std::string::npos) << c.fault << ": " << log;
+  }
+}
+
+// The message, the marker and the log say which check failed, never what
+// was redacted.
+TEST_F(Verification, NoMessageRepeatsTheRedactedText) {
+  auto report = run(job(), {.before_fingerprint = [](std::string& pdf) {
+                      testing::add_text(pdf, 0, 72, 300, kRedactedLine, Painted::Visible);
+                    }});
+  ASSERT_FALSE(report);
+  EXPECT_EQ(report.error().find(kRedactedLine), std::string::npos) << report.error();
+  for (const char* file : {"Verification log.csv", "INCOMPLETE.txt", "Redaction log.csv"}) {
+    auto text = testing::read_bytes(production_folder() / file);
+    EXPECT_FALSE(text.empty()) << file;
+    EXPECT_EQ(text.find(kRedactedLine), std::string::npos) << file << ": " << text;
+  }
+}
+
+}  // namespace
+}  // namespace qm::produce
