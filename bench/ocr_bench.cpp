@@ -16,6 +16,7 @@
 
 #include "fixtures/pdf_writer.h"
 #include "ocr/detector_hits.h"
+#include "ocr/grey_render.h"
 #include "ocr/ocr.h"
 #include "ocr/ocr_text.h"
 #include "ocr/scan_fixture.h"
@@ -81,13 +82,31 @@ int make(const fs::path& folder) {
   return 0;
 }
 
+// Reads page 0 once, as a new engine would, through the reading's entry
+// point; the parts' times go to standard error.
 int read(const std::string& scan) {
   auto document = pdf::Document::open(scan);
   if (!document) return fail_with(document.error());
+  auto start = Clock::now();
   auto words = ocr::ocr_page(*document, 0, uncached(ocr::kOcrDpi));
   if (!words) return fail_with(words.error());
+  double total = ms_since(start);
+
+  // The same again, part by part, with the model now loaded.
+  auto page = document->load_page(0).value();
+  start = Clock::now();
+  auto image = ocr::render_grey(page, pdf::round_to_int(page.width() / 72.0f * ocr::kOcrDpi));
+  double render = ms_since(start);
+  if (!image) return fail_with(image.error());
+  start = Clock::now();
+  auto read = ocr::recognize(image->view(), ocr::kOcrDpi, ocr::kDefaultLanguage);
+  double recognise = ms_since(start);
   std::printf("%zu words\n", words->size());
-  return 0;
+  std::fprintf(
+      stderr,
+      "first page %.0f ms (model loaded on the way); then render %.0f ms, recognise %.0f ms\n",
+      total, render, recognise);
+  return read ? 0 : 1;
 }
 
 int recall(const std::string& text, const std::string& scan) {

@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "ocr/grey_render.h"
 #include "ocr/language.h"
 #include "ocr/ocr.h"
 #include "ocr/ocr_text.h"
@@ -45,11 +46,10 @@ Result<RecognizedPage> read_page(const pdf::Page& page, const OcrOptions& option
   float page_width = page.width();
   int width = reading_width(page_width, page.height(), options.dpi);
   if (width == 0) return RecognizedPage{};  // nothing to see, nothing to read
-  auto image = pdf::render_page(page, width);
+  auto image = render_grey(page, width);
   if (!image) return fail(image.error());
   int dpi = pdf::round_to_int(static_cast<float>(width) * 72.0f / page_width);
-  RgbaView view{image->pixels.get(), image->width, image->height, image->stride};
-  return recognize(view, dpi, options.language);
+  return recognize(image->view(), dpi, options.language);
 }
 
 Result<void> check_options(const OcrOptions& options) {

@@ -115,13 +115,13 @@ std::vector<std::string> Recognizer::installed_languages() const {
   return languages;
 }
 
-RecognizedPage Recognizer::read(const RgbaView& image, int dpi) {
+RecognizedPage Recognizer::read(const ImageView& image, int dpi) {
   keep_recognition_single_threaded();
   RecognizedPage page;
   page.width = image.width;
   page.height = image.height;
 
-  api_->SetImage(image.pixels, image.width, image.height, 4, image.stride);
+  api_->SetImage(image.pixels, image.width, image.height, image.bytes_per_pixel, image.stride);
   api_->SetSourceResolution(dpi);
   tesseract::ETEXT_DESC monitor;
   monitor.set_deadline_msecs(kRecognitionTimeLimitMs);

@@ -41,7 +41,7 @@ class Recognizer {
 
   // Reads the words of an image made at `dpi` dots per inch, with their
   // boxes and confidences, in reading order.
-  RecognizedPage read(const RgbaView& image, int dpi);
+  RecognizedPage read(const ImageView& image, int dpi);
 
  private:
   struct ApiDeleter {

@@ -17,7 +17,7 @@ void destroy(Recognizer* recognizer) {
   delete recognizer;
 }
 
-RecognizedPage read(Recognizer& recognizer, const RgbaView& image, int dpi) {
+RecognizedPage read(Recognizer& recognizer, const ImageView& image, int dpi) {
   return recognizer.read(image, dpi);
 }
 

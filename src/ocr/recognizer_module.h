@@ -34,7 +34,7 @@ struct RecognizerEntry {
   Result<Recognizer*> (*create)(std::string_view language);
   void (*destroy)(Recognizer* recognizer);
   // Reads the words of an image made at `dpi`, in reading order.
-  RecognizedPage (*read)(Recognizer& recognizer, const RgbaView& image, int dpi);
+  RecognizedPage (*read)(Recognizer& recognizer, const ImageView& image, int dpi);
   // The models installed beside the recogniser's, sorted.
   std::vector<std::string> (*installed_languages)(const Recognizer& recognizer);
 };

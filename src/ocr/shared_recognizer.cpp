@@ -99,7 +99,7 @@ Result<Recognizer*> recognizer_for(Shared& state, std::string_view language) {
 
 }  // namespace
 
-Result<RecognizedPage> recognize(const RgbaView& image, int dpi, std::string_view language) {
+Result<RecognizedPage> recognize(const ImageView& image, int dpi, std::string_view language) {
   Shared& state = shared();
   std::scoped_lock lock(state.mutex);
   auto recognizer = recognizer_for(state, language);

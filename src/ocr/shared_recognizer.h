@@ -18,7 +18,7 @@ namespace qm::ocr {
 // share the cores between them.
 
 // Reads one page image with the model for `language`.
-Result<RecognizedPage> recognize(const RgbaView& image, int dpi, std::string_view language);
+Result<RecognizedPage> recognize(const ImageView& image, int dpi, std::string_view language);
 
 // The recogniser's version, which decides what it reads; it keys the cache.
 Result<std::string> recognizer_version();

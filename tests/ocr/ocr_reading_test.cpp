@@ -5,6 +5,7 @@
 #include "detect/scan.h"
 #include "fixtures/pdf_writer.h"
 #include "fixtures/process.h"
+#include "fixtures/sample_files.h"
 #include "ocr/detector_hits.h"
 #include "ocr/ocr.h"
 #include "ocr/scan_fixture.h"
@@ -184,6 +185,14 @@ TEST(OcrReading, OnlyPagesWithoutCharactersNeedReading) {
     EXPECT_EQ(needs_ocr(pdf::page_text(page).value()), c.needs) << c.path;
     EXPECT_EQ(page_needs_ocr(page).value(), c.needs) << c.path;
   }
+}
+
+TEST(OcrReading, ReadsFormFieldsAsThePageShowsThem) {
+  // A field's value is drawn over the page, not part of its content.
+  auto document = pdf::Document::open(testing::sample_files().form).value();
+  auto words = ocr_page(document, 0, uncached());
+  ASSERT_TRUE(words) << words.error();
+  EXPECT_EQ(texts(*words), (std::vector<std::string>{"FILLED", "VALUE"}));
 }
 
 TEST(OcrReading, ABlankPageReadsAsNoWords) {

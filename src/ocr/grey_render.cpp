@@ -1,0 +1,44 @@
+#include "ocr/grey_render.h"
+
+#include <new>
+
+#include "pdf/engine_error.h"
+#include "pdf/handles.h"
+#include "pdf/render.h"
+
+namespace qm::ocr {
+
+Result<GreyImage> render_grey(const pdf::Page& page, int width) {
+  using pdf::EngineApi;
+  using pdf::EngineErrorKind;
+  const pdf::Engine& engine = pdf::engine();
+  pdf::PixelSize size = pdf::render_size(page.width(), page.height(), width);
+  if (!pdf::render_fits(size)) return fail(pdf::describe(EngineErrorKind::PageTooLarge));
+
+  GreyImage image;
+  image.width = size.width;
+  image.height = size.height;
+  image.stride = (size.width + 3) / 4 * 4;  // rows on 4-byte boundaries, as the engine keeps them
+  try {
+    // Left uninitialised: the white fill writes every byte.
+    image.pixels = std::make_unique_for_overwrite<std::uint8_t[]>(
+        static_cast<std::size_t>(image.stride) * image.height);
+  } catch (const std::bad_alloc&) {
+    return fail(pdf::describe(EngineErrorKind::RenderFailed) + " (not enough memory)");
+  }
+  pdf::BitmapHandle bitmap(engine.call(&EngineApi::FPDFBitmap_CreateEx, size.width, size.height,
+                                       pdf::kBitmapFormatGray, image.pixels.get(), image.stride));
+  if (!bitmap) return fail(pdf::describe(EngineErrorKind::RenderFailed));
+
+  engine.call(&EngineApi::FPDFBitmap_FillRect, bitmap.get(), 0, 0, size.width, size.height,
+              0xFFFFFFFFu);
+  engine.call(&EngineApi::FPDF_RenderPageBitmap, bitmap.get(), page.handle(), 0, 0, size.width,
+              size.height, 0, pdf::kRenderAnnotations);
+  if (pdf::FPDF_FORMHANDLE form = page.document().form()) {
+    engine.call(&EngineApi::FPDF_FFLDraw, form, bitmap.get(), page.handle(), 0, 0, size.width,
+                size.height, 0, pdf::kRenderAnnotations);
+  }
+  return image;
+}
+
+}  // namespace qm::ocr
