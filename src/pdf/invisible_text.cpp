@@ -126,10 +126,6 @@ Result<void> place(FPDF_PAGEOBJECT object, const DisplayedPage& page, float x, f
   return {};
 }
 
-bool overlaps(const Rect& a, const Rect& b) {
-  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
-}
-
 }  // namespace
 
 Result<FPDF_FONT> InvisibleText::font_for(std::string_view text) {
@@ -192,16 +188,6 @@ Result<void> InvisibleText::add(FPDF_PAGE page, std::span<const Word> words) {
     pdf.call(&EngineApi::FPDFPage_InsertObject, page, object.release());
   }
   return {};
-}
-
-std::vector<Word> words_clear_of(std::span<const Word> words, std::span<const Rect> boxes) {
-  std::vector<Word> clear;
-  for (const Word& word : words) {
-    bool covered = std::any_of(boxes.begin(), boxes.end(),
-                               [&](const Rect& box) { return overlaps(word.rect, box); });
-    if (!covered) clear.push_back(word);
-  }
-  return clear;
 }
 
 }  // namespace qm::pdf

@@ -2,10 +2,8 @@
 
 #include <span>
 #include <string_view>
-#include <vector>
 
 #include "pdf/handles.h"
-#include "pdf/rect.h"
 #include "pdf/words.h"
 #include "util/result.h"
 
@@ -47,10 +45,5 @@ class InvisibleText {
   FontHandle unicode_;
   bool unicode_unavailable_ = false;
 };
-
-// The words that share no area with any of the boxes: the only words a
-// redacted page may carry as text, since a word partly under a box is
-// partly redacted.
-std::vector<Word> words_clear_of(std::span<const Word> words, std::span<const Rect> boxes);
 
 }  // namespace qm::pdf

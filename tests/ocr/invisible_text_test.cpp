@@ -203,18 +203,5 @@ TEST(InvisibleText, SkipsWordsWithNothingToPlace) {
   EXPECT_EQ(texts(page_words(path, 0).value()), (std::vector<std::string>{"ab", "kept"}));
 }
 
-TEST(InvisibleText, ARedactedPageKeepsOnlyTheWordsClearOfEveryBox) {
-  // Fractions in eighths, exact in binary, so edges that touch touch exactly.
-  std::vector<Word> words = {
-      {"left", {0.125f, 0.25f, 0.125f, 0.125f}}, {"under", {0.375f, 0.25f, 0.125f, 0.125f}},
-      {"partly", {0.5f, 0.25f, 0.25f, 0.125f}},  {"touching", {0.75f, 0.25f, 0.125f, 0.125f}},
-      {"below", {0.375f, 0.5f, 0.125f, 0.125f}},
-  };
-  std::vector<Rect> boxes = {{0.375f, 0.25f, 0.25f, 0.125f}, {0.875f, 0.25f, 0.125f, 0.125f}};
-  EXPECT_EQ(texts(words_clear_of(words, boxes)),
-            (std::vector<std::string>{"left", "touching", "below"}));
-  EXPECT_EQ(texts(words_clear_of(words, {})), texts(words));
-}
-
 }  // namespace
 }  // namespace qm::pdf
