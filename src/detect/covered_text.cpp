@@ -108,13 +108,6 @@ std::vector<std::vector<std::size_t>> covered_by_box(const std::vector<Box>& box
   return covered;
 }
 
-// Whether the box's area of the picture is mostly dark: the box is really
-// seen, not clipped away or painted over.
-bool renders_dark(const pdf::RgbImage& picture, const pdf::Rect& box) {
-  auto share = pdf::dark_share(picture, box);
-  return share && *share >= kMinDarkPixels;
-}
-
 std::size_t end_of(const pdf::PageText& text, std::size_t position) {
   return position + 1 < text.chars.size() ? text.chars[position + 1].offset : text.text.size();
 }
@@ -177,12 +170,20 @@ std::vector<Hit> find_covered_text(const pdf::Page& page, const pdf::PageText& t
   if (std::ranges::all_of(covered, [](const auto& positions) { return positions.empty(); })) {
     return {};
   }
-  auto picture = pdf::render_for_checks(page);
-  if (!picture) return {};
-  std::vector<std::size_t> positions;
+  // The boxes must also be seen: not clipped away or painted over.
+  std::vector<pdf::Rect> hiding;
   for (std::size_t b = 0; b < boxes.size(); ++b) {
-    if (renders_dark(*picture, boxes[b].rect))
+    if (!covered[b].empty()) hiding.push_back(boxes[b].rect);
+  }
+  auto shares = pdf::dark_shares(page, hiding);
+  if (!shares) return {};
+  std::vector<std::size_t> positions;
+  for (std::size_t b = 0, h = 0; b < boxes.size(); ++b) {
+    if (covered[b].empty()) continue;
+    const auto& share = (*shares)[h++];
+    if (share && *share >= kMinDarkPixels) {
       positions.insert(positions.end(), covered[b].begin(), covered[b].end());
+    }
   }
   // Runs are cut in text order whatever box hid each character, so hits
   // come in text order like every other kind's.

@@ -91,17 +91,16 @@ void check_redacted_page(const pdf::Page& page, int index, const RedactedPage& r
                      " in its text");
   }
 
-  auto picture = pdf::render_for_checks(page);
-  if (!picture) {
-    failures.add(Check::Readable, on_page(index) + " cannot be rendered: " + picture.error());
-    return;
-  }
   std::vector<pdf::Rect> own_text;
   for (const pdf::TextChar& c : text->chars) {
     if (c.artifact && c.has_box) own_text.push_back(c.box);
   }
-  for (const pdf::Rect& box : redacted.boxes) {
-    auto share = pdf::dark_share(*picture, box, own_text);
+  auto shares = pdf::dark_shares(page, redacted.boxes, own_text);
+  if (!shares) {
+    failures.add(Check::Readable, on_page(index) + " cannot be rendered: " + shares.error());
+    return;
+  }
+  for (const std::optional<double>& share : *shares) {
     if (!share) continue;  // thinner than a pixel, or off the page
     if (!verdict.darkest_box || *share < *verdict.darkest_box) verdict.darkest_box = *share;
     if (*share < kMinBurnedDarkShare) {
