@@ -56,6 +56,17 @@ export interface OutFile {
   sha256: string;
 }
 
+// What the production's check of its own files, read back from the disk,
+// examined.
+export interface Verification {
+  files: number;
+  pages: number;
+  redactions: number;
+  characters: number;
+  ok: boolean;
+  log: string;
+}
+
 export interface Report {
   folder: string;
   created: string;
@@ -63,6 +74,8 @@ export interface Report {
   log: string;
   redaction_log: string;
   pages: number;
+  // Absent from productions made before files were checked.
+  verification?: Verification;
 }
 
 export interface Settings {

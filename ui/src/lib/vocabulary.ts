@@ -81,7 +81,7 @@ export function normaliseOutput(stored: OutputPrefs): OutputPrefs {
   };
 }
 
-export const defaultKinds = ['ssn', 'email', 'phone', 'card', 'account', 'dob', 'address'];
+export const defaultKinds = ['ssn', 'email', 'phone', 'card', 'account', 'dob', 'address', 'covered'];
 
 // Counts in usage events are only ever sent as one of five buckets.
 export function bucketCount(n: number): number {

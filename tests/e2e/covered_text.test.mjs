@@ -1,0 +1,87 @@
+// A document whose earlier redaction only covered its text: the Redact tab
+// finds the covered text as a group of its own, and the production that
+// burns it checks its file and says so.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { readFileSync, readdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { App, freshHome, waitFor } from './harness.mjs';
+
+// One letter page: "Witness: Maria Lopez", then a black box drawn over the
+// name, which stays in the text layer. The name starts 57.6 points into
+// the line (Helvetica 14) and is 77 points wide.
+function coveredNamePdf() {
+  const content = 'BT /F1 14 Tf 72 700 Td (Witness: Maria Lopez) Tj ET\n' +
+    'BT /F1 14 Tf 72 650 Td (Statement taken at noon.) Tj ET\n' +
+    'q 0 g 128.5 694 80 20 re f Q\n';
+  const objects = [
+    '<< /Type /Catalog /Pages 2 0 R >>',
+    '<< /Type /Pages /Kids [3 0 R] /Count 1 >>',
+    '<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>',
+    `<< /Length ${content.length} >>\nstream\n${content}\nendstream`,
+    '<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>',
+  ];
+  let out = '%PDF-1.7\n';
+  const offsets = objects.map((body, i) => {
+    const at = out.length;
+    out += `${i + 1} 0 obj\n${body}\nendobj\n`;
+    return at;
+  });
+  const xref = out.length;
+  out += `xref\n0 ${objects.length + 1}\n0000000000 65535 f \n`;
+  for (const at of offsets) out += `${String(at).padStart(10, '0')} 00000 n \n`;
+  out += `trailer\n<< /Size ${objects.length + 1} /Root 1 0 R >>\nstartxref\n${xref}\n%%EOF\n`;
+  return out;
+}
+
+describe('covered text', () => {
+  let app;
+  let home;
+  before(async () => {
+    home = freshHome();
+    const file = join(home.tmp, 'witness.pdf');
+    writeFileSync(file, coveredNamePdf(), 'latin1');
+    app = await App.start({ home, args: [file] });
+    await waitFor(() => app.execute(`return document.querySelectorAll('figure.page img').length === 1`), {
+      what: 'the page',
+    });
+  });
+  after(async () => {
+    await app?.close();
+  });
+
+  const dialogText = () => app.execute(`return document.querySelector('[role="dialog"]')?.innerText ?? ''`);
+
+  test('the scan shows the covered name as its own group, switched on', async () => {
+    await app.click('.actions button.primary');
+    const head = await waitFor(
+      () => app.execute(`return document.querySelector('.group[data-kind="covered"] .group-head')?.innerText ?? ''`),
+      { what: 'the covered-text group' },
+    );
+    assert.match(head, /Covered/);
+    assert.match(head, /\b1\b/);
+    assert.ok(await app.execute(`return document.querySelector('.group[data-kind="covered"] .group-head input').checked`));
+  });
+
+  test('its production burns the name and verifies the file', async () => {
+    await app.click('button[title="Produce (Ctrl Enter)"]');
+    await app.click('[role="dialog"] button.primary');
+    const done = await waitFor(async () => {
+      const text = await dialogText();
+      return text.includes('Production ready') && text;
+    }, { what: 'the production', timeout: 30000 });
+    assert.match(done, /Verified: no text under 1 redaction on 1 page/);
+
+    const root = join(home.documents, 'Quillmarch');
+    const [folder] = readdirSync(root).filter((name) => name.startsWith('Production '));
+    const made = join(root, folder);
+    const log = readFileSync(join(made, 'Verification log.csv'), 'utf8');
+    assert.match(log, /\n[^\n]*,1,1,yes,0,0,0,[\d.]+%,0,ok\n$/);
+    const [pdf] = readdirSync(made).filter((name) => name.endsWith('.pdf'));
+    const text = execFileSync('pdftotext', [join(made, pdf), '-'], { encoding: 'utf8' });
+    assert.doesNotMatch(text, /Maria|Lopez/);
+    assert.match(text, /Witness:/);
+    assert.match(text, /Statement taken at noon\./);
+  });
+});
