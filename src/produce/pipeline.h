@@ -18,9 +18,9 @@ using ProgressSink = std::function<void(const ProgressEvent&)>;
 // verification catch each fault. A real production passes none.
 struct FaultInjection {
   // Changes a produced file's bytes before they are fingerprinted and written.
-  std::function<void(std::string& bytes)> before_fingerprint;
+  std::function<void(std::string& bytes)> before_fingerprint{};
   // Changes a produced file on the disk once it is written.
-  std::function<void(const std::filesystem::path& file)> after_write;
+  std::function<void(const std::filesystem::path& file)> after_write{};
 };
 
 // Produces the job into a new "Production {date time}" folder inside its

@@ -65,6 +65,9 @@ struct FileVerdict {
 // cannot be opened) fails.
 FileVerdict verify_file(const ExpectedFile& expected);
 
+// A share of dark pixels as the log and messages give it: "99.6%".
+std::string dark_percentage(double share);
+
 // The whole verification log: a header, then one line per file.
 std::string verification_log(std::span<const FileVerdict> verdicts);
 

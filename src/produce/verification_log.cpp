@@ -10,16 +10,18 @@ constexpr const char* kVerificationLogHeader =
     "Produced File,Pages,Redactions,SHA-256 Matches,Annotations,Characters Under Boxes,"
     "Redacted Strings Found,Dark Coverage,Hidden Data,Result\n";
 
-// The least dark share of a burned box as a percentage; empty when the file
-// has no box to measure.
+// The least dark share of a burned box; empty when the file has no box to measure.
 std::string dark_coverage(const std::optional<double>& darkest) {
-  if (!darkest) return "";
-  char text[16];
-  std::snprintf(text, sizeof text, "%.1f%%", *darkest * 100);
-  return text;
+  return darkest ? dark_percentage(*darkest) : "";
 }
 
 }  // namespace
+
+std::string dark_percentage(double share) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%.1f%%", share * 100);
+  return text;
+}
 
 std::string verification_log(std::span<const FileVerdict> verdicts) {
   std::string log = kVerificationLogHeader;

@@ -44,12 +44,6 @@ std::string on_page(int index) {
   return "page " + std::to_string(index + 1);
 }
 
-std::string percent(double share) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%.1f %%", share * 100);
-  return text;
-}
-
 void check_interactive_content(const pdf::Document& document, Failures& failures) {
   const pdf::Engine& engine = pdf::engine();
   if (engine.call(&EngineApi::FPDF_GetFormType, document.handle()) != 0) {
@@ -104,8 +98,8 @@ void check_redacted_page(const pdf::Page& page, int index, const RedactedPage& r
     if (!share) continue;  // thinner than a pixel, or off the page
     if (!verdict.darkest_box || *share < *verdict.darkest_box) verdict.darkest_box = *share;
     if (*share < kMinBurnedDarkShare) {
-      failures.add(Check::DarkBoxes,
-                   on_page(index) + " has a redaction box only " + percent(*share) + " dark");
+      failures.add(Check::DarkBoxes, on_page(index) + " has a redaction box only " +
+                                         dark_percentage(*share) + " dark");
     }
   }
 }

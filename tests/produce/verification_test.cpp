@@ -114,7 +114,7 @@ TEST_F(Verification, EachFaultFailsTheProductionAndNamesTheFileAndTheCheck) {
        "page 1 shows 1 redacted string in its text"},
       {"a box rendered grey",
        {.before_fingerprint = [](std::string& pdf) { testing::paint_box(pdf, 0, kBox, 0.6f); }},
-       "page 1 has a redaction box only 0.0 % dark"},
+       "page 1 has a redaction box only 0.0% dark"},
       {"page-piece data",
        {.before_fingerprint = [](std::string& pdf) { testing::add_piece_info(pdf); }},
        "it still holds hidden data: /PieceInfo in object "},
