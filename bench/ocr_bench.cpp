@@ -5,6 +5,7 @@
 //
 //   ocr_bench make DIR          writes DIR/text.pdf, DIR/scan.pdf, DIR/page.pnm
 //   ocr_bench read SCAN         reads page 0 once, as a new engine would
+//   ocr_bench parts SCAN        the time of loading the model, drawing, recognising
 //   ocr_bench recall TEXT SCAN  recall, detector hits and time at 200 and 300 dpi
 //   ocr_bench layer SCAN RUNS   time and bytes of the invisible layer per page
 #include <chrono>
@@ -82,17 +83,26 @@ int make(const fs::path& folder) {
   return 0;
 }
 
-// Reads page 0 once, as a new engine would, through the reading's entry
-// point; the parts' times go to standard error.
+// Reads page 0 once, as a new engine would, through the reading's entry point.
 int read(const std::string& scan) {
   auto document = pdf::Document::open(scan);
   if (!document) return fail_with(document.error());
-  auto start = Clock::now();
   auto words = ocr::ocr_page(*document, 0, uncached(ocr::kOcrDpi));
   if (!words) return fail_with(words.error());
-  double total = ms_since(start);
+  std::printf("%zu words\n", words->size());
+  return 0;
+}
 
-  // The same again, part by part, with the model now loaded.
+// Where the time of a reading goes: loading the model, drawing the page,
+// recognising it.
+int parts(const std::string& scan) {
+  auto document = pdf::Document::open(scan);
+  if (!document) return fail_with(document.error());
+  auto start = Clock::now();
+  auto languages = ocr::installed_languages();
+  double model = ms_since(start);
+  if (!languages) return fail_with(languages.error());
+
   auto page = document->load_page(0).value();
   start = Clock::now();
   auto image = ocr::render_grey(page, pdf::round_to_int(page.width() / 72.0f * ocr::kOcrDpi));
@@ -101,12 +111,9 @@ int read(const std::string& scan) {
   start = Clock::now();
   auto read = ocr::recognize(image->view(), ocr::kOcrDpi, ocr::kDefaultLanguage);
   double recognise = ms_since(start);
-  std::printf("%zu words\n", words->size());
-  std::fprintf(
-      stderr,
-      "first page %.0f ms (model loaded on the way); then render %.0f ms, recognise %.0f ms\n",
-      total, render, recognise);
-  return read ? 0 : 1;
+  if (!read) return fail_with(read.error());
+  std::printf("model %.0f ms, drawing %.0f ms, recognising %.0f ms\n", model, render, recognise);
+  return 0;
 }
 
 int recall(const std::string& text, const std::string& scan) {
@@ -169,7 +176,9 @@ int main(int argc, char** argv) {
   if (auto bound = pdf::init_engine(); !bound) return fail_with(bound.error());
   if (args.size() == 2 && args[0] == "make") return make(args[1]);
   if (args.size() == 2 && args[0] == "read") return read(args[1]);
+  if (args.size() == 2 && args[0] == "parts") return parts(args[1]);
   if (args.size() == 3 && args[0] == "recall") return recall(args[1], args[2]);
   if (args.size() == 3 && args[0] == "layer") return layer(args[1], std::stoi(args[2]));
-  return fail_with("usage: ocr_bench make DIR | read SCAN | recall TEXT SCAN | layer SCAN RUNS");
+  return fail_with(
+      "usage: ocr_bench make DIR | read SCAN | parts SCAN | recall TEXT SCAN | layer SCAN RUNS");
 }

@@ -21,10 +21,12 @@ struct GreyImage {
 
 // Draws the page as displayed `width` pixels wide, on white, with its
 // annotations and form fields, as the viewer shows it, but in grey: the
-// recogniser reads grey whatever it is given, and the engine draws a page
-// picture in grey in a third of the time it takes in colour, in a quarter
-// of the memory. A size that cannot be drawn fails with the description of
-// a page too large to render.
+// recogniser reads grey whatever it is given, so a grey picture takes a
+// quarter of the memory of a colour one (a letter page at 300 dpi: 8 MB
+// rather than 34, and the same again in the recogniser's copy) and spares
+// the recogniser its conversion. Drawing takes as long either way; on a
+// scan nearly all of it is decoding the page's picture. A size that cannot
+// be drawn fails with the description of a page too large to render.
 Result<GreyImage> render_grey(const pdf::Page& page, int width);
 
 }  // namespace qm::ocr
