@@ -60,6 +60,7 @@ struct Run {
   const ProgressSink& progress;
   std::stop_token stop;
   const FaultInjection& faults;
+  const std::function<void()>& alive;
   std::filesystem::path folder;
   int dpi;
   std::uint32_t total_pages = 0;
@@ -317,7 +318,9 @@ Result<state::Report> produce_into(Run& run, const Plan& plan, state::Report rep
   report.log = std::move(*log);
   report.redaction_log = std::move(*redaction_log);
 
-  auto verification = verify_production(expected, run.folder);
+  auto verification = verify_production(expected, run.folder, run.stop, [&](std::size_t) {
+    if (run.alive) run.alive();
+  });
   if (!verification) return fail(verification.error());
   report.verification = std::move(*verification);
   return report;
@@ -328,7 +331,8 @@ Result<state::Report> produce_into(Run& run, const Plan& plan, state::Report rep
 Result<state::Report> run_production(const Job& job, const ProgressSink& progress,
                                      std::stop_token stop,
                                      std::chrono::system_clock::time_point started,
-                                     const FaultInjection& faults) {
+                                     const FaultInjection& faults,
+                                     const std::function<void()>& alive) {
   std::string folder_name = "Production " + local_time_text(started, "%Y-%m-%d %H%M");
   auto plan = plan_production(job, folder_name, stop);
   if (!plan) return fail(plan.error());
@@ -338,7 +342,7 @@ Result<state::Report> run_production(const Job& job, const ProgressSink& progres
   if (!folder) return fail(folder.error());
   if (auto marked = place_incomplete_marker(*folder); !marked) return fail(marked.error());
 
-  Run run{job, progress, stop, faults, *folder, limited_dpi(job.dpi)};
+  Run run{job, progress, stop, faults, alive, *folder, limited_dpi(job.dpi)};
   run.total_pages = static_cast<std::uint32_t>(plan->counted.total_pages);
   run.next_number = job.bates.start;
 

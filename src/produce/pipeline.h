@@ -37,10 +37,11 @@ struct FaultInjection {
 // its message and leaves what was written on disk, with the message in
 // INCOMPLETE.txt; so does a stop request, at the next page, with "The
 // production was cancelled.". `started` names the folder and dates the
-// report.
+// report. `alive` is called for each page checked once every page is made,
+// when no progress event comes: a sign of life for whoever watches the work.
 Result<state::Report> run_production(
     const Job& job, const ProgressSink& progress, std::stop_token stop = {},
     std::chrono::system_clock::time_point started = std::chrono::system_clock::now(),
-    const FaultInjection& faults = {});
+    const FaultInjection& faults = {}, const std::function<void()>& alive = {});
 
 }  // namespace qm::produce

@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <utility>
 #include <vector>
@@ -61,9 +63,12 @@ struct FileVerdict {
   std::optional<std::pair<Check, std::string>> failure;
 };
 
+// Told of each page as it is checked: a sign of life through a long check.
+using PageChecked = std::function<void()>;
+
 // Runs every check on the file; a check that cannot run (the file is gone,
 // cannot be opened) fails.
-FileVerdict verify_file(const ExpectedFile& expected);
+FileVerdict verify_file(const ExpectedFile& expected, const PageChecked& page_checked = {});
 
 // A share of dark pixels as the log and messages give it: "99.6%".
 std::string dark_percentage(double share);
@@ -80,8 +85,10 @@ state::Verification summarise(std::span<const FileVerdict> verdicts, std::string
 // Checks every file, then writes the verification log into the folder, a
 // complete file or none, whatever was found. Answers the summary; fails
 // with the message of the first file that failed a check, or when the log
-// cannot be written, with the system's description alone.
-Result<state::Verification> verify_production(std::span<const ExpectedFile> files,
-                                              const std::filesystem::path& folder);
+// cannot be written, with the system's description alone. A stop request
+// ends the work before the next file with kCancelledMessage.
+Result<state::Verification> verify_production(
+    std::span<const ExpectedFile> files, const std::filesystem::path& folder,
+    std::stop_token stop = {}, const std::function<void(std::size_t file)>& page_checked = {});
 
 }  // namespace qm::produce

@@ -104,8 +104,8 @@ void check_redacted_page(const pdf::Page& page, int index, const RedactedPage& r
   }
 }
 
-void check_pages(const pdf::Document& document, const ExpectedFile& expected, FileVerdict& verdict,
-                 Failures& failures) {
+void check_pages(const pdf::Document& document, const ExpectedFile& expected,
+                 const PageChecked& page_checked, FileVerdict& verdict, Failures& failures) {
   int pages = std::max(document.page_count(), 0);
   verdict.pages = static_cast<std::uint32_t>(pages);
   if (pages != expected.pages) {
@@ -115,6 +115,7 @@ void check_pages(const pdf::Document& document, const ExpectedFile& expected, Fi
   }
   auto redacted = expected.redacted_pages.begin();
   for (int index = 0; index < pages; ++index) {
+    if (page_checked) page_checked();
     auto page = document.load_page(index);
     if (!page) {
       failures.add(Check::Readable, on_page(index) + " cannot be loaded: " + page.error());
@@ -166,7 +167,7 @@ void check_hidden_data(std::string_view bytes, const ExpectedFile& expected, Fil
 
 }  // namespace
 
-FileVerdict verify_file(const ExpectedFile& expected) {
+FileVerdict verify_file(const ExpectedFile& expected, const PageChecked& page_checked) {
   FileVerdict verdict;
   verdict.name = valid_utf8(final_component(expected.path.string()));
   verdict.redactions = expected.redactions;
@@ -189,7 +190,7 @@ FileVerdict verify_file(const ExpectedFile& expected) {
     return verdict;
   }
   check_interactive_content(*document, failures);
-  check_pages(*document, expected, verdict, failures);
+  check_pages(*document, expected, page_checked, verdict, failures);
   return verdict;
 }
 

@@ -1,14 +1,21 @@
 #include <algorithm>
 
 #include "produce/logs.h"
+#include "produce/sources.h"
 #include "produce/verification.h"
 
 namespace qm::produce {
 
-Result<state::Verification> verify_production(std::span<const ExpectedFile> files,
-                                              const std::filesystem::path& folder) {
+Result<state::Verification> verify_production(
+    std::span<const ExpectedFile> files, const std::filesystem::path& folder, std::stop_token stop,
+    const std::function<void(std::size_t file)>& page_checked) {
   std::vector<FileVerdict> verdicts;
-  for (const ExpectedFile& file : files) verdicts.push_back(verify_file(file));
+  for (std::size_t index = 0; index < files.size(); ++index) {
+    if (stop.stop_requested()) return fail(kCancelledMessage);
+    verdicts.push_back(verify_file(files[index], [&] {
+      if (page_checked) page_checked(index);
+    }));
+  }
   // Written before the verdict is given, so a failed production keeps the
   // log that says what was wrong with each file.
   auto log = write_log(folder, "Verification log", verification_log(verdicts));

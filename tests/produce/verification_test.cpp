@@ -7,6 +7,7 @@
 #include "produce/incomplete_marker.h"
 #include "produce/pipeline.h"
 #include "produce/produced_file.h"
+#include "produce/sources.h"
 
 namespace qm::produce {
 namespace {
@@ -144,6 +145,30 @@ TEST_F(Verification, EachFaultFailsTheProductionAndNamesTheFileAndTheCheck) {
     auto log = testing::read_bytes(made / "Verification log.csv");
     EXPECT_NE(log.find(",failed: " + c.found), std::string::npos) << c.fault << ": " << log;
   }
+}
+
+// The check tells it is alive once per page, when no page event comes any
+// more, and a stop request ends it before the next file.
+TEST_F(Verification, SignsOfLifeAndAStopBetweenFiles) {
+  Job two = job();
+  two.docs.push_back(two.docs.front());
+  int pages_checked = 0;
+  auto report = run_production(
+      two, [](const ProgressEvent&) {}, {}, std::chrono::system_clock::now(), {},
+      [&] { ++pages_checked; });
+  ASSERT_TRUE(report) << report.error();
+  EXPECT_EQ(pages_checked, 4);
+
+  std::stop_source stop;
+  two.out_dir = (folder / "stopped").string();
+  auto stopped = run_production(
+      two, [](const ProgressEvent&) {}, stop.get_token(), std::chrono::system_clock::now(), {},
+      [&] { stop.request_stop(); });
+  ASSERT_FALSE(stopped);
+  EXPECT_EQ(stopped.error(), kCancelledMessage);
+  fs::path made = fs::directory_iterator(folder / "stopped")->path();
+  EXPECT_NE(testing::read_bytes(made / kIncompleteMarkerName).find(kCancelledMessage),
+            std::string::npos);
 }
 
 // The message, the marker and the log say which check failed, never what
