@@ -209,30 +209,94 @@ class PageMatcher {
 
 }  // namespace
 
-Result<std::vector<Hit>> scan(const std::string& path, const std::vector<std::string>& kinds,
-                              const std::vector<std::string>& terms) {
-  auto prepared_terms = prepare_terms(terms);
-  if (!prepared_terms) return fail(prepared_terms.error());
-  ScanPlan plan{select_detectors(kinds), covered_text_wanted(kinds), std::move(*prepared_terms)};
+namespace {
 
-  auto document = pdf::Document::open(path);
-  if (!document) return fail(document.error());
+// The highest page a hit can name.
+constexpr int kPageLimit = 0x10000;
+
+Result<std::pair<int, int>> page_range(const ScanRequest& request, int page_count) {
+  int end = std::min(page_count, kPageLimit);
+  if (!request.pages) return std::pair{0, end};
+  auto [first, last] = *request.pages;
+  if (first < 0 || last < first) {
+    return fail("The pages to scan must run forwards from page 0, not from " +
+                std::to_string(first) + " to " + std::to_string(last) + ".");
+  }
+  return std::pair{std::min(first, end), std::min(last, end)};
+}
+
+// Tells the caller after each page the recogniser read. How many there are
+// is counted when the first is met, so documents without scans cost
+// nothing more.
+class ReadingReport {
+ public:
+  ReadingReport(const ocr::DocumentReader& reader, const ocr::OnPageRead& on_page_read, int end)
+      : reader_(reader), on_page_read_(on_page_read), end_(end) {}
+
+  void page_read(int index) {
+    if (!on_page_read_) return;
+    if (read_ == 0) total_ = 1 + count_to_read(index + 1);
+    ++read_;
+    on_page_read_({read_, std::max(read_, total_), index});
+  }
+
+ private:
+  int count_to_read(int from) const {
+    int count = 0;
+    for (int index = from; index < end_; ++index) {
+      auto page = reader_.document().try_load_page(index);
+      if (!page) break;
+      auto needs = reader_.will_read(*page);
+      if (needs && *needs) ++count;
+    }
+    return count;
+  }
+
+  const ocr::DocumentReader& reader_;
+  const ocr::OnPageRead& on_page_read_;
+  int end_;
+  int read_ = 0;
+  int total_ = 0;
+};
+
+}  // namespace
+
+Result<std::vector<Hit>> scan(const ScanRequest& request, const ocr::OnPageRead& on_page_read) {
+  auto prepared_terms = prepare_terms(request.terms);
+  if (!prepared_terms) return fail(prepared_terms.error());
+  ScanPlan plan{select_detectors(request.kinds), covered_text_wanted(request.kinds),
+                std::move(*prepared_terms)};
+
+  ocr::ReadingChoice choice{request.ocr ? ocr::ScannedPages::Read : ocr::ScannedPages::Skip,
+                            request.language};
+  auto reader = ocr::DocumentReader::open(request.path, choice);
+  if (!reader) return fail(reader.error());
+  auto range = page_range(request, reader->document().page_count());
+  if (!range) return fail(range.error());
+  auto [first, end] = *range;
+  ReadingReport report(*reader, on_page_read, end);
 
   PageMatcher matcher(plan);
   std::string extraction_failure;
-  for (int index = 0; index <= 0xFFFF; ++index) {
-    auto page = document->try_load_page(index);
+  for (int index = first; index < end; ++index) {
+    auto page = reader->document().try_load_page(index);
     if (!page) break;
-    auto text = pdf::page_text(*page);
-    if (!text) {
-      extraction_failure = text.error();
+    auto reading = reader->page_text(*page, index);
+    if (!reading) {
+      extraction_failure = reading.error();
       break;
     }
     auto number = static_cast<std::uint16_t>(index);
-    // Covered text needs the page itself, so it is found here, where the page is loaded.
     std::vector<Hit> covered;
-    if (plan.covered == CoveredText::Find) covered = find_covered_text(*page, *text, number);
-    if (!matcher.hand_over({number, std::move(*text), std::move(covered)})) break;
+    if (reading->source == ocr::TextSource::Recognizer) {
+      report.page_read(index);
+    } else if (plan.covered == CoveredText::Find) {
+      // Covered text needs the page itself, so it is found here, where the
+      // page is loaded. A reading holds only what the page shows: nothing
+      // in it can lie under a box.
+      covered = find_covered_text(*page, reading->text, number);
+    }
+    if (!matcher.hand_over({number, std::move(reading->text), std::move(covered)})) break;
   }
   // Pages before a failed extraction were all matched first, so a matching
   // failure among them is the one a page-by-page walk would have met.
@@ -240,6 +304,11 @@ Result<std::vector<Hit>> scan(const std::string& path, const std::vector<std::st
   if (!hits) return hits;
   if (!extraction_failure.empty()) return fail(extraction_failure);
   return hits;
+}
+
+Result<std::vector<Hit>> scan(const std::string& path, const std::vector<std::string>& kinds,
+                              const std::vector<std::string>& terms) {
+  return scan(ScanRequest{.path = path, .kinds = kinds, .terms = terms});
 }
 
 }  // namespace qm::detect

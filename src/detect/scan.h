@@ -1,9 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "ocr/page_reading.h"
 #include "pdf/page_text.h"
 #include "util/result.h"
 
@@ -24,9 +27,27 @@ std::string hits_json_text(const std::vector<Hit>& hits);
 // the same line as the last rectangle widens it, any other starts a new one.
 std::vector<pdf::Rect> span_rects(const pdf::PageText& text, std::size_t start, std::size_t end);
 
-// Finds the selected kinds of personal data and the search terms on every
-// page of the document: by page, then detectors in table order, then terms
-// in their order, each in text order.
+struct ScanRequest {
+  std::string path;
+  std::vector<std::string> kinds;  // detector names, and "covered"
+  std::vector<std::string> terms;
+  // Whether pages without a text layer are read by the recogniser, and
+  // with which language's model.
+  bool ocr = true;
+  std::string language{ocr::kDefaultLanguage};
+  // The pages [first, end) counted from 0, or all when empty; an end past
+  // the last page stops at it.
+  std::optional<std::pair<int, int>> pages;
+};
+
+// Finds the selected kinds of personal data and the search terms on the
+// requested pages of the document: by page, then detectors in table order,
+// then covered text, then terms in their order, each in text order. Pages
+// without characters are read by the recogniser when the request allows
+// it, and `on_page_read` is told after each.
+Result<std::vector<Hit>> scan(const ScanRequest& request, const ocr::OnPageRead& on_page_read = {});
+
+// The whole document, with scanned pages read in English.
 Result<std::vector<Hit>> scan(const std::string& path, const std::vector<std::string>& kinds,
                               const std::vector<std::string>& terms);
 

@@ -4,6 +4,8 @@
 
 #include "detect/scan.h"
 #include "engine/produce_op.h"
+#include "engine/reading_args.h"
+#include "ocr/page_reading.h"
 #include "pdf/doc_info.h"
 #include "pdf/page_commands.h"
 #include "pdf/sample_document.h"
@@ -31,12 +33,22 @@ Result<OpOutput> page_image(const OpInput& input, OpContext&) {
   return OpOutput{nullptr, std::move(*jpeg)};
 }
 
-Result<OpOutput> page_words(const OpInput& input, OpContext&) {
+// Tells the caller after each scanned page the op had to read.
+ocr::OnPageRead reading_reporter(const std::string& path, OpContext& context) {
+  return [&path, &context](const ocr::ReadingProgress& progress) {
+    context.progress(WorkPlace{path, static_cast<std::uint32_t>(progress.page) + 1},
+                     reading_event(path, progress));
+  };
+}
+
+Result<OpOutput> page_words(const OpInput& input, OpContext& context) {
   auto path = input.args.string("path");
   if (!path) return fail(path.error());
   auto page = input.args.u16("page");
   if (!page) return fail(page.error());
-  auto words = pdf::page_words(*path, *page);
+  auto choice = reading_choice(input.args);
+  if (!choice) return fail(choice.error());
+  auto words = ocr::page_words(*path, *page, *choice, reading_reporter(*path, context));
   if (!words) return fail(words.error());
   Json out = Json::array();
   for (const auto& word : *words) out.push_back(to_json(word));
@@ -45,14 +57,24 @@ Result<OpOutput> page_words(const OpInput& input, OpContext&) {
 
 // The hits travel as the text the scan writes: on a long document they are
 // megabytes that the app would otherwise parse only to print them again.
-Result<OpOutput> scan(const OpInput& input, OpContext&) {
+Result<OpOutput> scan(const OpInput& input, OpContext& context) {
   auto path = input.args.string("path");
   if (!path) return fail(path.error());
   auto kinds = input.args.string_list("kinds");
   if (!kinds) return fail(kinds.error());
   auto terms = input.args.string_list("terms");
   if (!terms) return fail(terms.error());
-  auto hits = detect::scan(*path, *kinds, *terms);
+  auto choice = reading_choice(input.args);
+  if (!choice) return fail(choice.error());
+  auto pages = page_range(input.args);
+  if (!pages) return fail(pages.error());
+  detect::ScanRequest request{*path,
+                              std::move(*kinds),
+                              std::move(*terms),
+                              choice->scanned == ocr::ScannedPages::Read,
+                              choice->language,
+                              *pages};
+  auto hits = detect::scan(request, reading_reporter(*path, context));
   if (!hits) return fail(hits.error());
   std::string text = detect::hits_json_text(*hits);
   return OpOutput{nullptr, std::vector<std::uint8_t>(text.begin(), text.end())};

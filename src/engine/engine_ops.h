@@ -52,8 +52,13 @@ struct Op {
 //
 //   doc_info    {path}                 → the document's info object
 //   page_image  {path, page, width}    → null, body: the page as a JPEG
-//   page_words  {path, page}           → the page's words
-//   scan        {path, kinds, terms}   → null, body: the hits as JSON text
+//   page_words  {path, page, ocr?, language?}
+//                                      → the page's words, read by the
+//                                        recogniser when it has no text layer
+//   scan        {path, kinds, terms, ocr?, language?, pages?}
+//                                      → null, body: the hits as JSON text
+//   (both report {path, page, pages} after each scanned page they read:
+//   the count read so far and how many the request reads)
 //   sample_pdf  {}                     → the sample document's path
 //   produce     {job}                  → the production's report; progress
 //                                        events after every page

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ocr/ocr.h"
+#include "pdf/document.h"
+#include "pdf/page_text.h"
+#include "pdf/source_file.h"
+#include "pdf/words.h"
+#include "util/result.h"
+
+// Page text for everything that reads a document's pages: a page's text
+// layer, or, for a page without characters, its reading by the recogniser,
+// so detection, search terms and word marks work on scans as they do on
+// born-digital pages.
+namespace qm::ocr {
+
+enum class ScannedPages { Skip, Read };
+
+// How pages without a text layer are treated; the caller's settings.
+struct ReadingChoice {
+  ScannedPages scanned = ScannedPages::Read;
+  std::string language{kDefaultLanguage};
+};
+
+enum class TextSource { TextLayer, Recognizer };
+
+struct PageReading {
+  pdf::PageText text;
+  TextSource source = TextSource::TextLayer;
+};
+
+// A document opened for reading its pages' text. The file's fingerprint,
+// which keys the reading cache, is taken only when a page has to be read,
+// from the same open file the engine reads, so a reading is never filed
+// under the bytes of a file that replaced it meanwhile.
+class DocumentReader {
+ public:
+  // Opens the file. A language that cannot name a model is refused here,
+  // before any page is read; whether the model is installed is known when
+  // the first page needs it.
+  static Result<DocumentReader> open(const std::string& path, ReadingChoice choice);
+
+  const pdf::Document& document() const { return document_; }
+
+  // Whether page `page` (loaded from this document at `index`) is one the
+  // recogniser would read: it has no characters and scans are read.
+  Result<bool> will_read(const pdf::Page& page) const;
+
+  // The page's text: its text layer, or its reading when will_read (taken
+  // from the cache when there, stored there when new).
+  Result<PageReading> page_text(const pdf::Page& page, int index);
+
+ private:
+  DocumentReader(pdf::Document document, pdf::UniqueFd fingerprint_source, ReadingChoice choice)
+      : document_(std::move(document)),
+        fingerprint_source_(std::move(fingerprint_source)),
+        choice_(std::move(choice)) {}
+
+  Result<OcrOptions> reading_options();
+
+  pdf::Document document_;
+  pdf::UniqueFd fingerprint_source_;  // the document's own open file, shared
+  ReadingChoice choice_;
+  std::optional<std::string> sha256_;
+};
+
+// Told after each page the recogniser read (or found in the cache): `read`
+// of the `total` pages this request has to read, counted from 1.
+struct ReadingProgress {
+  int read = 0;
+  int total = 0;
+  int page = 0;  // the page just read, counted from 0
+};
+using OnPageRead = std::function<void(const ReadingProgress&)>;
+
+// The words of page `index` in text order with their rectangles, read by
+// the recogniser when the page has no text layer and the choice allows it.
+Result<std::vector<pdf::Word>> page_words(const std::string& path, std::uint16_t index,
+                                          const ReadingChoice& choice,
+                                          const OnPageRead& on_page_read = {});
+
+}  // namespace qm::ocr
