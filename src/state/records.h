@@ -46,6 +46,10 @@ struct State {
 // What the page reads with the settings command.
 struct Settings {
   bool telemetry = true;
+  // Whether usage counts can be sent at all: with no measurement identifier
+  // configured nothing is ever sent, whatever `telemetry` says, and the page
+  // must not claim otherwise.
+  bool telemetry_configured = false;
 };
 
 Json to_json(const OutFile& file);
@@ -59,10 +63,6 @@ Json to_json(const Settings& settings);
 // Strict readers: wrong types and missing required members are errors;
 // unknown members are ignored. A report read back may lack `folder` and
 // `created`, which then read as "". A state keeps the first kHistoryLimit
-  // Whether usage counts can be sent at all: with no measurement identifier
-  // configured nothing is ever sent, whatever `telemetry` says, and the page
-  // must not claim otherwise.
-  bool telemetry_configured = false;
 // entries of its history, and a stored output root that is not a usable
 // output folder (see check_output_folder) reads as unset, so the default
 // applies instead of a path that every production would fail on.
