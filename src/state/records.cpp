@@ -65,9 +65,9 @@ Json to_json(const Settings& settings) {
   for (auto kind : detect::kKinds) kinds.push_back(std::string(kind));
   Json out = Json::object();
   out["telemetry"] = settings.telemetry;
+  out["telemetry_configured"] = settings.telemetry_configured;
   out["version"] = QUILLMARCH_VERSION;
   out["kinds"] = std::move(kinds);
-  out["telemetry_configured"] = settings.telemetry_configured;
   return out;
 }
 
