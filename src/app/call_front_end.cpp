@@ -7,7 +7,6 @@
 #include <optional>
 
 #include "app/startup.h"
-#include "commands/command_table.h"
 
 namespace qm::app {
 namespace {
@@ -68,30 +67,20 @@ int run_call_unguarded(const std::vector<std::string>& arguments) {
   }
   // Headless calls load and save the state like the window, but announce
   // nothing. A state file that cannot be saved does not stop the command;
-  // a command that changes the state fails with the reason.
+  // a command that changes the state fails with the reason. Engines start
+  // only for a command that needs one.
   auto backend = start_backend(Announce::Quietly);
-  if (!backend) {
-    std::cerr << "error while running Quillmarch: " << backend.error() << "\n";
-    return kFailed;
-  }
-
-  commands::CommandContext context;
-  context.store = backend->store.get();
-  context.telemetry = backend->telemetry.get();
-  context.emit = [](std::string_view, const Json& payload) {
+  auto context = backend->context([](std::string_view, const Json& payload) {
     std::string line = to_compact(payload) + "\n";
     std::fputs(line.c_str(), stderr);
-  };
+  });
 
   std::promise<commands::Answer> answered;
   auto answer_ready = answered.get_future();
-  {
-    commands::Dispatcher dispatcher(commands::command_table(), commands::kWorkerThreads);
-    dispatcher.dispatch(request->command, *args, context, [&answered](commands::Answer answer) {
-      answered.set_value(std::move(answer));
-    });
-    answer_ready.wait();
-  }
+  backend->dispatcher().dispatch(
+      request->command, *args, context,
+      [&answered](commands::Answer answer) { answered.set_value(std::move(answer)); });
+  answer_ready.wait();
 
   commands::Answer answer = answer_ready.get();
   if (!answer) {

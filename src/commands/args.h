@@ -34,6 +34,9 @@ class Args {
   // An optional object: absent or null give nothing.
   Result<std::optional<Json>> optional_object(std::string_view key) const;
 
+  // The whole argument object, as the call gave it.
+  const Json& object() const { return object_; }
+
   // "invalid args `{key}` for command `{command}`: {reason}"
   std::string invalid(std::string_view key, std::string_view reason) const;
 

@@ -33,14 +33,19 @@ using Work = std::function<Answer()>;
 // that long work never holds up the caller and several can run at once.
 enum class Mode { Inline, Worker };
 
+class PdfEngines;
+
 // What the front end offers every command.
 struct CommandContext {
   // Sends an event with a JSON payload to the page (or, headless, to stderr).
   std::function<void(std::string_view event, const Json& payload)> emit;
   state::Store* store = nullptr;
   const telemetry::UsageTelemetry* telemetry = nullptr;
-  // Requested when the front end is going away: long work (a production)
-  // stops at its next step instead of outliving the window.
+  // The engines that do the PDF work; without them (tests of the command
+  // layer) each op runs in this process.
+  PdfEngines* engines = nullptr;
+  // Requested when the front end is going away: a running production is
+  // cancelled as cancel_production cancels it, instead of outliving the window.
   std::stop_token stop;
 };
 

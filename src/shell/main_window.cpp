@@ -2,7 +2,6 @@
 
 #include <iostream>
 
-#include "commands/command_table.h"
 #include "platform/known_folders.h"
 #include "shell/app_config.h"
 #include "shell/file_drop.h"
@@ -26,14 +25,9 @@ GtkWindow* create_window(GtkApplication* application) {
 commands::CommandContext command_context(app::Backend& backend,
                                          const std::shared_ptr<PageEvents>& events,
                                          const std::stop_source& stop) {
-  commands::CommandContext context;
-  context.store = backend.store.get();
-  context.telemetry = backend.telemetry.get();
-  context.emit = [events](std::string_view event, const Json& payload) {
-    events->send(event, payload);
-  };
-  context.stop = stop.get_token();
-  return context;
+  return backend.context(
+      [events](std::string_view event, const Json& payload) { events->send(event, payload); },
+      stop.get_token());
 }
 
 std::filesystem::path web_view_data_folder() {
@@ -47,9 +41,8 @@ MainWindow::MainWindow(GtkApplication* application, app::Backend& backend, Autom
     : window_(create_window(application)),
       state_keeper_(window_, window_state_path()),
       native_(window_, std::move(launch_files)),
-      dispatcher_(commands::command_table(), commands::kWorkerThreads),
       events_(PageEvents::create()),
-      bridge_(dispatcher_, command_context(backend, events_, stop_), native_),
+      bridge_(backend.dispatcher(), command_context(backend, events_, stop_), native_),
       view_(create_web_view(bridge_, web_view_data_folder(), automation)),
       closing_(window_, view_, bridge_, *events_, stop_) {
   events_->open(view_);

@@ -42,7 +42,6 @@ class MainWindow {
   GtkWindow* window_;  // destroyed by closing_, or by GTK as the application ends
   WindowStateKeeper state_keeper_;
   NativeServices native_;
-  commands::Dispatcher dispatcher_;
   std::stop_source stop_;
   // Commands keep the events, not the view: a production may still be
   // running when the view goes.

@@ -12,6 +12,7 @@
 #include "app/startup.h"
 #include "shell/app_config.h"
 #include "shell/callback_guard.h"
+#include "shell/main_thread.h"
 #include "shell/main_window.h"
 #include "shell/signal_connection.h"
 #include "shell/web_view.h"
@@ -145,13 +146,28 @@ class Application {
     // The desktop matches windows to their entry by class: the application
     // id. Starting GTK set it from the program's name, so it is set here.
     gdk_set_program_class(kApplicationId);
-    auto backend = app::start_backend(app::Announce::AppOpened);
-    if (!backend) {
-      start_failed_ = true;
-      show_start_failure(backend.error());
-      return;
-    }
-    backend_ = std::move(*backend);
+    backend_ = app::start_backend(app::Announce::AppOpened);
+  }
+
+  // The engines start as the window opens, beside the page's own loading,
+  // so that the first document opened finds them ready, and a missing PDF
+  // engine is reported now rather than at the first document.
+  void start_engines() {
+    backend_->engines().start_in_background(
+        [alive = std::weak_ptr<Application*>(self_)](Result<void> started) {
+          if (started) return;
+          on_main_thread([alive, reason = started.error()] {
+            if (auto self = alive.lock()) (*self)->engines_failed(reason);
+          });
+        });
+  }
+
+  // Nothing the window offers works without the engine: the reason is
+  // shown and the run ends, as a failed start ends it.
+  void engines_failed(const std::string& reason) {
+    start_failed_ = true;
+    show_start_failure(reason);
+    g_application_quit(application());
   }
 
   void show(std::vector<std::string> paths) {
@@ -159,6 +175,7 @@ class Application {
     if (!window_) {
       window_ = std::make_unique<MainWindow>(application_.get(), *backend_, automation_,
                                              std::move(paths));
+      start_engines();
     } else if (paths.empty()) {
       window_->present();
     } else {
@@ -171,8 +188,10 @@ class Application {
   Automation automation_ = Automation::Off;
   bool wants_own_copy_ = false;
   bool start_failed_ = false;
-  std::optional<app::Backend> backend_;
+  std::unique_ptr<app::Backend> backend_;
   std::unique_ptr<MainWindow> window_;
+  // Answers from other threads find the application through this, while it lives.
+  std::shared_ptr<Application*> self_ = std::make_shared<Application*>(this);
   SignalConnection local_options_;
   SignalConnection startup_;
   SignalConnection activate_;

@@ -20,7 +20,7 @@ Json job(const std::string& out_dir) {
 class ProduceCommandTest : public ::testing::Test {
  protected:
   std::filesystem::path folder = testing::fresh_folder("produce-command");
-  Dispatcher dispatcher{{produce_command()}, 1};
+  Dispatcher dispatcher{production_commands(), 1};
 
   Answer produce(state::Store& store, const std::string& out_dir) {
     CommandContext context;

@@ -21,7 +21,9 @@ TEST(Protocol, HeadersReadBackAsWritten) {
     auto kind = frame_kind(c.header);
     ASSERT_TRUE(kind) << to_compact(c.header);
     EXPECT_EQ(*kind, c.kind) << to_compact(c.header);
-    if (c.kind != FrameKind::Handshake) EXPECT_EQ(frame_id(c.header), 7u) << to_compact(c.header);
+    if (c.kind != FrameKind::Handshake) {
+      EXPECT_EQ(frame_id(c.header), 7u) << to_compact(c.header);
+    }
   }
 
   auto place = read_work_place(progress_header(7, {"a.pdf", 3}, Json{{"page", 2}}));
