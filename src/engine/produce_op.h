@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/engine_ops.h"
+#include "engine/production_ops.h"
 #include "produce/job.h"
 
 namespace qm::engine {

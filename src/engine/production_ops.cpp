@@ -1,0 +1,193 @@
+#include "engine/production_ops.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <limits>
+
+#include "engine/unique_fd.h"
+#include "pdf/document.h"
+#include "pdf/save.h"
+#include "produce/copy_page.h"
+#include "produce/page_batch.h"
+#include "produce/produced_document.h"
+#include "produce/production_json.h"
+#include "produce/production_plan.h"
+#include "produce/sources.h"
+#include "util/json_fields.h"
+#include "util/os_error.h"
+#include "util/path_name.h"
+#include "util/unicode.h"
+
+namespace qm::engine {
+namespace {
+
+constexpr int kPdf17 = 17;
+constexpr auto kMaxPages = static_cast<std::uint32_t>(std::numeric_limits<int>::max());
+
+Result<produce::Job> job_of(const OpInput& input) {
+  auto value = input.args.value("job");
+  if (!value) return fail(value.error());
+  auto job = produce::read_job(*value);
+  if (!job) return fail(input.args.invalid("job", job.error()));
+  return job;
+}
+
+// The job's document `index`, or the message naming the argument.
+Result<const produce::JobDoc*> doc_of(const OpInput& input, const produce::Job& job,
+                                      std::string_view key, std::uint64_t index) {
+  if (index >= job.docs.size()) return fail(input.args.invalid(key, "no such document"));
+  return &job.docs[index];
+}
+
+// The scratch file holds one batch, read once by the assembly and then
+// removed: it needs neither a flush to the disk nor a name of its own.
+Result<void> write_scratch_file(const std::string& path, std::string_view bytes) {
+  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+  if (!fd) return fail("Cannot write " + valid_utf8(path) + ": " + os_error_text(errno));
+  while (!bytes.empty()) {
+    ssize_t written = ::write(fd.get(), bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) return fail("Cannot write " + valid_utf8(path) + ": " + os_error_text(errno));
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return {};
+}
+
+struct BatchArgs {
+  std::uint64_t doc = 0;
+  produce::CountedSource counted;
+  produce::PageRange pages;
+  std::uint64_t number = 0;
+  std::string scratch;
+};
+
+Result<BatchArgs> batch_args(const OpInput& input) {
+  auto value = input.args.value("batch");
+  if (!value) return fail(value.error());
+  FieldReader fields(*value, "batch");
+  BatchArgs batch;
+  batch.doc = fields.u64("doc");
+  batch.counted.sha256 = fields.string("sha256");
+  std::uint32_t pages = fields.u32("pages");
+  std::uint32_t first = fields.u32("first");
+  std::uint32_t end = fields.u32("end");
+  batch.number = fields.u64("number");
+  batch.scratch = fields.string("scratch");
+  if (!fields.ok()) return fail(input.args.invalid("batch", fields.error()));
+  if (first >= end || end > pages || pages > kMaxPages) {
+    return fail(input.args.invalid("batch", "pages outside the document"));
+  }
+  batch.counted.pages = static_cast<int>(pages);
+  batch.pages = {static_cast<int>(first), static_cast<int>(end)};
+  return batch;
+}
+
+}  // namespace
+
+Result<OpOutput> run_produce_plan(const OpInput& input, OpContext& context) {
+  auto job = job_of(input);
+  if (!job) return fail(job.error());
+  auto folder_name = input.args.string("folder_name");
+  if (!folder_name) return fail(folder_name.error());
+  auto plan = produce::plan_production(*job, *folder_name, context.stop_token());
+  if (!plan) return fail(plan.error());
+  return OpOutput{to_json(*plan), {}};
+}
+
+Result<OpOutput> run_produce_pages(const OpInput& input, OpContext& context) {
+  auto job = job_of(input);
+  if (!job) return fail(job.error());
+  auto batch = batch_args(input);
+  if (!batch) return fail(batch.error());
+  auto doc = doc_of(input, *job, "batch", batch->doc);
+  if (!doc) return fail(doc.error());
+
+  auto document = produce::reopen_source(**doc, batch->counted);
+  if (!document) return fail(document.error());
+  produce::BatchSource source{**doc, *document, valid_utf8(final_component((*doc)->path))};
+  auto page_built = [&](int index, std::string note) {
+    // Where the engine works next, for the watchdog's message.
+    int next = std::min(index + 1, batch->pages.end - 1);
+    Json event = {{"index", index}};
+    if (!note.empty()) event["note"] = std::move(note);
+    context.progress({source.name, static_cast<std::uint32_t>(next + 1)}, event);
+  };
+  auto built = produce::build_batch(*job, source, batch->pages, batch->number, page_built,
+                                    context.stop_token());
+  if (!built) return fail(built.error());
+
+  auto bytes = pdf::save_document(built->document.handle(), kPdf17);
+  if (!bytes) return fail(produce::page_failure(source.name, batch->pages.first, bytes.error()));
+  if (auto written = write_scratch_file(batch->scratch, *bytes); !written) {
+    return fail(written.error());
+  }
+  return OpOutput{{{"rows", std::move(built->log_rows)}, {"hidden", to_json(built->hidden)}}, {}};
+}
+
+Result<OpOutput> run_produce_document(const OpInput& input, OpContext& context) {
+  auto job = job_of(input);
+  if (!job) return fail(job.error());
+  auto value = input.args.value("document");
+  if (!value) return fail(value.error());
+  FieldReader fields(*value, "document");
+  std::uint64_t index = fields.u64("doc");
+  const Json* parts = fields.array("parts");
+  std::string folder = fields.string("folder");
+  std::string name = fields.string("name");
+  if (!fields.ok()) return fail(input.args.invalid("document", fields.error()));
+  auto doc = doc_of(input, *job, "document", index);
+  if (!doc) return fail(doc.error());
+  std::string source_name = valid_utf8(final_component((*doc)->path));
+
+  auto output = produce::OutputDocument::create();
+  if (!output) return fail(source_name + ": " + output.error());
+  for (const Json& part : *parts) {
+    if (context.stop_token().stop_requested()) return fail(produce::kCancelledMessage);
+    int first_page = output->page_count();
+    auto failure = [&](const std::string& reason) {
+      return fail(produce::page_failure(source_name, first_page, reason));
+    };
+    if (!part.is_string()) return fail(input.args.invalid("document", "parts must be paths"));
+    auto batch = pdf::Document::open(part.get<std::string>());
+    if (!batch) return failure(batch.error());
+    if (auto appended = produce::import_pages(*output, *batch, 0, batch->page_count()); !appended) {
+      return failure(appended.error());
+    }
+    context.progress({source_name, static_cast<std::uint32_t>(output->page_count())}, std::nullopt);
+  }
+  auto written = produce::write_produced_document(*output, folder, name, **doc);
+  if (!written) return fail(written.error());
+  return OpOutput{{{"path", written->path.string()},
+                   {"sha256", written->sha256},
+                   {"source_strings", written->source_strings}},
+                  {}};
+}
+
+Result<OpOutput> run_verify_production(const OpInput& input, OpContext& context) {
+  auto folder = input.args.string("folder");
+  if (!folder) return fail(folder.error());
+  auto value = input.args.value("files");
+  if (!value) return fail(value.error());
+  if (!value->is_array()) return fail(input.args.invalid("files", "expected an array"));
+  std::vector<produce::ExpectedFile> files;
+  for (const Json& file : *value) {
+    auto expected = produce::expected_file_from_json(file);
+    if (!expected) return fail(input.args.invalid("files", expected.error()));
+    files.push_back(std::move(*expected));
+  }
+  std::size_t file_in_check = 0;
+  std::uint32_t pages_checked = 0;
+  auto verification =
+      produce::verify_production(files, *folder, context.stop_token(), [&](std::size_t file) {
+        if (file != file_in_check) pages_checked = 0;
+        file_in_check = file;
+        context.progress({valid_utf8(files[file].path.filename().string()), ++pages_checked},
+                         std::nullopt);
+      });
+  if (!verification) return fail(verification.error());
+  return OpOutput{state::to_json(*verification), {}};
+}
+
+}  // namespace qm::engine

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "engine/engine_ops.h"
+
+// The pieces of a production that engines build when it runs on all of
+// them (see produce_on_engines.h). The app plans, numbers and orders; every
+// step that reads or writes a PDF is one of these.
+namespace qm::engine {
+
+// {job, folder_name} → the plan: each source counted and fingerprinted, and
+// each produced file's name.
+Result<OpOutput> run_produce_plan(const OpInput& input, OpContext& context);
+
+// {job, batch: {doc, sha256, pages, first, end, number, scratch}} → builds
+// pages [first, end) of document `doc` (whose counted bytes have `sha256`
+// and `pages` pages), numbered from `number`, into a PDF written at
+// `scratch`; answers {rows, hidden}: the redaction log's lines and what
+// each flattened page hides. Progress after every page, with the event
+// {index, note}.
+Result<OpOutput> run_produce_pages(const OpInput& input, OpContext& context);
+
+// {job, document: {doc, pages, parts, folder, name}} → appends the batches
+// at `parts` in order, scrubs the result and writes it as a new file `name`.pdf
+// in `folder`; answers {path, sha256, source_strings}.
+Result<OpOutput> run_produce_document(const OpInput& input, OpContext& context);
+
+// {folder, files: [expected file…]} → checks every produced file and writes
+// the verification log; answers the verification summary.
+Result<OpOutput> run_verify_production(const OpInput& input, OpContext& context);
+
+}  // namespace qm::engine

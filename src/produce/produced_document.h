@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "produce/job.h"
+#include "produce/output_document.h"
+#include "produce/pipeline.h"
+#include "produce/redacted_text.h"
+#include "produce/verification.h"
+#include "state/records.h"
+#include "util/result.h"
+
+namespace qm::produce {
+
+// A produced PDF as written into the production's folder.
+struct WrittenDocument {
+  std::filesystem::path path;
+  std::string sha256;
+  // The source's author, creator and title, which the file must not carry.
+  std::vector<std::string> source_strings;
+};
+
+// Saves the assembled document, scrubs its hidden data and writes the
+// scrubbed bytes (the ones fingerprinted) as a new file `name`.pdf in the
+// folder. Failures name the source file.
+Result<WrittenDocument> write_produced_document(const OutputDocument& output,
+                                                const std::filesystem::path& folder,
+                                                const std::string& name, const JobDoc& doc,
+                                                const FaultInjection& faults = {});
+
+// A produced document's entry in the report, and what its file must hold.
+struct ProducedDocument {
+  state::OutFile file;
+  ExpectedFile expected;
+};
+
+// What the report and the check say of a document whose `pages` pages were
+// numbered from `first_number`.
+ProducedDocument describe_produced(const Job& job, const JobDoc& doc, int pages,
+                                   std::uint64_t first_number, WrittenDocument written,
+                                   std::vector<std::pair<int, RedactedPage>> hidden);
+
+}  // namespace qm::produce

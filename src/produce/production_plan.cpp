@@ -1,0 +1,112 @@
+#include "produce/production_plan.h"
+
+#include <algorithm>
+#include <ctime>
+#include <limits>
+
+#include "produce/job_limits.h"
+#include "produce/naming.h"
+#include "util/json_fields.h"
+
+namespace qm::produce {
+namespace {
+
+std::string local_time_text(std::chrono::system_clock::time_point at, const char* format) {
+  std::time_t seconds = std::chrono::system_clock::to_time_t(at);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  char text[64];
+  std::size_t length = std::strftime(text, sizeof text, format, &local);
+  return std::string(text, length);
+}
+
+Result<std::vector<std::string>> plan_names(const Job& job, const CountedSources& counted,
+                                            std::string_view folder_name) {
+  auto budget = output_name_budget(job.out_dir, folder_name);
+  if (!budget) return fail(budget.error());
+  std::vector<std::string> names;
+  std::uint64_t next = job.bates.start;
+  for (std::size_t i = 0; i < job.docs.size(); ++i) {
+    int pages = counted.sources[i].pages;
+    std::uint64_t last = pages > 0 ? next + static_cast<std::uint64_t>(pages) - 1 : next;
+    names.push_back(output_name(job, job.docs[i].path, next, last, pages, *budget));
+    next += static_cast<std::uint64_t>(pages);
+  }
+  return names;
+}
+
+}  // namespace
+
+std::string production_folder_name(std::chrono::system_clock::time_point started) {
+  return "Production " + local_time_text(started, "%Y-%m-%d %H%M");
+}
+
+std::string production_created_text(std::chrono::system_clock::time_point started) {
+  return local_time_text(started, "%Y-%m-%d %H:%M");
+}
+
+Result<Plan> plan_production(const Job& job, std::string_view folder_name, std::stop_token stop) {
+  if (auto valid = check_job(job); !valid) return fail(valid.error());
+  auto counted = count_sources(job, stop);
+  if (!counted) return fail(counted.error());
+  if (counted->total_pages > std::numeric_limits<std::uint32_t>::max()) {
+    return fail("The documents have more than " +
+                std::to_string(std::numeric_limits<std::uint32_t>::max()) +
+                " pages together, more than one production can hold.");
+  }
+  if (auto numbered = check_numbering(job.bates, counted->total_pages); !numbered) {
+    return fail(numbered.error());
+  }
+  auto names = plan_names(job, *counted, folder_name);
+  if (!names) return fail(names.error());
+  return Plan{std::move(*counted), std::move(*names)};
+}
+
+Json to_json(const Plan& plan) {
+  Json sources = Json::array();
+  for (const CountedSource& source : plan.counted.sources) {
+    sources.push_back({{"sha256", source.sha256}, {"pages", source.pages}});
+  }
+  return {{"sources", std::move(sources)}, {"names", plan.names}};
+}
+
+Result<Plan> plan_from_json(const Json& value) {
+  FieldReader fields(value, "plan");
+  Plan plan;
+  if (const Json* sources = fields.array("sources")) {
+    for (const Json& source : *sources) {
+      FieldReader read(source, "source");
+      std::string sha256 = read.string("sha256");
+      std::uint32_t pages = read.u32("pages");
+      if (!read.ok()) return fail(read.error());
+      if (pages > static_cast<std::uint32_t>(std::numeric_limits<int>::max())) {
+        return fail("plan: a source with more pages than a document can have");
+      }
+      plan.counted.sources.push_back({std::move(sha256), static_cast<int>(pages)});
+      plan.counted.total_pages += pages;
+    }
+  }
+  if (const Json* names = fields.array("names")) {
+    for (const Json& name : *names) {
+      if (!name.is_string()) return fail("plan `names`: expected strings");
+      plan.names.push_back(name.get<std::string>());
+    }
+  }
+  if (!fields.ok()) return fail(fields.error());
+  if (plan.names.size() != plan.counted.sources.size()) {
+    return fail("plan: a name for each source expected");
+  }
+  return plan;
+}
+
+std::vector<PageRange> page_batches(int pages) {
+  std::int64_t spread = (std::int64_t{pages} + kSpreadBatches - 1) / kSpreadBatches;
+  int step = static_cast<int>(std::clamp<std::int64_t>(spread, kMinBatchPages, kMaxBatchPages));
+  std::vector<PageRange> batches;
+  for (int first = 0; first < pages; first += step) {
+    batches.push_back({first, std::min(first + step, pages)});
+  }
+  return batches;
+}
+
+}  // namespace qm::produce

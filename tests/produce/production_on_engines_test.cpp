@@ -1,0 +1,188 @@
+#include "engine/produce_on_engines.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <future>
+#include <sstream>
+
+#include "engine/pool_helpers.h"
+#include "fixtures/pdf_writer.h"
+#include "fixtures/process.h"
+#include "produce/incomplete_marker.h"
+
+namespace qm::engine {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// A page of text: its number, and a line of personal data that the job redacts.
+testing::PageSpec numbered_page(int number) {
+  testing::PageSpec page;
+  page.text = {{.y = 720, .text = "Page " + std::to_string(number)},
+               {.y = 690, .text = "Jane Roe 123-45-6789 wrote page " + std::to_string(number)}};
+  return page;
+}
+
+std::string write_numbered_pages(const fs::path& path, int pages) {
+  std::vector<testing::PageSpec> layout;
+  for (int number = 1; number <= pages; ++number) layout.push_back(numbered_page(number));
+  testing::write_file(path, testing::build_pdf(layout));
+  return path.string();
+}
+
+// The job over the files with the line of personal data on every
+// `every`-th page redacted.
+Json redacting_job(const std::vector<std::string>& paths, const std::vector<int>& pages, int every,
+                   const fs::path& out_dir) {
+  Json job = testing::job_json(paths, out_dir);
+  for (std::size_t doc = 0; doc < paths.size(); ++doc) {
+    Json redactions = Json::array();
+    for (int page = 0; page < pages[doc]; page += every) {
+      redactions.push_back(
+          {{"page", page},
+           {"rects", Json::array({{{"x", 0.1}, {"y", 0.11}, {"w", 0.6}, {"h", 0.03}}})},
+           {"label", "PII"}});
+    }
+    job["docs"][doc]["redactions"] = std::move(redactions);
+  }
+  return job;
+}
+
+struct Produced {
+  Result<EngineAnswer> answer;
+  std::vector<Json> events;
+};
+
+Produced produce_with(unsigned engines, const Json& job, std::stop_source stop = {},
+                      std::function<void(const Json&)> on_event = {},
+                      std::chrono::milliseconds timeout = 60s) {
+  auto pool = EnginePool::start(testing::pool_config(engines, timeout));
+  if (!pool) return {fail(pool.error()), {}};
+  Produced produced{fail("not run"), {}};
+  std::mutex events;
+  produced.answer = produce_on_engines(
+      **pool, {{"job", job}},
+      [&](const Json& event) {
+        std::lock_guard lock(events);
+        produced.events.push_back(event);
+        if (on_event) on_event(event);
+      },
+      stop.get_token());
+  return produced;
+}
+
+std::string tool_output(const std::vector<std::string>& argv) {
+  auto run = testing::run_process(argv);
+  EXPECT_EQ(run.exit_code, 0) << argv[0] << ": " << run.err;
+  return run.out;
+}
+
+int page_count(const std::string& pdf) {
+  std::string info = tool_output({"pdfinfo", pdf});
+  std::size_t at = info.find("Pages:");
+  return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
+}
+
+// Every page drawn small, in grey: the pictures of the burned boxes, the
+// stamps and the text, one file per page.
+std::vector<std::string> page_pictures(const std::string& pdf, const fs::path& folder) {
+  fs::create_directories(folder);
+  tool_output({"pdftoppm", "-r", "12", "-gray", pdf, (folder / "page").string()});
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(folder)) files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  std::vector<std::string> pictures;
+  for (const fs::path& file : files) pictures.push_back(read_file(file));
+  return pictures;
+}
+
+const Json& file_entry(const Produced& produced, std::size_t index) {
+  return produced.answer->value["files"][index];
+}
+
+// Several hundred pages split across two engines come out as one engine
+// makes them: the same files, pages, text with its positions (the stamps
+// among it), pictures of the pages (the burned boxes among them), logs,
+// and progress counting every page once, in order.
+TEST(ProductionOnEngines, TwoEnginesProduceWhatOneEngineProduces) {
+  auto folder = testing::fresh_folder("engines-produce");
+  std::vector<std::string> sources{write_numbered_pages(folder / "long.pdf", 300),
+                                   write_numbered_pages(folder / "short.pdf", 5)};
+  std::vector<Produced> runs;
+  for (unsigned engines : {1u, 2u}) {
+    Json job = redacting_job(sources, {300, 5}, 7, folder / ("out-" + std::to_string(engines)));
+    runs.push_back(produce_with(engines, job));
+    ASSERT_TRUE(runs.back().answer) << engines << " engines: " << runs.back().answer.error();
+  }
+  const Produced& one = runs[0];
+  const Produced& two = runs[1];
+
+  for (const Produced* run : {&one, &two}) {
+    ASSERT_EQ(run->events.size(), 305u);
+    for (std::size_t i = 0; i < run->events.size(); ++i) {
+      EXPECT_EQ(run->events[i]["page"], i + 1);
+      EXPECT_EQ(run->events[i]["pages"], 305);
+      EXPECT_EQ(run->events[i]["files"], 2);
+    }
+    EXPECT_TRUE(run->answer->value["verification"]["ok"].get<bool>());
+    EXPECT_EQ(run->answer->value["verification"]["redactions"], 44);
+    EXPECT_FALSE(fs::exists(fs::path(run->answer->value["folder"].get<std::string>()) /
+                            produce::kIncompleteMarkerName));
+  }
+  EXPECT_EQ(one.events.back()["file"], 1);
+
+  for (const char* log : {"log", "redaction_log"}) {
+    EXPECT_EQ(read_file(one.answer->value[log].get<std::string>()),
+              read_file(two.answer->value[log].get<std::string>()))
+        << log;
+  }
+  ASSERT_EQ(two.answer->value["files"].size(), 2u);
+  for (std::size_t doc = 0; doc < 2; ++doc) {
+    const Json& a = file_entry(one, doc);
+    const Json& b = file_entry(two, doc);
+    for (const char* key : {"source", "first", "last", "pages", "redactions"}) {
+      EXPECT_EQ(a[key], b[key]) << key;
+    }
+    std::string pdf_a = a["output"].get<std::string>();
+    std::string pdf_b = b["output"].get<std::string>();
+    EXPECT_EQ(fs::path(pdf_a).filename(), fs::path(pdf_b).filename());
+    EXPECT_EQ(page_count(pdf_a), doc == 0 ? 300 : 5);
+    EXPECT_EQ(page_count(pdf_b), doc == 0 ? 300 : 5);
+    std::string words_a = tool_output({"pdftotext", "-bbox", pdf_a, "-"});
+    EXPECT_EQ(words_a, tool_output({"pdftotext", "-bbox", pdf_b, "-"})) << doc;
+    auto pictures = page_pictures(pdf_a, folder / "pictures-1" / std::to_string(doc));
+    EXPECT_EQ(pictures.size(), doc == 0 ? 300u : 5u);
+    EXPECT_EQ(pictures, page_pictures(pdf_b, folder / "pictures-2" / std::to_string(doc))) << doc;
+  }
+
+  // The text itself: every page in order with its stamp, and the redacted
+  // line gone from the redacted pages only.
+  std::string text =
+      tool_output({"pdftotext", file_entry(two, 0)["output"].get<std::string>(), "-"});
+  std::size_t page_start = 0;
+  for (int number = 1; number <= 300; ++number) {
+    std::size_t page_end = text.find('\f', page_start);
+    ASSERT_NE(page_end, std::string::npos) << number;
+    std::string page = text.substr(page_start, page_end - page_start);
+    char stamp[16];
+    std::snprintf(stamp, sizeof stamp, "QM%04d", number);
+    EXPECT_NE(page.find("Page " + std::to_string(number) + "\n"), std::string::npos) << page;
+    EXPECT_NE(page.find(stamp), std::string::npos) << page;
+    bool redacted = (number - 1) % 7 == 0;
+    EXPECT_EQ(page.find("123-45-6789") == std::string::npos, redacted) << page;
+    page_start = page_end + 1;
+  }
+}
+
+}  // namespace
+}  // namespace qm::engine
