@@ -28,7 +28,7 @@ std::filesystem::path default_file(const state::Store& store) {
 }
 
 Command save_review_command(std::shared_ptr<review::ReviewSession> session) {
-  return {"save_review", Mode::Inline,
+  return {std::string(kSaveReviewCommand), Mode::Inline,
           [session](const Args& args, const CommandContext& context) -> Result<Work> {
             auto value = args.value("review");
             if (!value) return fail(value.error());

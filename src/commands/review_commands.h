@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string_view>
 #include <vector>
 
 #include "commands/dispatcher.h"
@@ -24,5 +25,8 @@ namespace qm::commands {
 // load_review runs on a worker: it reads every byte of every document to
 // compare fingerprints, which for large documents would hold the window up.
 std::vector<Command> review_commands();
+
+// The window still takes this call while it closes, so the last change is kept.
+inline constexpr std::string_view kSaveReviewCommand = "save_review";
 
 }  // namespace qm::commands

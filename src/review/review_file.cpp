@@ -73,20 +73,40 @@ Result<SavedReview> saved_review_from(FieldReader& fields) {
   return saved;
 }
 
-Result<std::variant<SavedReview, SavedAs>> content_from(std::string_view text) {
+using Content = std::variant<SavedReview, SavedAs>;
+
+// Why a text holds no review file's content.
+struct NoContent {
+  std::string problem;
+  bool damaged;
+};
+
+std::unexpected<NoContent> damage(std::string problem) {
+  return std::unexpected(NoContent{std::move(problem), true});
+}
+
+// A whole review file, or what made it unusable: a file of another kind or
+// version is not damaged, only not this program's to read.
+std::expected<Content, NoContent> content_from(std::string_view text) {
   auto file = parse_json(text);
-  if (!file) return fail(file.error());
+  if (!file) return damage(file.error());
   FieldReader fields(*file, "review file");
   std::string format = fields.string("format");
-  if (fields.ok() && format != kReviewFormat) return fail("it is not a review file");
+  if (fields.ok() && format != kReviewFormat) {
+    return std::unexpected(NoContent{"it is not a review file", false});
+  }
   std::uint64_t version = fields.u64("version");
   if (fields.ok() && version != kReviewVersion) {
-    return fail("it is a review file of version " + std::to_string(version) +
-                ", which this version of Quillmarch does not know");
+    return std::unexpected(NoContent{"it is a review file of version " + std::to_string(version) +
+                                         ", which this version of Quillmarch does not know",
+                                     false});
   }
-  if (!fields.ok()) return fail(fields.error());
-  if (file->contains("saved_as")) return saved_as_from(fields, *file);
-  return saved_review_from(fields);
+  if (!fields.ok()) return damage(fields.error());
+  Result<Content> content = file->contains("saved_as")
+                                ? Result<Content>(saved_as_from(fields, *file))
+                                : Result<Content>(saved_review_from(fields));
+  if (!content) return damage(content.error());
+  return std::move(*content);
 }
 
 Json file_head() {
@@ -122,7 +142,8 @@ ReviewFileRead read_review_file(const std::filesystem::path& path) {
     read.problem = text.error();
   } else if (auto content = content_from(*text); !content) {
     // The parser quotes what it stopped at, which may be any bytes.
-    read.problem = valid_utf8(content.error());
+    read.problem = valid_utf8(content.error().problem);
+    read.damaged = content.error().damaged;
   } else {
     read.condition = state::FileCondition::Usable;
     read.content = std::move(*content);

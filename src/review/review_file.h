@@ -54,6 +54,10 @@ struct ReviewFileRead {
   state::FileCondition condition = state::FileCondition::Missing;
   std::optional<state::FileStamp> stamp;  // of the version read
   std::string problem;                    // why it is unusable
+  // Unusable because its text does not read as a review file: the problem
+  // then is what the reader stopped at, meant for whoever repairs it, not
+  // for the user, who is told the file is damaged.
+  bool damaged = false;
   std::variant<SavedReview, SavedAs> content;
 };
 

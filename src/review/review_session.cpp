@@ -32,12 +32,18 @@ void tidy(const std::filesystem::path& file) {
   state::remove_stale_temporaries(file);
 }
 
+// Why an unusable file cannot be used, as the user is told: what the
+// reader of a damaged file stopped at means nothing to them.
+std::string reason(const ReviewFileRead& read) {
+  return read.damaged ? "it is damaged" : read.problem;
+}
+
 // The review a named file holds, or why it holds none.
 Result<SavedReview> review_in(const std::filesystem::path& file) {
   tidy(file);
   auto read = read_review_file(file);
   if (read.condition == state::FileCondition::Missing) return fail(os_error_text(ENOENT));
-  if (read.condition == state::FileCondition::Unusable) return fail(read.problem);
+  if (read.condition == state::FileCondition::Unusable) return fail(reason(read));
   if (auto* saved = std::get_if<SavedReview>(&read.content)) return std::move(*saved);
   return fail("it names another file instead of holding a review");
 }
@@ -54,8 +60,9 @@ Result<DefaultContent> default_content(const std::filesystem::path& file) {
     if (read.condition == state::FileCondition::Missing) return DefaultContent{};
     if (read.condition == state::FileCondition::Usable)
       return DefaultContent{std::move(read.content)};
-    const std::string unusable =
-        "The saved review " + shown(file) + " cannot be used (" + read.problem + ")";
+    const std::string unusable = "The saved review " + shown(file) +
+                                 (read.damaged ? " is damaged and could not be opened"
+                                               : " cannot be used (" + read.problem + ")");
     if (!read.stamp) return fail(unusable + ".");
     auto kept = keep_unusable_aside(file, *read.stamp);
     if (!kept) return fail(unusable + ", and it could not be kept aside: " + kept.error());

@@ -3,6 +3,7 @@
 #include <exception>
 #include <string>
 
+#include "commands/review_commands.h"
 #include "shell/app_config.h"
 #include "shell/ipc_reply.h"
 #include "shell/main_thread.h"
@@ -25,6 +26,18 @@ std::optional<std::string> read_body(WebKitURISchemeRequest* request) {
     text.append(chunk, static_cast<std::size_t>(read));
     if (text.size() > kMaxBodyBytes) return std::nullopt;
   }
+}
+
+constexpr std::string_view kClosing = "The window is closing.";
+
+// One more (or one fewer) unanswered call of `name`; a name whose count is
+// back to zero is dropped.
+template <typename Running>
+void count_call(Running& running, std::string_view name, int change) {
+  auto at = running.find(name);
+  if (at == running.end()) at = running.emplace(std::string(name), 0).first;
+  at->second += change;
+  if (at->second == 0) running.erase(at);
 }
 
 }  // namespace
@@ -51,10 +64,33 @@ void IpcBridge::handle(WebKitURISchemeRequest* request, gpointer self) {
   });
 }
 
+int IpcBridge::calls_running() const {
+  int total = 0;
+  for (const auto& [name, count] : *unanswered_) total += count;
+  return total;
+}
+
+int IpcBridge::calls_running(std::string_view command) const {
+  auto at = unanswered_->find(command);
+  return at == unanswered_->end() ? 0 : at->second;
+}
+
+bool IpcBridge::admits(std::string_view name) const {
+  switch (admitting_) {
+    case Admitting::All:
+      return true;
+    case Admitting::ReviewSaves:
+      return name == commands::kSaveReviewCommand;
+    case Admitting::None:
+      return false;
+  }
+  return false;
+}
+
 void IpcBridge::serve(const std::shared_ptr<IpcReply>& reply, WebKitURISchemeRequest* request) {
   // Checked first: once the window closes, the view may be gone.
-  if (refusing_) {
-    reply->error("The window is closing.");
+  if (admitting_ == Admitting::None) {
+    reply->error(kClosing);
     return;
   }
   if (!from_our_page(request)) {
@@ -79,6 +115,10 @@ void IpcBridge::serve(const std::shared_ptr<IpcReply>& reply, WebKitURISchemeReq
 
   std::string path = webkit_uri_scheme_request_get_path(request);
   std::string_view name = std::string_view(path).substr(path.starts_with('/') ? 1 : 0);
+  if (!admits(name)) {
+    reply->error(kClosing);
+    return;
+  }
   if (name.starts_with("native/")) {
     native_.call(name.substr(7), *args, reply);
     return;
@@ -90,19 +130,19 @@ void IpcBridge::run_command(std::string_view name, const Json& args,
                             std::shared_ptr<IpcReply> reply) {
   // Answers from workers come back on a worker thread; the reply is
   // finished on the main thread, and only then does the call stop counting.
-  ++*unanswered_;
+  count_call(*unanswered_, name, +1);
   try {
-    dispatcher_.dispatch(
-        name, args, context_,
-        [reply = std::move(reply), unanswered = unanswered_](commands::Answer answer) {
-          on_main_thread([reply, unanswered, answer = std::move(answer)] {
-            --*unanswered;
-            reply->answer(answer);
-          });
-        });
+    dispatcher_.dispatch(name, args, context_,
+                         [reply = std::move(reply), unanswered = unanswered_,
+                          name = std::string(name)](commands::Answer answer) {
+                           on_main_thread([reply, unanswered, name, answer = std::move(answer)] {
+                             count_call(*unanswered, name, -1);
+                             reply->answer(answer);
+                           });
+                         });
   } catch (...) {
     // Not handed over, so no answer will come for it.
-    --*unanswered_;
+    count_call(*unanswered_, name, -1);
     throw;
   }
 }

@@ -2,7 +2,10 @@
 
 #include <webkit2/webkit2.h>
 
+#include <map>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "commands/dispatcher.h"
 #include "shell/ipc_reply.h"
@@ -25,24 +28,31 @@ class IpcBridge {
   // The scheme handler; `self` is the bridge.
   static void handle(WebKitURISchemeRequest* request, gpointer self);
 
-  // While the window closes, calls are refused. Main thread only.
-  void refuse_calls() { refusing_ = true; }
+  // Which calls are served. While the window closes, the page may still
+  // save its review; after that, every call is refused. Main thread only.
+  enum class Admitting { All, ReviewSaves, None };
+  void admit(Admitting which) { admitting_ = which; }
 
-  // Commands called and not yet answered. Main thread only.
-  int calls_running() const { return *unanswered_; }
+  // Commands called and not yet answered, all of them or those called
+  // `command`. Main thread only.
+  int calls_running() const;
+  int calls_running(std::string_view command) const;
 
  private:
   void serve(const std::shared_ptr<IpcReply>& reply, WebKitURISchemeRequest* request);
   bool from_our_page(WebKitURISchemeRequest* request) const;
+  bool admits(std::string_view name) const;
   void run_command(std::string_view name, const Json& args, std::shared_ptr<IpcReply> reply);
 
   commands::Dispatcher& dispatcher_;
   commands::CommandContext context_;
   NativeServices& native_;
   WebKitWebView* view_ = nullptr;
-  bool refusing_ = false;
-  // Shared with the answers on their way to the main thread.
-  std::shared_ptr<int> unanswered_ = std::make_shared<int>(0);
+  Admitting admitting_ = Admitting::All;
+  // Unanswered calls by command name, shared with the answers on their way
+  // to the main thread.
+  using Running = std::map<std::string, int, std::less<>>;
+  std::shared_ptr<Running> unanswered_ = std::make_shared<Running>();
 };
 
 }  // namespace qm::shell

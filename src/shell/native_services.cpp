@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "shell/desktop_opener.h"
+#include "shell/review_picker.h"
 #include "util/unicode.h"
 
 namespace qm::shell {
@@ -114,6 +115,11 @@ void NativeServices::call(std::string_view service, const Json& args,
   if (service == "pick_pdfs") return pick(GTK_FILE_CHOOSER_ACTION_OPEN, std::move(reply));
   if (service == "pick_folder") {
     return pick(GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, std::move(reply));
+  }
+  if (service == "pick_review_file") {
+    auto purpose = review_purpose(args);
+    if (!purpose) return reply->error("The call needs a purpose: \"open\" or \"save\".");
+    return pick_review_file(window_, *purpose, last_folder_, std::move(reply));
   }
   if (service == "launch_files") {
     // Handed over once: a reload of the page does not open them again.

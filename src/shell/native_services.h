@@ -13,7 +13,7 @@
 
 namespace qm::shell {
 
-// What the page asks of the desktop itself: file and folder pickers,
+// What the page asks of the desktop itself: file, folder and review pickers,
 // opening and revealing files, and the PDFs the program was started with.
 class NativeServices {
  public:

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "shell/callback_guard.h"
 #include "shell/main_thread.h"
 #include "shell/page_json.h"
 
@@ -19,7 +20,27 @@ void run_script(WebKitWebView* view, const std::string& script) {
                                       nullptr);
 }
 
+// The page answers the closing event with a promise that settles once its
+// last save has been answered; the call waits for it.
+constexpr const char* kClosingScript =
+    "if (window.__quillmarchClosing) await window.__quillmarchClosing(); return null;";
+
+void on_page_closed(GObject* view, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<std::function<void()>> done(static_cast<std::function<void()>*>(data));
+  g_autoptr(GError) error = nullptr;
+  g_autoptr(JSCValue) value =
+      webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
+  // A page that failed to finish has still finished: there is nothing to wait for.
+  guard_callback("Closing the page", [&] { (*done)(); });
+}
+
 }  // namespace
+
+void tell_page_closing(WebKitWebView* view, std::function<void()> done) {
+  webkit_web_view_call_async_javascript_function(view, kClosingScript, -1, nullptr, nullptr,
+                                                 nullptr, nullptr, &on_page_closed,
+                                                 new std::function<void()>(std::move(done)));
+}
 
 void deliver_page_event(WebKitWebView* view, std::string_view name, const Json& payload) {
   run_script(view, event_script(name, payload));

@@ -3,6 +3,7 @@
 #include <webkit2/webkit2.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -13,6 +14,13 @@ namespace qm::shell {
 // Delivers an event with a JSON payload to the page's subscribers now. Main
 // thread only, with a live view.
 void deliver_page_event(WebKitWebView* view, std::string_view name, const Json& payload);
+
+// Tells the page that the window is closing (its "window-closing" event)
+// and calls `done` on the main thread once the page has finished what it
+// does then, saving its review, or could not be told. Main thread only,
+// with a live view; `done` may come after the view has gone, never before
+// the page's saves have been answered.
+void tell_page_closing(WebKitWebView* view, std::function<void()> done);
 
 // The page's events as the commands send them: from any thread, delivered
 // on the main thread, and only while the page is open. Closing it, on the

@@ -237,23 +237,33 @@ TEST_F(ReviewCommands, AnUnusableDefaultReviewIsKeptAsideAndTheNextLoadStartsAfr
   struct Case {
     std::string name;
     std::function<void(const std::filesystem::path&)> make;
-    std::string problem;  // its start
+    std::string said;  // what the message says of the file after its name
   };
   const std::string damaged = R"({"format":"quillmarch-review",)";
   const Case cases[] = {
+      // What the parser stopped at means nothing to the user.
       {"damaged", [&](const auto& path) { write_file(path, damaged); },
-       "[json.exception.parse_error.101] parse error at line 1, column "},
+       " is damaged and could not be opened"},
+      {"out of shape",
+       [](const auto& path) {
+         write_file(path, R"({"format":"quillmarch-review","version":1,"saved":"x"})");
+       },
+       " is damaged and could not be opened"},
       {"a FIFO", [](const auto& path) { ::mkfifo(path.c_str(), 0600); },
-       "it is not a regular file"},
+       " cannot be used (it is not a regular file)"},
       {"a folder", [](const auto& path) { std::filesystem::create_directories(path / "inside"); },
-       "it is a folder"},
+       " cannot be used (it is a folder)"},
       {"too large",
        [](const auto& path) {
          std::ofstream sparse(path, std::ios::binary);
          sparse.seekp(64 << 20);
          sparse.put('x');
        },
-       "it is larger than 16 MiB"},
+       " cannot be used (it is larger than 16 MiB)"},
+      {"of a later version",
+       [](const auto& path) { write_file(path, R"({"format":"quillmarch-review","version":2})"); },
+       " cannot be used (it is a review file of version 2, which this version of Quillmarch does "
+       "not know)"},
   };
   const std::string kept_aside = "; it was kept aside as " + default_file.string() + ".bad.";
   for (const Case& c : cases) {
@@ -262,10 +272,8 @@ TEST_F(ReviewCommands, AnUnusableDefaultReviewIsKeptAsideAndTheNextLoadStartsAfr
     c.make(default_file);
     restart();
     const std::string error = load().get<std::string>();
-    EXPECT_TRUE(error.starts_with("error: The saved review " + default_file.string() +
-                                  " cannot be used (" + c.problem))
-        << c.name << ": " << error;
-    EXPECT_TRUE(error.ends_with(kept_aside)) << c.name << ": " << error;
+    EXPECT_EQ(error, "error: The saved review " + default_file.string() + c.said + kept_aside)
+        << c.name;
     EXPECT_FALSE(std::filesystem::exists(default_file)) << c.name;
     EXPECT_TRUE(std::filesystem::exists(default_file.string() + ".bad")) << c.name;
     if (c.name == "damaged") {
@@ -280,9 +288,7 @@ TEST_F(ReviewCommands, ANamedFileThatHoldsNoReviewIsRefusedAndLeftAlone) {
   auto named = folder / "Matters" / "acme.quillmarch";
   write_file(named, "not a review");
   const std::string refused = load(named.string()).get<std::string>();
-  EXPECT_TRUE(refused.starts_with("error: Cannot open the review " + named.string() +
-                                  ": [json.exception.parse_error.101]"))
-      << refused;
+  EXPECT_EQ(refused, "error: Cannot open the review " + named.string() + ": it is damaged.");
   EXPECT_EQ(read(named), "not a review");
   EXPECT_FALSE(std::filesystem::exists(named.string() + ".bad"));
   EXPECT_EQ(load((folder / "none.quillmarch").string()),

@@ -1,12 +1,14 @@
-// Ending the window while a production runs: the production stops at its
-// next page, its folder is left as a failed production leaves it, and no
-// process of the app is left behind.
+// Ending the window: a production running stops at its next page and
+// nothing of it is kept, no process of the app is left behind, the user is
+// asked before a production is thrown away, and the last change of the
+// review is saved even when the window closes within the autosave's delay.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { readFileSync, readdirSync, readlinkSync, realpathSync } from 'node:fs';
+import { existsSync, readFileSync, readdirSync, readlinkSync, realpathSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, test } from 'node:test';
-import { App, EXE, freshHome, waitFor } from './harness.mjs';
+import { closeFromFrame, focusWindow, press, windowsTitled } from './desktop.mjs';
+import { App, EXE, freshHome, sleep, waitFor, withWindowManager } from './harness.mjs';
 
 const EXAMPLE = new URL('../../resources/example.pdf', import.meta.url).pathname;
 const COPIES = 150; // 300 pages, each flattened at 600 dpi: over a minute of work
@@ -93,14 +95,30 @@ async function startLongProduction(app) {
   return join(outDir, folder);
 }
 
+const ended = (app) =>
+  waitFor(() => appProcesses(app).length === 0, {
+    what: `every process to end; left: ${JSON.stringify(appProcesses(app))}`,
+    timeout: ENDED_WITHIN_MS,
+  });
+
+// A production stopped by closing is cancelled: nothing of it is kept, and
+// the history does not list it.
+function assertNothingKept(app, folder) {
+  assert.ok(!existsSync(folder), `left: ${existsSync(folder) && readdirSync(folder).join(', ')}`);
+  const state = JSON.parse(readFileSync(join(app.home.config, 'Quillmarch', 'state.json'), 'utf8'));
+  assert.deepEqual(state.history, [], 'an unfinished production is not in the history');
+}
+
 const closings = [
   ['the window is closed', (app) => app.command('DELETE', '/window')],
   ['the app is told to end', (app) => process.kill(appProcesses(app).find((p) => p.exe === APP).pid, 'SIGTERM')],
 ];
 
+const QUESTION = 'Stop the production?';
+
 describe('ending during a production', () => {
   for (const [how, close] of closings) {
-    test(`when ${how}, nothing is left running and the folder says it is unfinished`, async () => {
+    test(`when ${how}, nothing is left running and nothing of the production is kept`, async () => {
       const app = await App.start({ home: freshHome(), args: [EXAMPLE] });
       try {
         const folder = await startLongProduction(app);
@@ -108,24 +126,41 @@ describe('ending during a production', () => {
         assert.ok(running.some((p) => p.exe === APP), JSON.stringify(running));
 
         await close(app);
-        await waitFor(() => appProcesses(app).length === 0, {
-          what: `every process to end; left: ${JSON.stringify(appProcesses(app))}`,
-          timeout: ENDED_WITHIN_MS,
-        });
-
-        const names = readdirSync(folder);
-        assert.ok(names.includes('INCOMPLETE.txt'), names.join(', '));
-        assert.ok(!names.includes('Production log.csv'), names.join(', '));
-        for (const name of names.filter((n) => n.endsWith('.pdf'))) {
-          execFileSync('qpdf', ['--check', join(folder, name)], { stdio: 'ignore' });
-        }
-        const state = JSON.parse(readFileSync(join(app.home.config, 'Quillmarch', 'state.json'), 'utf8'));
-        assert.deepEqual(state.history, [], 'an unfinished production is not in the history');
+        await ended(app);
+        assertNothingKept(app, folder);
       } finally {
         await app.close();
       }
     });
   }
+
+  test('the user closing the window is asked first: Cancel keeps it producing, Stop and Quit ends it', () =>
+    withWindowManager(async () => {
+      const app = await App.start({ home: freshHome(), args: [EXAMPLE] });
+      try {
+        const folder = await startLongProduction(app);
+
+        await closeFromFrame('Quillmarch');
+        await focusWindow(QUESTION);
+        press('Escape');
+        await waitFor(() => windowsTitled(QUESTION).length === 0, { what: 'the question answered' });
+        const pages = await app.execute('return window.__pagesDone');
+        await waitFor(async () => (await app.execute('return window.__pagesDone')) > pages, {
+          what: 'the production to go on',
+          timeout: 30000,
+        });
+        assert.equal(windowsTitled('Quillmarch').length, 1, 'the window stays');
+        assert.ok(existsSync(folder));
+
+        await closeFromFrame('Quillmarch');
+        await focusWindow(QUESTION);
+        press('alt+s');
+        await ended(app);
+        assertNothingKept(app, folder);
+      } finally {
+        await app.close();
+      }
+    }));
 
   test('closing an idle window ends the app at once', async () => {
     const app = await App.start({ home: freshHome() });
@@ -137,4 +172,44 @@ describe('ending during a production', () => {
       await app.close();
     }
   });
+});
+
+const FIRST_SSN = '.group[data-kind="ssn"] ul input[type="checkbox"]';
+
+function reviewOnDisk(app) {
+  try {
+    return JSON.parse(readFileSync(join(app.home.config, 'Quillmarch', 'review.json'), 'utf8')).review;
+  } catch {
+    return null; // not written yet, or being replaced
+  }
+}
+
+const marksOff = (review) => review.documents.flatMap((d) => d.marks).filter((m) => !m.on).length;
+
+describe('the last change before the window closes', () => {
+  const ways = [...closings, ['the user closes it from its frame', () => closeFromFrame('Quillmarch')]];
+  for (const [how, close] of ways) {
+    test(`is saved when ${how} before the autosave's delay is over`, () =>
+      withWindowManager(async () => {
+        const app = await App.start({ home: freshHome() });
+        try {
+          await app.execute(
+            `[...document.querySelectorAll('.welcome button')].find((b) => b.textContent.includes('Try it on a sample')).click(); return null;`,
+          );
+          await waitFor(() => app.execute(`return !!document.querySelector('${FIRST_SSN}')`), {
+            what: 'the scan of the sample',
+            timeout: 30000,
+          });
+          await waitFor(() => reviewOnDisk(app)?.documents[0]?.marks.length > 3, { what: 'the scan saved' });
+          assert.equal(marksOff(reviewOnDisk(app)), 0);
+
+          await app.click(FIRST_SSN);
+          await close(app);
+          await ended(app);
+          assert.equal(marksOff(reviewOnDisk(app)), 1, 'the hit switched off is saved off');
+        } finally {
+          await app.close();
+        }
+      }));
+  }
 });

@@ -123,6 +123,10 @@ TEST(ReviewFile, WhatIsNotAWholeReviewIsUnusableAndNeverBlocksTheReader) {
     auto read = read_review_file(folder / "review.json");
     EXPECT_EQ(read.condition, state::FileCondition::Unusable) << c.name;
     EXPECT_TRUE(read.problem.starts_with(c.problem)) << c.name << ": " << read.problem;
+    // Only a file this program could never have written is damaged; one of
+    // another kind or version is told apart.
+    const bool foreign = c.name == "another format" || c.name == "a later version";
+    EXPECT_EQ(read.damaged, !foreign) << c.name;
   }
 
   // Special files: refused without reading, and without waiting for a writer.
@@ -143,6 +147,7 @@ TEST(ReviewFile, WhatIsNotAWholeReviewIsUnusableAndNeverBlocksTheReader) {
     auto read = read_review_file(folder / name);
     EXPECT_EQ(read.condition, state::FileCondition::Unusable) << name;
     EXPECT_EQ(read.problem, problem) << name;
+    EXPECT_FALSE(read.damaged) << name;
   }
   EXPECT_EQ(read_review_file(folder / "none.json").condition, state::FileCondition::Missing);
   EXPECT_EQ(read_review_file(folder / "huge.json" / "x").condition, state::FileCondition::Missing);

@@ -57,7 +57,30 @@ export function onProduceProgress(handler: (event: ProgressEvent) => void): () =
   return listen('produce-progress', (payload) => handler(payload as ProgressEvent));
 }
 
+declare global {
+  interface Window {
+    // Called by the shell as the window closes; it waits for the promise.
+    __quillmarchClosing?: () => Promise<void>;
+  }
+}
+
+type ClosingHandler = () => Promise<void> | void;
+const closingHandlers = new Set<ClosingHandler>();
+
+// Runs every closing handler; settles once all have, whether or not they
+// succeeded, so the shell never waits on one that failed.
+async function windowClosing(): Promise<void> {
+  await Promise.allSettled([...closingHandlers].map(async (handler) => handler()));
+}
+
 // The window is about to close: the last chance to send what must be kept.
-export function onWindowClosing(handler: () => void): () => void {
-  return listen('window-closing', () => handler());
+// The shell serves the page's review saves until every handler's promise
+// has settled, and then no call at all.
+export function onWindowClosing(handler: ClosingHandler): () => void {
+  if (!inShell()) return () => {};
+  closingHandlers.add(handler);
+  window.__quillmarchClosing = windowClosing;
+  return () => {
+    closingHandlers.delete(handler);
+  };
 }

@@ -1,0 +1,54 @@
+// What a person does outside the page: answering the window's own dialogs
+// (file choosers, questions) and closing the window from its frame. Uses
+// xdotool on the test display; needs a window manager (withWindowManager),
+// which gives the dialogs focus and closes windows on Alt+F4.
+import { execFileSync } from 'node:child_process';
+import { waitFor } from './harness.mjs';
+
+const xdotool = (...args) => execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
+
+// The shown windows whose title is exactly `title`, as X window ids.
+export function windowsTitled(title) {
+  const pattern = `^${title.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}$`;
+  try {
+    return xdotool('search', '--onlyvisible', '--name', pattern).split('\n').filter(Boolean);
+  } catch {
+    return []; // xdotool fails when nothing matches
+  }
+}
+
+// Waits for the window titled `title`, brings it to the front and answers its id.
+export async function focusWindow(title, timeout = 15000) {
+  const [id] = await waitFor(() => windowsTitled(title).length > 0 && windowsTitled(title), {
+    what: `a window titled "${title}"`,
+    timeout,
+  });
+  xdotool('windowactivate', '--sync', id);
+  return id;
+}
+
+// Presses keys in the focused window, each as xdotool names it ('Return',
+// 'Escape', 'alt+s').
+export function press(...keys) {
+  xdotool('key', '--clearmodifiers', ...keys);
+}
+
+// Types text into the focused window.
+export function type(text) {
+  xdotool('type', '--delay', '15', text);
+}
+
+// Chooses `path` in the file chooser titled `title`: typed into its name
+// field when saving, into its location field when opening.
+export async function choosePath(title, path, { saving }) {
+  await focusWindow(title);
+  press(saving ? 'ctrl+a' : 'ctrl+l');
+  type(path);
+  press('Return');
+}
+
+// Closes the window titled `title` as its user would, from its frame.
+export async function closeFromFrame(title) {
+  await focusWindow(title);
+  press('alt+F4');
+}
