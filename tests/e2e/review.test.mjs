@@ -3,10 +3,11 @@
 // refused by production until opened again; and what the start screen
 // says about usage counts.
 import assert from 'node:assert/strict';
-import { appendFileSync, existsSync, readFileSync } from 'node:fs';
+import { appendFileSync, existsSync, mkdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, test } from 'node:test';
-import { App, freshHome, waitFor } from './harness.mjs';
+import { choosePath, focusWindow, press, windowsTitled } from './desktop.mjs';
+import { App, freshHome, sleep, waitFor, withWindowManager } from './harness.mjs';
 
 const FIRST_SSN = '.group[data-kind="ssn"] ul input[type="checkbox"]';
 
@@ -119,6 +120,83 @@ describe('a review kept across runs', () => {
       await third.close();
     }
   });
+});
+
+const chooseFromReviewMenu = async (app, item) => {
+  await app.click('.review button[aria-haspopup="menu"]');
+  await clickText(app, '.review [role="menuitem"]', item);
+};
+
+const headerSays = (app) => app.execute(`return document.querySelector('.review button[aria-haspopup="menu"]').title`);
+
+function reviewIn(file) {
+  try {
+    return JSON.parse(readFileSync(file, 'utf8'));
+  } catch {
+    return null; // not there yet
+  }
+}
+
+describe('a review saved as a file the user names', () => {
+  test('gets the extension, is followed by later saves, asks before replacing, and opens elsewhere as it was', () =>
+    withWindowManager(async () => {
+      const home = freshHome();
+      const matter = join(home.root, 'Matters');
+      mkdirSync(matter);
+      const named = join(matter, 'Acme.quillmarch');
+      let before;
+      const first = await App.start({ home });
+      try {
+        await clickText(first, '.welcome button', 'Try it on a sample document');
+        await waitFor(() => first.execute(`return !!document.querySelector('${FIRST_SSN}')`), {
+          what: 'the scan of the sample',
+          timeout: 30000,
+        });
+        await chooseFromReviewMenu(first, 'Save review as…');
+        await choosePath('Save review as', join(matter, 'Acme'), { saving: true });
+        await waitFor(() => reviewIn(named)?.review.documents.length === 1, { what: 'the named review written' });
+        await waitFor(async () => (await headerSays(first)).endsWith(` in ${named}`), { what: 'the header naming it' });
+
+        // A change is saved to the named file, not beside the settings.
+        await first.click(FIRST_SSN);
+        await waitFor(() => reviewIn(named).review.documents[0].marks.some((m) => !m.on), { what: 'the change saved' });
+        // Beside the settings, only a note of where the review lives, for the next start.
+        assert.deepEqual(Object.keys(reviewIn(reviewFile(home))).sort(), ['format', 'saved_as', 'version']);
+        before = await shown(first);
+
+        // The chooser saw "Acme", which does not exist; the file the review
+        // would replace is Acme.quillmarch, so the question comes from us.
+        const saved = reviewIn(named).saved;
+        for (const [answer, replaced] of [['Escape', false], ['alt+r', true]]) {
+          await chooseFromReviewMenu(first, 'Save review as…');
+          await choosePath('Save review as', join(matter, 'Acme'), { saving: true });
+          await focusWindow('Replace the review file?');
+          press(answer);
+          await waitFor(() => windowsTitled('Replace the review file?').length === 0, { what: 'the question answered' });
+          if (replaced) {
+            await waitFor(() => reviewIn(named).saved !== saved, { what: 'the file replaced' });
+          } else {
+            await sleep(1500);
+            assert.equal(reviewIn(named).saved, saved, 'kept as it was');
+          }
+        }
+      } finally {
+        await first.close();
+      }
+
+      // Another user of the machine opens the file from the start screen.
+      const second = await App.start({ home: freshHome() });
+      try {
+        await waitFor(() => second.execute(`return !!document.querySelector('.welcome .open-review')`), { what: 'the start screen' });
+        await second.click('.welcome .open-review');
+        await choosePath('Open review', named, { saving: false });
+        await waitFor(async () => (await shown(second)).hits.length === before.hits.length, { what: 'the review opened' });
+        assert.deepEqual(await shown(second), before);
+        assert.match(await headerSays(second), new RegExp(`in ${named.replace(/[.]/g, '\\.')}$`));
+      } finally {
+        await second.close();
+      }
+    }));
 });
 
 const privacyLine = (app) =>
