@@ -12,6 +12,8 @@ GtkWidget* question_dialog(GtkWindow* window) {
   GtkWidget* dialog =
       gtk_message_dialog_new(window, kQuestionFlags, GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE,
                              "A production is running. Stop it and quit?");
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog),
+                                           "What it has made so far is not kept.");
   gtk_window_set_title(GTK_WINDOW(dialog), "Stop the production?");
   gtk_dialog_add_button(GTK_DIALOG(dialog), "_Cancel", GTK_RESPONSE_CANCEL);
   GtkWidget* stop =
