@@ -94,9 +94,19 @@ export class ReviewKeeper {
     try {
       const path = await this.backend.pickReviewFile('save');
       if (!path) return;
+      const before = { mode: this.#mode, target: this.target };
       this.#keep(path);
       this.#lastText = '';
       await this.flush();
+      if (this.saveError) {
+        // The file chosen cannot be written: saves go on where they went,
+        // and the message, which names the file, says why.
+        const why = this.saveError;
+        this.#mode = before.mode;
+        this.target = before.target;
+        this.saveError = '';
+        this.ws.fail(why);
+      }
     } catch (error) {
       this.ws.fail(error);
     }

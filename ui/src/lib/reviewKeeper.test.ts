@@ -205,6 +205,24 @@ describe('named reviews', () => {
     expect(keeper.target).toBe(named);
   });
 
+  test('a file that cannot be written is said so, and saves go on where they went', async () => {
+    const named = '/read-only/acme.quillmarch';
+    const { ws, keeper, saves, failWith } = await started({ '': null }, named);
+    await ws.add(['/m/a.pdf']);
+    await settle();
+    failWith(`Cannot write ${named}: Permission denied (os error 13)`);
+    await keeper.saveAs();
+    expect([ws.error, keeper.saveError, keeper.target]).toEqual([
+      `Cannot write ${named}: Permission denied (os error 13)`,
+      '',
+      '',
+    ]);
+    failWith(null);
+    ws.addMark(0, [rect], 'manual');
+    await settle();
+    expect(saves.map((s) => s.path)).toEqual(['', '']);
+  });
+
   test('a picker closed without a choice changes nothing', async () => {
     const { ws, keeper, saves } = await started({ '': null }, null);
     await ws.add(['/m/a.pdf']);
