@@ -1,6 +1,7 @@
 #include "engine/request_set.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace qm::engine {
@@ -50,6 +51,16 @@ Result<EngineAnswer> RequestSet::run(EngineRequest request, ProgressCallback on_
 std::size_t RequestSet::outstanding() {
   std::lock_guard lock(mutex_);
   return running_.size();
+}
+
+void RequestSet::cancel(Tag tag) {
+  std::optional<RequestId> id;
+  {
+    std::lock_guard lock(mutex_);
+    auto running = running_.find(tag);
+    if (running != running_.end() && !answers_.contains(tag)) id = running->second;
+  }
+  if (id) pool_.cancel(*id);
 }
 
 void RequestSet::cancel_all() {

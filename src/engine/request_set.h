@@ -44,6 +44,9 @@ class RequestSet {
 
   std::size_t outstanding();
 
+  // Cancels the request, unless it has answered already.
+  void cancel(Tag tag);
+
   // Cancels every request submitted and not yet taken with next(), and
   // every request submitted from now on.
   void cancel_all();

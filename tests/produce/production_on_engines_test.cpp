@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <future>
 #include <sstream>
@@ -11,6 +12,7 @@
 #include "fixtures/pdf_writer.h"
 #include "fixtures/process.h"
 #include "produce/incomplete_marker.h"
+#include "produce/sources.h"
 
 namespace qm::engine {
 namespace {
@@ -182,6 +184,108 @@ TEST(ProductionOnEngines, TwoEnginesProduceWhatOneEngineProduces) {
     EXPECT_EQ(page.find("123-45-6789") == std::string::npos, redacted) << page;
     page_start = page_end + 1;
   }
+}
+
+// `pages` pages of text of which page `looping` (1-based) names itself as
+// its /Parent: reading and drawing it work, copying it never ends inside
+// the engine.
+std::string write_pages_with_a_loop(const fs::path& path, int pages, int looping) {
+  std::vector<std::string> bodies{"<< /Type /Catalog /Pages 2 0 R >>", "",
+                                  "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+  std::string kids;
+  for (int number = 1; number <= pages; ++number) {
+    int page = static_cast<int>(bodies.size()) + 1;
+    kids += std::to_string(page) + " 0 R ";
+    int parent = number == looping ? page : 2;
+    bodies.push_back("<< /Type /Page /Parent " + std::to_string(parent) +
+                     " 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >> "
+                     "/Contents " +
+                     std::to_string(page + 1) + " 0 R >>");
+    bodies.push_back(testing::stream_body(
+        "", "BT /F1 12 Tf 72 720 Td (Page " + std::to_string(number) + ") Tj ET"));
+  }
+  bodies[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>";
+  testing::write_file(path, testing::build_raw_pdf(bodies));
+  return path.string();
+}
+
+std::vector<std::string> names_in(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+fs::path only_folder_in(const fs::path& out) {
+  auto names = names_in(out);
+  return names.size() == 1 ? out / names.front() : fs::path();
+}
+
+// A page deep in a document that hangs its engine fails the production
+// with that file and page, while the other engine worked on other batches;
+// the folder says why, the scratch files are gone, and the pool serves on.
+TEST(ProductionOnEngines, APageThatHangsItsEngineIsNamedWithItsFile) {
+  auto folder = testing::fresh_folder("engines-hang");
+  std::vector<std::string> sources{write_numbered_pages(folder / "before.pdf", 40),
+                                   write_pages_with_a_loop(folder / "mixed.pdf", 100, 70)};
+  // Page 69 is redacted, so the copied run that reaches the loop starts at it.
+  Json job = testing::job_json(sources, folder / "out");
+  job["docs"][1]["redactions"] =
+      Json::array({{{"page", 68},
+                    {"rects", Json::array({{{"x", 0.1}, {"y", 0.1}, {"w", 0.2}, {"h", 0.05}}})},
+                    {"label", "PII"}}});
+  auto pool = EnginePool::start(testing::pool_config(2, 2s));
+  ASSERT_TRUE(pool) << pool.error();
+
+  auto answer = produce_on_engines(**pool, {{"job", job}}, {}, {});
+  ASSERT_FALSE(answer);
+  const std::string message =
+      "mixed.pdf, page 70: the PDF engine stopped responding, so this file cannot be processed.";
+  EXPECT_EQ(answer.error(), message);
+  fs::path made = only_folder_in(folder / "out");
+  ASSERT_FALSE(made.empty());
+  std::string marker = read_file(made / produce::kIncompleteMarkerName);
+  EXPECT_TRUE(marker.find(message) != std::string::npos) << marker;
+  for (const std::string& name : names_in(made)) {
+    EXPECT_FALSE(name.starts_with(".pages-")) << name;
+  }
+
+  auto next = produce_on_engines(
+      **pool, {{"job", testing::job_json({sources[0]}, folder / "next")}}, {}, {});
+  ASSERT_TRUE(next) << next.error();
+  EXPECT_EQ(next->value["files"][0]["pages"], 40);
+}
+
+// A stop request in the middle of the pages ends the production at once,
+// on every engine, with the cancel message; the engines serve on.
+TEST(ProductionOnEngines, AStopMidwayEndsTheWorkOnEveryEngine) {
+  auto folder = testing::fresh_folder("engines-stop");
+  std::string source = write_numbered_pages(folder / "long.pdf", 400);
+  Json job = redacting_job({source}, {400}, 1, folder / "out");
+  auto pool = EnginePool::start(testing::pool_config(2));
+  ASSERT_TRUE(pool) << pool.error();
+
+  std::stop_source stop;
+  std::atomic<int> events = 0;
+  auto answer = produce_on_engines(
+      **pool, {{"job", job}},
+      [&](const Json&) {
+        if (++events == 30) {
+          stop.request_stop();
+        }
+      },
+      stop.get_token());
+  ASSERT_FALSE(answer);
+  EXPECT_EQ(answer.error(), produce::kCancelledMessage);
+  EXPECT_LT(events.load(), 400);
+  fs::path made = only_folder_in(folder / "out");
+  ASSERT_FALSE(made.empty());
+  EXPECT_EQ(names_in(made), std::vector<std::string>{std::string(produce::kIncompleteMarkerName)});
+
+  auto info = (*pool)->run({"doc_info", {{"path", source}}, {}});
+  EXPECT_TRUE(info) << info.error();
 }
 
 }  // namespace

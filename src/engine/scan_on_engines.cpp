@@ -1,0 +1,140 @@
+#include "engine/scan_on_engines.h"
+
+#include <algorithm>
+#include <mutex>
+#include <optional>
+#include <string_view>
+
+#include "engine/request_set.h"
+
+namespace qm::engine {
+namespace {
+
+// Below this many pages a range is not worth an engine's opening the document.
+constexpr int kMinRangePages = 25;
+// Ranges per engine: more, smaller ranges even out engines that run at
+// different speeds (a neighbour's load, pages that need reading).
+constexpr int kRangesPerEngine = 4;
+constexpr std::string_view kNotNeeded = "not needed after an earlier range failed";
+// The scan names pages by 16-bit numbers and stops there.
+constexpr int kPageLimit = 0x10000;
+
+std::vector<std::pair<int, int>> page_ranges(int pages, std::size_t engines) {
+  int count = std::clamp(pages / kMinRangePages, 1, static_cast<int>(engines) * kRangesPerEngine);
+  std::vector<std::pair<int, int>> ranges;
+  for (int index = 0; index < count; ++index) {
+    int first = static_cast<int>(std::int64_t{pages} * index / count);
+    int end = static_cast<int>(std::int64_t{pages} * (index + 1) / count);
+    ranges.emplace_back(first, end);
+  }
+  return ranges;
+}
+
+std::string_view body_text(const EngineAnswer& answer) {
+  return {reinterpret_cast<const char*>(answer.body.data()), answer.body.size()};
+}
+
+// The pages a document has, by the engine's count; nothing when it cannot
+// tell, and the scan itself then says why.
+std::optional<int> page_count(EnginePool& pool, const Json& args) {
+  auto path = args.find("path");
+  if (path == args.end() || !path->is_string()) return std::nullopt;
+  auto info = pool.run({"doc_info", {{"path", *path}}, {}});
+  if (!info) return std::nullopt;
+  auto pages = info->value.find("pages");
+  if (pages == info->value.end() || !pages->is_array()) return std::nullopt;
+  return static_cast<int>(std::min<std::size_t>(pages->size(), kPageLimit));
+}
+
+// The recogniser's progress over all ranges: pages read so far against the
+// pages each range has said it will read.
+class ReadingProgress {
+ public:
+  ReadingProgress(std::size_t ranges, ProgressCallback on_progress)
+      : read_(ranges), total_(ranges), on_progress_(std::move(on_progress)) {}
+
+  ProgressCallback for_range(std::size_t range) {
+    if (!on_progress_) return {};
+    return [this, range](const Json& event) {
+      auto read = event.find("page");
+      auto total = event.find("pages");
+      if (read == event.end() || total == event.end()) return;
+      Json joined = event;
+      std::lock_guard lock(mutex_);
+      read_[range] = json_integer<int>(*read).value_or(read_[range]);
+      total_[range] = json_integer<int>(*total).value_or(total_[range]);
+      int all_read = 0;
+      int all_total = 0;
+      for (std::size_t i = 0; i < read_.size(); ++i) {
+        all_read += read_[i];
+        all_total += std::max(read_[i], total_[i]);
+      }
+      joined["page"] = all_read;
+      joined["pages"] = all_total;
+      on_progress_(joined);
+    };
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<int> read_;   // under mutex_
+  std::vector<int> total_;  // under mutex_
+  ProgressCallback on_progress_;
+};
+
+}  // namespace
+
+std::string join_json_arrays(const std::vector<std::string_view>& arrays) {
+  std::string joined = "[";
+  for (std::string_view array : arrays) {
+    if (array.size() < 2) continue;
+    std::string_view items = array.substr(1, array.size() - 2);
+    if (items.empty()) continue;
+    if (joined.size() > 1) joined += ',';
+    joined += items;
+  }
+  joined += ']';
+  return joined;
+}
+
+Result<EngineAnswer> scan_on_engines(EnginePool& pool, const Json& args,
+                                     ProgressCallback on_progress) {
+  auto whole = [&] { return pool.run({"scan", args, {}}, on_progress); };
+  if (pool.size() < 2 || !args.is_object() || args.contains("pages")) return whole();
+  auto pages = page_count(pool, args);
+  if (!pages || *pages < 2 * kMinRangePages) return whole();
+
+  auto ranges = page_ranges(*pages, pool.size());
+  ReadingProgress progress(ranges.size(), std::move(on_progress));
+  std::vector<std::optional<Result<EngineAnswer>>> answers(ranges.size());
+  {
+    RequestSet requests(pool, {});
+    for (std::size_t range = 0; range < ranges.size(); ++range) {
+      Json range_args = args;
+      range_args["pages"] = {ranges[range].first, ranges[range].second};
+      requests.submit(range, {"scan", std::move(range_args), {}}, progress.for_range(range));
+    }
+    while (requests.outstanding() > 0) {
+      auto [range, answer] = requests.next();
+      if (!answers[range]) answers[range] = std::move(answer);
+      // What follows a failed range no longer matters; what precedes it
+      // may still fail first.
+      if (!*answers[range]) {
+        for (std::size_t later = range + 1; later < ranges.size(); ++later) {
+          if (answers[later]) continue;
+          answers[later] = fail(std::string(kNotNeeded));
+          requests.cancel(later);
+        }
+      }
+    }
+  }
+  std::vector<std::string_view> hits;
+  for (const auto& answer : answers) {
+    if (!*answer) return fail(answer->error());
+    hits.push_back(body_text(**answer));
+  }
+  std::string joined = join_json_arrays(hits);
+  return EngineAnswer{nullptr, std::vector<std::uint8_t>(joined.begin(), joined.end())};
+}
+
+}  // namespace qm::engine

@@ -1,0 +1,100 @@
+#include "engine/scan_on_engines.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "engine/pool_helpers.h"
+#include "fixtures/pdf_writer.h"
+
+namespace qm::engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::vector<std::string> kAllKinds{"ssn", "email", "phone", "card",    "account",
+                                         "ein", "dob",   "date",  "address", "covered"};
+
+// Pages of personal data of several kinds, a page in five without any, and
+// a page in nine with a dark box drawn over text.
+std::string write_personal_pages(const fs::path& path, int pages) {
+  std::vector<testing::PageSpec> layout;
+  for (int number = 1; number <= pages; ++number) {
+    testing::PageSpec page;
+    page.text = {{.y = 740, .text = "Page " + std::to_string(number)}};
+    if (number % 5 != 0) {
+      std::string n = std::to_string(1000 + number);
+      page.text.push_back(
+          {.y = 700,
+           .text = "Jane Roe, SSN 123-45-" + n.substr(0, 4) + ", jane" + n + "@example.com"});
+      page.text.push_back({.y = 670, .text = "Call (555) 010-" + n + " about account 1234" + n});
+    }
+    if (number % 9 == 0) {
+      page.text.push_back({.y = 640, .text = "Hidden Roe lives here"});
+      page.boxes.push_back({{70, 635, 300, 655}});
+    }
+    layout.push_back(std::move(page));
+  }
+  testing::write_file(path, testing::build_pdf(layout));
+  return path.string();
+}
+
+Result<std::string> scan_with(unsigned engines, const Json& args) {
+  auto pool = EnginePool::start(testing::pool_config(engines));
+  if (!pool) return fail(pool.error());
+  auto answer = scan_on_engines(**pool, args, {});
+  if (!answer) return fail(answer.error());
+  return std::string(answer->body.begin(), answer->body.end());
+}
+
+// A long document's pages split across engines give the very hits, in the
+// very text, that one engine gives, also when the scan fails.
+TEST(ScanOnEngines, TwoEnginesAnswerAsOneEngineDoes) {
+  auto folder = testing::fresh_folder("engines-scan");
+  std::string long_document = write_personal_pages(folder / "long.pdf", 300);
+  std::string short_document = write_personal_pages(folder / "short.pdf", 3);
+  const Json cases[] = {
+      {{"path", long_document}, {"kinds", kAllKinds}, {"terms", {"Roe", "Page 2\\d"}}},
+      {{"path", long_document}, {"kinds", {"email"}}, {"terms", Json::array()}},
+      {{"path", short_document}, {"kinds", kAllKinds}, {"terms", {"Roe"}}},
+      {{"path", long_document}, {"kinds", {"ssn"}}, {"terms", {"(unclosed"}}},
+      {{"path", (folder / "missing.pdf").string()}, {"kinds", {"ssn"}}, {"terms", Json::array()}},
+  };
+  for (const Json& args : cases) {
+    auto one = scan_with(1, args);
+    auto two = scan_with(2, args);
+    ASSERT_EQ(one.has_value(), two.has_value()) << to_compact(args);
+    if (!one) {
+      EXPECT_EQ(one.error(), two.error());
+      continue;
+    }
+    EXPECT_EQ(*one, *two) << to_compact(args);
+  }
+  // The first case found something on every page with personal data, in page order.
+  auto hits = parse_json(*scan_with(2, cases[0]));
+  ASSERT_TRUE(hits);
+  std::vector<int> pages;
+  for (const Json& hit : *hits) pages.push_back(hit["page"].get<int>());
+  EXPECT_TRUE(std::is_sorted(pages.begin(), pages.end()));
+  for (int index = 0; index < 300; ++index) {
+    if ((index + 1) % 5 == 0) continue;
+    EXPECT_TRUE(std::binary_search(pages.begin(), pages.end(), index)) << index;
+  }
+}
+
+TEST(ScanOnEngines, JoinsArraysInOrder) {
+  struct Case {
+    std::vector<std::string_view> arrays;
+    std::string joined;
+  };
+  const Case cases[] = {
+      {{}, "[]"},
+      {{"[]", "[]"}, "[]"},
+      {{"[{\"a\":[1,2]}]"}, "[{\"a\":[1,2]}]"},
+      {{"[]", "[1]", "[]", "[2,[3]]", "[]"}, "[1,2,[3]]"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(join_json_arrays(c.arrays), c.joined);
+}
+
+}  // namespace
+}  // namespace qm::engine
