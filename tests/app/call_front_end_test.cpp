@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/hostile_pdfs.h"
 #include "fixtures/jpeg_reader.h"
 #include "fixtures/pdf_writer.h"
 #include "fixtures/process.h"
@@ -94,6 +95,26 @@ TEST(CallFrontEnd, FailuresExitNonZeroWithTheMessageOnStandardError) {
       EXPECT_TRUE(result.err.starts_with("The arguments are not valid JSON: ")) << result.err;
     }
   }
+}
+
+// A page whose copy never ends in the engine: the watchdog ends the
+// production with the file and page named, and the call fails.
+TEST(CallFrontEnd, AProductionThatHangsInTheEngineFailsWithinTheTimeout) {
+  auto folder = testing::fresh_folder("cli-hang");
+  auto loop = testing::write_page_tree_loop(folder / "loop.pdf");
+  ASSERT_FALSE(loop.empty()) << "qpdf could not make the fixture";
+  Json job = {{"docs", Json::array({{{"path", loop}}})},
+              {"bates", Json::array({true, "L", 1, 3, "", "br", 10, 18})},
+              {"out_dir", (folder / "out").string()},
+              {"name_by_bates", true},
+              {"dpi", 100}};
+  auto result = run_process({"env", "QUILLMARCH_ENGINE_TIMEOUT=2", QUILLMARCH_EXE, "call",
+                             "produce", to_compact({{"job", job}})});
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_TRUE(result.out.empty()) << result.out;
+  EXPECT_EQ(result.err,
+            "loop.pdf, page 1: the PDF engine stopped responding, so this file cannot be "
+            "processed.\n");
 }
 
 TEST(CallFrontEnd, DeeplyNestedArgumentsAreRefusedWithoutCrashing) {
