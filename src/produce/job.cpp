@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "produce/job_limits.h"
+#include "produce/load_files.h"
 #include "util/json_fields.h"
 
 namespace qm::produce {
@@ -68,7 +69,8 @@ bool has_member(const Json& record, std::string_view key, std::size_t position) 
 
 Result<Job> read_job(const Json& value) {
   FieldReader fields(value, "job",
-                     {"docs", "bates", "out_dir", "name_by_bates", "dpi", "searchable_redacted"});
+                     {"docs", "bates", "out_dir", "name_by_bates", "dpi", "searchable_redacted",
+                      "load_files"});
   Job job;
   if (const Json* docs = fields.array("docs")) {
     for (const Json& doc : *docs) job.docs.push_back(read_doc(doc, fields));
@@ -80,8 +82,10 @@ Result<Job> read_job(const Json& value) {
   if (has_member(value, "searchable_redacted", 5)) {
     job.searchable_redacted = fields.boolean("searchable_redacted");
   }
+  if (has_member(value, "load_files", 6)) job.load_files = fields.boolean("load_files");
   if (!fields.ok()) return fail(fields.error());
   if (auto valid = check_job(job); !valid) return fail(valid.error());
+  if (auto ready = check_load_files(job); !ready) return fail(ready.error());
   return job;
 }
 

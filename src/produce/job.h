@@ -46,12 +46,16 @@ struct Job {
   // Keep the words outside the boxes of a flattened page as invisible,
   // searchable text ("Keep searchable text on redacted pages").
   bool searchable_redacted = true;
+  // Write load files for review platforms beside the PDFs (see
+  // load_files.h); they need Bates numbers.
+  bool load_files = false;
 };
 
 // Reads a job as the page sends it: every record as an object, or as an
 // array of its members in order, and checks it against the job limits
 // (check_job). The error is the reader's reason, naming the field.
-// "searchable_redacted" may be left out, and then is on.
+// "searchable_redacted" may be left out, and then is on; "load_files" may
+// be left out, and then is off.
 Result<Job> read_job(const Json& value);
 
 // The resolution flattened pages are rendered at: dpi limited to 100..600.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "produce/copy_page.h"
+#include "produce/load_files.h"
 #include "produce/logs.h"
 #include "produce/output_document.h"
 #include "produce/page_batch.h"
@@ -77,13 +78,18 @@ Result<state::Report> produce_into(Run& run, const Plan& plan, state::Report rep
     report.files.push_back(std::move(produced->file));
     expected.push_back(std::move(produced->expected));
   }
-  return write_logs_and_verify(run.folder, std::move(report), run.redaction_log, expected,
-                               [&](std::span<const ExpectedFile> files) {
-                                 return verify_production(files, run.folder, run.stop,
-                                                          [&](std::size_t) {
-                                                            if (alive) alive();
-                                                          });
-                               });
+  auto finished = write_logs_and_verify(run.folder, std::move(report), run.redaction_log, expected,
+                                        [&](std::span<const ExpectedFile> files) {
+                                          return verify_production(files, run.folder, run.stop,
+                                                                   [&](std::size_t) {
+                                                                     if (alive) alive();
+                                                                   });
+                                        });
+  if (!finished) return finished;
+  if (auto loaded = add_load_files(run.job, run.folder, *finished, run.stop, alive); !loaded) {
+    return fail(loaded.error());
+  }
+  return finished;
 }
 
 }  // namespace

@@ -21,6 +21,16 @@ Verification verification_from(const Json& value, FieldReader& parent) {
   return verification;
 }
 
+LoadFiles load_files_from(const Json& value, FieldReader& parent) {
+  FieldReader fields(value, "load_files");
+  LoadFiles load_files;
+  load_files.dat = fields.string("dat");
+  load_files.opt = fields.string("opt");
+  load_files.text_dir = fields.string("text_dir");
+  if (!fields.ok()) parent.fail_with(fields.error());
+  return load_files;
+}
+
 OutFile out_file_from(const Json& value, FieldReader& parent) {
   FieldReader fields(value, "file");
   OutFile file;
@@ -60,6 +70,14 @@ Json to_json(const Verification& verification) {
   return out;
 }
 
+Json to_json(const LoadFiles& load_files) {
+  Json out = Json::object();
+  out["dat"] = valid_utf8(load_files.dat);
+  out["opt"] = valid_utf8(load_files.opt);
+  out["text_dir"] = valid_utf8(load_files.text_dir);
+  return out;
+}
+
 Json to_json(const Report& report) {
   Json files = Json::array();
   for (const OutFile& file : report.files) files.push_back(to_json(file));
@@ -71,6 +89,7 @@ Json to_json(const Report& report) {
   out["redaction_log"] = valid_utf8(report.redaction_log);
   out["pages"] = report.pages;
   if (report.verification) out["verification"] = to_json(*report.verification);
+  if (report.load_files) out["load_files"] = to_json(*report.load_files);
   return out;
 }
 
@@ -114,6 +133,11 @@ Result<Report> report_from_json(const Json& value) {
   if (value.is_object() && value.contains("verification")) {
     if (const Json* verification = fields.member("verification")) {
       report.verification = verification_from(*verification, fields);
+    }
+  }
+  if (value.is_object() && value.contains("load_files")) {
+    if (const Json* load_files = fields.member("load_files")) {
+      report.load_files = load_files_from(*load_files, fields);
     }
   }
   if (!fields.ok()) return fail(fields.error());

@@ -36,6 +36,13 @@ struct Verification {
   std::string log;  // the verification log's path
 };
 
+// Where a production's load files for review platforms are: full paths.
+struct LoadFiles {
+  std::string dat;
+  std::string opt;
+  std::string text_dir;  // the folder of the documents' text files
+};
+
 // One finished production.
 struct Report {
   std::string folder;
@@ -46,6 +53,8 @@ struct Report {
   std::uint32_t pages = 0;
   // Absent from reports of productions made before files were checked.
   std::optional<Verification> verification{};
+  // Present only for productions that wrote load files.
+  std::optional<LoadFiles> load_files{};
 };
 
 // Everything remembered between runs.
@@ -67,6 +76,7 @@ struct Settings {
 
 Json to_json(const OutFile& file);
 Json to_json(const Verification& verification);
+Json to_json(const LoadFiles& load_files);
 Json to_json(const Report& report);
 Json to_json(const State& state);
 Json to_json(const Settings& settings);
