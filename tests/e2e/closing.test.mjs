@@ -8,7 +8,7 @@ import { existsSync, readFileSync, readdirSync, readlinkSync, realpathSync } fro
 import { join } from 'node:path';
 import { describe, test } from 'node:test';
 import { closeFromFrame, focusWindow, press, windowsTitled } from './desktop.mjs';
-import { App, EXE, freshHome, sleep, waitFor, withWindowManager } from './harness.mjs';
+import { App, EXE, freshHome, waitFor, withWindowManager } from './harness.mjs';
 
 const EXAMPLE = new URL('../../resources/example.pdf', import.meta.url).pathname;
 const COPIES = 150; // 300 pages, each flattened at 600 dpi: over a minute of work
@@ -16,14 +16,14 @@ const ENDED_WITHIN_MS = 8000;
 const APP = realpathSync(EXE);
 
 // A long source: the example's two pages over and over.
-function longSource(home) {
+function longSource(home, copies) {
   const path = join(home.tmp, 'long.pdf');
-  execFileSync('qpdf', ['--empty', '--pages', ...Array(COPIES).fill(EXAMPLE), '--', path]);
+  execFileSync('qpdf', ['--empty', '--pages', ...Array(copies).fill(EXAMPLE), '--', path]);
   return path;
 }
 
-function longJob(source, outDir) {
-  const redactions = Array.from({ length: COPIES * 2 }, (_, page) => ({
+function longJob(source, outDir, copies) {
+  const redactions = Array.from({ length: copies * 2 }, (_, page) => ({
     page,
     rects: [{ x: 0.1, y: 0.1, w: 0.5, h: 0.05 }],
     label: 'PII',
@@ -70,9 +70,9 @@ function appProcesses(app) {
   return found;
 }
 
-async function startLongProduction(app) {
+async function startLongProduction(app, copies = COPIES) {
   const outDir = join(app.home.root, 'out');
-  const job = longJob(longSource(app.home), outDir);
+  const job = longJob(longSource(app.home, copies), outDir, copies);
   // The page's event hook counts progress; the call itself is never awaited.
   await app.execute(
     `const job = arguments[0];
@@ -157,6 +157,22 @@ describe('ending during a production', () => {
         press('alt+s');
         await ended(app);
         assertNothingKept(app, folder);
+      } finally {
+        await app.close();
+      }
+    }));
+
+  test('a production that ends while the question waits is kept, and the window closes as asked', () =>
+    withWindowManager(async () => {
+      const app = await App.start({ home: freshHome(), args: [EXAMPLE] });
+      try {
+        const folder = await startLongProduction(app, 10); // seconds of work, not minutes
+        await closeFromFrame('Quillmarch');
+        await focusWindow(QUESTION);
+        await waitFor(() => appProcesses(app).length === 0, { what: 'the app to end by itself', timeout: 60000 });
+        assert.ok(readdirSync(folder).includes('Production log.csv'), readdirSync(folder).join(', '));
+        const state = JSON.parse(readFileSync(join(app.home.config, 'Quillmarch', 'state.json'), 'utf8'));
+        assert.equal(state.history.length, 1);
       } finally {
         await app.close();
       }
