@@ -1,5 +1,6 @@
 #include "commands/state_commands.h"
 
+#include "ocr/installed_models.h"
 #include "state/output_root.h"
 #include "util/unicode.h"
 
@@ -70,9 +71,12 @@ std::vector<Command> state_commands() {
       inline_command("settings", [](const Args&, const CommandContext& context) -> Result<Work> {
         return [&store = *context.store]() -> Answer {
           // The same configuration the usage telemetry was built from.
-          return to_json(state::Settings{
+          Json answer = to_json(state::Settings{
               store.snapshot().telemetry,
               telemetry::TelemetryConfig::from_build_and_environment().configured()});
+          // The models the language setting offers, found without loading the recogniser.
+          answer["languages"] = ocr::installed_model_languages();
+          return answer;
         };
       }));
   commands.push_back(inline_command(

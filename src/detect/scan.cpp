@@ -308,7 +308,11 @@ Result<std::vector<Hit>> scan(const ScanRequest& request, const ocr::OnPageRead&
 
 Result<std::vector<Hit>> scan(const std::string& path, const std::vector<std::string>& kinds,
                               const std::vector<std::string>& terms) {
-  return scan(ScanRequest{.path = path, .kinds = kinds, .terms = terms});
+  ScanRequest request;
+  request.path = path;
+  request.kinds = kinds;
+  request.terms = terms;
+  return scan(request);
 }
 
 }  // namespace qm::detect

@@ -9,12 +9,16 @@ namespace qm::produce {
 Result<FlattenedPage> flatten_redacted_page(const OutputDocument& output,
                                             pdf::InvisibleText& writer, const pdf::Document& source,
                                             int index, std::span<const Redaction* const> redactions,
-                                            int dpi, SearchableText searchable) {
+                                            int dpi, SearchableText searchable,
+                                            const SourceReading& reading) {
   auto source_page = source.load_page(index);
   if (!source_page) return fail(source_page.error());
   // What the boxes hide is needed whether or not the page gets text: the
-  // finished file is checked against it.
-  auto source_text = pdf::page_text(*source_page);
+  // finished file is checked against it. A scan is read only for text to
+  // give back: without it, its picture is all the page keeps.
+  auto source_text = searchable == SearchableText::Keep
+                         ? source_page_text(source, *source_page, index, reading)
+                         : pdf::page_text(*source_page);
   if (!source_text) return fail(source_text.error());
   FlattenedPage flattened;
   flattened.redacted = redacted_page(*source_text, redactions);

@@ -25,11 +25,12 @@ struct FlattenedPage {
 };
 
 // Flattens source page `index` with its redactions (see raster_page) and,
-// when asked, gives it back the words of its text layer that lie clear of
-// every box (see add_searchable_text).
+// when asked, gives it back the words of its text layer, or of its reading
+// when it is a scan, that lie clear of every box (see add_searchable_text).
 Result<FlattenedPage> flatten_redacted_page(const OutputDocument& output,
                                             pdf::InvisibleText& writer, const pdf::Document& source,
                                             int index, std::span<const Redaction* const> redactions,
-                                            int dpi, SearchableText searchable);
+                                            int dpi, SearchableText searchable,
+                                            const SourceReading& reading = {});
 
 }  // namespace qm::produce

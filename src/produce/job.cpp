@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ocr/language.h"
 #include "produce/job_limits.h"
 #include "produce/load_files.h"
 #include "util/json_fields.h"
@@ -70,7 +71,7 @@ bool has_member(const Json& record, std::string_view key, std::size_t position) 
 Result<Job> read_job(const Json& value) {
   FieldReader fields(value, "job",
                      {"docs", "bates", "out_dir", "name_by_bates", "dpi", "searchable_redacted",
-                      "load_files"});
+                      "load_files", "ocr", "ocr_language", "searchable_scans"});
   Job job;
   if (const Json* docs = fields.array("docs")) {
     for (const Json& doc : *docs) job.docs.push_back(read_doc(doc, fields));
@@ -83,8 +84,16 @@ Result<Job> read_job(const Json& value) {
     job.searchable_redacted = fields.boolean("searchable_redacted");
   }
   if (has_member(value, "load_files", 6)) job.load_files = fields.boolean("load_files");
+  if (has_member(value, "ocr", 7)) job.ocr = fields.boolean("ocr");
+  if (has_member(value, "ocr_language", 8)) job.ocr_language = fields.string("ocr_language");
+  if (has_member(value, "searchable_scans", 9)) {
+    job.searchable_scans = fields.boolean("searchable_scans");
+  }
   if (!fields.ok()) return fail(fields.error());
   if (auto valid = check_job(job); !valid) return fail(valid.error());
+  if (auto language = ocr::check_language(job.ocr_language); !language) {
+    return fail("job.ocr_language: " + language.error());
+  }
   if (auto ready = check_load_files(job); !ready) return fail(ready.error());
   return job;
 }

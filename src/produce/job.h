@@ -49,13 +49,21 @@ struct Job {
   // Write load files for review platforms beside the PDFs (see
   // load_files.h); they need Bates numbers.
   bool load_files = false;
+  // Read pages without a text layer with the recogniser, with the model of
+  // `ocr_language`, for the searchable text of the pages made from them.
+  bool ocr = true;
+  std::string ocr_language = "eng";
+  // Give copied pages without a text layer their reading as invisible,
+  // searchable text ("Make scanned pages searchable").
+  bool searchable_scans = true;
 };
 
 // Reads a job as the page sends it: every record as an object, or as an
 // array of its members in order, and checks it against the job limits
 // (check_job). The error is the reader's reason, naming the field.
 // "searchable_redacted" may be left out, and then is on; "load_files" may
-// be left out, and then is off.
+// be left out, and then is off; "ocr", "ocr_language" and
+// "searchable_scans" may be left out, and then take the defaults above.
 Result<Job> read_job(const Json& value);
 
 // The resolution flattened pages are rendered at: dpi limited to 100..600.

@@ -54,4 +54,34 @@ Result<TextLayer> add_searchable_text(pdf::InvisibleText& writer, pdf::FPDF_PAGE
   return findings.under_boxes > 0 ? TextLayer::TextUnderBox : TextLayer::StringElsewhere;
 }
 
+SourceReading source_reading(const Job& job, const JobDoc& doc) {
+  SourceReading reading;
+  reading.scanned = job.ocr ? ocr::ScannedPages::Read : ocr::ScannedPages::Skip;
+  reading.options.language = job.ocr_language;
+  // The production reads exactly the bytes with this fingerprint (see
+  // reopen_source), so the readings filed under it are of these pages.
+  reading.options.file_sha256 = doc.sha256.value_or("");
+  return reading;
+}
+
+Result<pdf::PageText> source_page_text(const pdf::Document& source, const pdf::Page& page,
+                                       int index, const SourceReading& reading) {
+  auto text = pdf::page_text(page);
+  if (!text) return text;
+  if (reading.scanned == ocr::ScannedPages::Skip || !ocr::needs_ocr(*text)) return text;
+  return ocr::ocr_page_text(source, index, reading.options);
+}
+
+Result<void> add_scan_text(pdf::InvisibleText& writer, pdf::FPDF_PAGE copy,
+                           const pdf::Document& source, int index, const Job& job,
+                           const JobDoc& doc) {
+  if (!job.ocr || !job.searchable_scans) return {};
+  auto own = pdf::page_text(copy);
+  if (!own) return fail(own.error());
+  if (!ocr::needs_ocr(*own)) return {};
+  auto read = ocr::ocr_page_text(source, index, source_reading(job, doc).options);
+  if (!read) return fail(read.error());
+  return writer.add(copy, pdf::split_words(*read));
+}
+
 }  // namespace qm::produce

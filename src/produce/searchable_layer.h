@@ -3,9 +3,13 @@
 #include <span>
 #include <string_view>
 
+#include "ocr/ocr.h"
+#include "ocr/page_reading.h"
+#include "pdf/document.h"
 #include "pdf/engine_api.h"
 #include "pdf/invisible_text.h"
 #include "pdf/words.h"
+#include "produce/job.h"
 #include "produce/redacted_text.h"
 #include "util/result.h"
 
@@ -34,5 +38,29 @@ std::string_view text_layer_note(TextLayer layer);
 Result<TextLayer> add_searchable_text(pdf::InvisibleText& writer, pdf::FPDF_PAGE page,
                                       std::span<const pdf::Word> words,
                                       const RedactedPage& redacted);
+
+// How production reads the source pages that have no text layer: the job's
+// choice, and the source's fingerprint, which keys the reading cache, so a
+// page read during review costs production a file read.
+struct SourceReading {
+  ocr::ScannedPages scanned = ocr::ScannedPages::Skip;
+  ocr::OcrOptions options;  // without a fingerprint, pages are read anew
+};
+
+SourceReading source_reading(const Job& job, const JobDoc& doc);
+
+// The source page's text: its text layer, or its reading when it has no
+// characters and scanned pages are read.
+Result<pdf::PageText> source_page_text(const pdf::Document& source, const pdf::Page& page,
+                                       int index, const SourceReading& reading);
+
+// Lays the reading of source page `index` on its copy as invisible text,
+// when the job reads scanned pages and makes them searchable and the copy
+// has no characters of its own (a scan that carries its words already is
+// left as it is). The copy's content is generated with the rest of the
+// page (finish_page).
+Result<void> add_scan_text(pdf::InvisibleText& writer, pdf::FPDF_PAGE copy,
+                           const pdf::Document& source, int index, const Job& job,
+                           const JobDoc& doc);
 
 }  // namespace qm::produce

@@ -100,13 +100,22 @@ TEST_F(StateCommands, AChangeThatCannotBeSavedAnswersWhyAndHoldsForTheRun) {
   }
 }
 
-TEST_F(StateCommands, SettingsCarryTheFlagVersionAndKinds) {
+TEST_F(StateCommands, SettingsCarryTheFlagVersionKindsAndLanguages) {
+  // The recogniser's model folder: two language models, the orientation
+  // model (which reads no text) and a file that is no model.
+  auto models = testing::fresh_folder("state-commands-models");
+  for (const char* file : {"eng.traineddata", "deu.traineddata", "osd.traineddata", "pdf.ttf"}) {
+    testing::write_file(models / file, "");
+  }
+  ::setenv("TESSDATA_PREFIX", models.c_str(), 1);
   ::setenv("QUILLMARCH_GA_MEASUREMENT_ID", "", 1);
   std::string settings = json("settings");
   ::unsetenv("QUILLMARCH_GA_MEASUREMENT_ID");
+  ::unsetenv("TESSDATA_PREFIX");
   EXPECT_EQ(settings,
             R"({"telemetry":true,"telemetry_configured":false,"version":"0.1.0","kinds":["ssn",)"
-            R"("email","phone","card","account","ein","dob","date","address","covered"]})");
+            R"("email","phone","card","account","ein","dob","date","address","covered"],)"
+            R"("languages":["deu","eng"]})");
   EXPECT_EQ(json("set_settings", R"({"telemetry":false})"), "null");
   EXPECT_FALSE(state::load_state(path).telemetry);
   EXPECT_EQ(json("set_settings", "{}"),

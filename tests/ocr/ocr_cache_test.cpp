@@ -326,7 +326,9 @@ TEST(OcrCache, ASecondLookIsServedFromTheCacheAndADamagedEntryIsReplaced) {
   // The recogniser ran on this thread alone: its parallel loops would have
   // left a pool of spinning threads behind. Only the process's first
   // reading can show it (this suite runs before the others that read).
-  if (before == 0) EXPECT_LE(thread_count(), threads);
+  if (before == 0) {
+    EXPECT_LE(thread_count(), threads);
+  }
   ASSERT_TRUE(fs::exists(entry));
   std::vector<std::string> words;
   for (const pdf::Word& word : *first) words.push_back(word.text);
