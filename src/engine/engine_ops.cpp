@@ -3,6 +3,7 @@
 #include <array>
 
 #include "detect/scan.h"
+#include "engine/load_files_op.h"
 #include "engine/produce_op.h"
 #include "engine/reading_args.h"
 #include "ocr/page_reading.h"
@@ -91,6 +92,7 @@ constexpr std::array kOps{
     Op{"scan", scan},         Op{"sample_pdf", sample_pdf}, Op{"produce", run_produce},
     Op{"produce_plan", run_produce_plan}, Op{"produce_pages", run_produce_pages},
     Op{"produce_document", run_produce_document}, Op{"verify_production", run_verify_production},
+    Op{"write_load_files", run_write_load_files},
 };
 
 }  // namespace

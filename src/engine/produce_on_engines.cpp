@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "commands/args.h"
+#include "engine/load_files_op.h"
 #include "engine/request_set.h"
 #include "produce/logs.h"
 #include "produce/produced_document.h"
@@ -147,9 +148,15 @@ class Production {
       report.files.push_back(std::move(produced.file));
       expected.push_back(std::move(produced.expected));
     }
-    return produce::write_logs_and_verify(
+    auto finished = produce::write_logs_and_verify(
         folder, std::move(report), redaction_log, expected,
         [&](std::span<const produce::ExpectedFile> files) { return verify(folder, files); });
+    if (!finished) return finished;
+    if (auto loaded = add_load_files_on_engine(pool_, job_value_, job_, folder, *finished, stop_);
+        !loaded) {
+      return fail(loaded.error());
+    }
+    return finished;
   }
 
  private:

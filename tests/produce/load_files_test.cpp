@@ -8,6 +8,8 @@
 
 #include "commands/call_helper.h"
 #include "commands/command_table.h"
+#include "engine/pool_helpers.h"
+#include "engine/produce_on_engines.h"
 #include "fixtures/pdf_writer.h"
 #include "produce/logs.h"
 #include "produce/pipeline.h"
@@ -32,6 +34,9 @@ std::chrono::system_clock::time_point at_1702() {
   return std::chrono::system_clock::from_time_t(std::mktime(&local));
 }
 constexpr const char* kVolume = "Production 2026-12-14 1702";
+
+// Around the second line of alpha's first page, 600 points from the bottom.
+constexpr pdf::Rect kHartwell{0.05f, 1 - 620.0f / 792, 0.6f, 40.0f / 792};
 
 std::vector<std::string> split(const std::string& text, const std::string& separator) {
   std::vector<std::string> parts;
@@ -108,6 +113,81 @@ class LoadFilesTest : public ::testing::Test {
     return path.string();
   }
 
+  // Three sources: two pages whose first carries a word to redact, one
+  // page under a name holding a þ, a comma and a line break, three pages.
+  std::vector<std::string> alpha_memo_three() {
+    return {source("alpha.pdf", {{"Alpha keeps this", "Hartwell"}, {"Alpha second page"}}),
+            source("Th\u00FEorn, notes\nfinal.pdf", {{"Memo text"}}),
+            source("three.pdf", {{"One of three"}, {"Two of three"}, {"Three of three"}})};
+  }
+
+  // Checks the load files of a production of alpha_memo_three(), with
+  // kHartwell redacted, against its report and the disk.
+  void expect_load_files(const state::Report& report) {
+    ASSERT_TRUE(report.load_files);
+    fs::path produced(report.folder);
+    std::string volume = produced.filename().string();
+    EXPECT_EQ(report.load_files->dat, (produced / "DATA" / (volume + ".dat")).string());
+    EXPECT_EQ(report.load_files->opt, (produced / "DATA" / (volume + ".opt")).string());
+    EXPECT_EQ(report.load_files->text_dir, (produced / "TEXT").string());
+    EXPECT_EQ(names_in(produced / "DATA"),
+              (std::vector<std::string>{volume + ".dat", volume + ".opt"}));
+    EXPECT_EQ(names_in(produced / "TEXT"),
+              (std::vector<std::string>{"DOC000001.txt", "DOC000003.txt", "DOC000004.txt"}));
+    // The logs are those of any production.
+    EXPECT_EQ(testing::read_bytes(report.log), production_log(report.files));
+
+    // Every DAT field against the report, and every path against the disk.
+    auto dat = read_dat(testing::read_bytes(report.load_files->dat));
+    ASSERT_TRUE(dat);
+    ASSERT_EQ(dat->size(), report.files.size() + 1);
+    EXPECT_EQ((*dat)[0],
+              (std::vector<std::string>{"BEGBATES", "ENDBATES", "PAGECOUNT", "FILENAME", "PRODFILE",
+                                        "TEXTPATH", "REDACTED", "REDACTIONS", "SHA256"}));
+    auto opt = split(testing::read_bytes(report.load_files->opt), "\r\n");
+    ASSERT_EQ(opt.size(), report.files.size() + 1);
+    EXPECT_EQ(opt.back(), "");
+    for (std::size_t i = 0; i < report.files.size(); ++i) {
+      const state::OutFile& file = report.files[i];
+      const std::vector<std::string>& row = (*dat)[i + 1];
+      ASSERT_EQ(row.size(), 9u) << file.output;
+      std::string name = final_component(file.output);
+      EXPECT_EQ(row[0], file.first);
+      EXPECT_EQ(row[1], file.last);
+      EXPECT_EQ(row[2], std::to_string(file.pages));
+      EXPECT_EQ(row[3], final_component(file.source));
+      EXPECT_EQ(row[4], name);
+      EXPECT_EQ(row[5], "TEXT\\" + file.first + ".txt");
+      EXPECT_EQ(row[6], file.redactions > 0 ? "Y" : "N");
+      EXPECT_EQ(row[7], std::to_string(file.redactions));
+      EXPECT_EQ(row[8], file.sha256);
+      EXPECT_EQ(sha256_hex(testing::read_bytes(produced / name)), file.sha256);
+      EXPECT_TRUE(fs::exists(produced / replaced(row[5], "\\", "/"))) << row[5];
+      EXPECT_EQ(opt[i],
+                file.first + "," + volume + "," + name + ",Y,,," + std::to_string(file.pages));
+    }
+    EXPECT_EQ((*dat)[2][3], "Th\u00FEorn, notes\nfinal.pdf");
+
+    // Each document's text as produced: one part per page between form feeds,
+    // the redacted word gone, the copied page's text kept.
+    auto pages_of = [&](const std::string& label) {
+      return split(testing::read_bytes(produced / "TEXT" / (label + ".txt")), "\f");
+    };
+    auto alpha = pages_of("DOC000001");
+    ASSERT_EQ(alpha.size(), 2u);
+    EXPECT_NE(alpha[0].find("Alpha keeps this"), std::string::npos) << alpha[0];
+    EXPECT_EQ(alpha[0].find("Hartwell"), std::string::npos) << alpha[0];
+    EXPECT_NE(alpha[1].find("Alpha second page"), std::string::npos) << alpha[1];
+    EXPECT_EQ(pages_of("DOC000003"), std::vector<std::string>{pages_of("DOC000003")[0]});
+    EXPECT_NE(pages_of("DOC000003")[0].find("Memo text"), std::string::npos);
+    auto three = pages_of("DOC000004");
+    ASSERT_EQ(three.size(), 3u);
+    const char* expected[] = {"One of three", "Two of three", "Three of three"};
+    for (std::size_t page = 0; page < 3; ++page) {
+      EXPECT_NE(three[page].find(expected[page]), std::string::npos) << three[page];
+    }
+  }
+
   Job numbered_job(const std::vector<std::string>& paths) {
     Job job = testing::job_for(paths, out);
     job.bates.enabled = true;
@@ -118,81 +198,32 @@ class LoadFilesTest : public ::testing::Test {
 };
 
 TEST_F(LoadFilesTest, WritesDatOptAndTextForEveryDocument) {
-  // The second source's name holds a þ, a comma and a line break.
-  Job job = numbered_job({
-      source("alpha.pdf", {{"Alpha keeps this", "Hartwell"}, {"Alpha second page"}}),
-      source("Th\u00FEorn, notes\nfinal.pdf", {{"Memo text"}}),
-      source("three.pdf", {{"One of three"}, {"Two of three"}, {"Three of three"}}),
-  });
-  // The second line of alpha's first page, 600 points from the bottom.
-  job.docs[0].redactions = {{0, {{0.05f, 1 - 620.0f / 792, 0.6f, 40.0f / 792}}, "PII"}};
-
+  Job job = numbered_job(alpha_memo_three());
+  job.docs[0].redactions = {{0, {kHartwell}, "PII"}};
   auto report = run_production(
       job, [](const ProgressEvent&) {}, {}, at_1702());
   ASSERT_TRUE(report) << report.error();
-  ASSERT_TRUE(report->load_files);
-  fs::path produced(report->folder);
-  EXPECT_EQ(report->load_files->dat,
-            (produced / "DATA" / (std::string(kVolume) + ".dat")).string());
-  EXPECT_EQ(report->load_files->opt,
-            (produced / "DATA" / (std::string(kVolume) + ".opt")).string());
-  EXPECT_EQ(report->load_files->text_dir, (produced / "TEXT").string());
-  EXPECT_EQ(names_in(produced / "DATA"), (std::vector<std::string>{std::string(kVolume) + ".dat",
-                                                                   std::string(kVolume) + ".opt"}));
-  EXPECT_EQ(names_in(produced / "TEXT"),
-            (std::vector<std::string>{"DOC000001.txt", "DOC000003.txt", "DOC000004.txt"}));
-  // The logs are those of any production.
-  EXPECT_EQ(testing::read_bytes(report->log), production_log(report->files));
+  EXPECT_EQ(fs::path(report->folder).filename(), kVolume);
+  expect_load_files(*report);
+}
 
-  // Every DAT field against the report, and every path against the disk.
-  auto dat = read_dat(testing::read_bytes(report->load_files->dat));
-  ASSERT_TRUE(dat);
-  ASSERT_EQ(dat->size(), report->files.size() + 1);
-  EXPECT_EQ((*dat)[0],
-            (std::vector<std::string>{"BEGBATES", "ENDBATES", "PAGECOUNT", "FILENAME", "PRODFILE",
-                                      "TEXTPATH", "REDACTED", "REDACTIONS", "SHA256"}));
-  auto opt = split(testing::read_bytes(report->load_files->opt), "\r\n");
-  ASSERT_EQ(opt.size(), report->files.size() + 1);
-  EXPECT_EQ(opt.back(), "");
-  for (std::size_t i = 0; i < report->files.size(); ++i) {
-    const state::OutFile& file = report->files[i];
-    const std::vector<std::string>& row = (*dat)[i + 1];
-    ASSERT_EQ(row.size(), 9u) << file.output;
-    std::string name = final_component(file.output);
-    EXPECT_EQ(row[0], file.first);
-    EXPECT_EQ(row[1], file.last);
-    EXPECT_EQ(row[2], std::to_string(file.pages));
-    EXPECT_EQ(row[3], final_component(file.source));
-    EXPECT_EQ(row[4], name);
-    EXPECT_EQ(row[5], "TEXT\\" + file.first + ".txt");
-    EXPECT_EQ(row[6], file.redactions > 0 ? "Y" : "N");
-    EXPECT_EQ(row[7], std::to_string(file.redactions));
-    EXPECT_EQ(row[8], file.sha256);
-    EXPECT_EQ(sha256_hex(testing::read_bytes(produced / name)), file.sha256);
-    EXPECT_TRUE(fs::exists(produced / replaced(row[5], "\\", "/"))) << row[5];
-    EXPECT_EQ(opt[i],
-              file.first + "," + kVolume + "," + name + ",Y,,," + std::to_string(file.pages));
-  }
-  EXPECT_EQ((*dat)[2][3], "Th\u00FEorn, notes\nfinal.pdf");
-
-  // Each document's text as produced: one part per page between form feeds,
-  // the redacted word gone, the copied page's text kept.
-  auto pages_of = [&](const std::string& label) {
-    return split(testing::read_bytes(produced / "TEXT" / (label + ".txt")), "\f");
-  };
-  auto alpha = pages_of("DOC000001");
-  ASSERT_EQ(alpha.size(), 2u);
-  EXPECT_NE(alpha[0].find("Alpha keeps this"), std::string::npos) << alpha[0];
-  EXPECT_EQ(alpha[0].find("Hartwell"), std::string::npos) << alpha[0];
-  EXPECT_NE(alpha[1].find("Alpha second page"), std::string::npos) << alpha[1];
-  EXPECT_EQ(pages_of("DOC000003"), std::vector<std::string>{pages_of("DOC000003")[0]});
-  EXPECT_NE(pages_of("DOC000003")[0].find("Memo text"), std::string::npos);
-  auto three = pages_of("DOC000004");
-  ASSERT_EQ(three.size(), 3u);
-  const char* expected[] = {"One of three", "Two of three", "Three of three"};
-  for (std::size_t page = 0; page < 3; ++page) {
-    EXPECT_NE(three[page].find(expected[page]), std::string::npos) << three[page];
-  }
+TEST_F(LoadFilesTest, AreWrittenByAnEngineWhenTheProductionRunsOnSeveral) {
+  auto pool = engine::EnginePool::start(testing::pool_config(2));
+  ASSERT_TRUE(pool) << pool.error();
+  Json job = testing::job_json(alpha_memo_three(), out);
+  job["bates"]["prefix"] = "DOC";
+  job["bates"]["digits"] = 6;
+  job["bates"]["start"] = 1;
+  job["name_by_bates"] = true;
+  job["load_files"] = true;
+  Json rect = {{"x", kHartwell.x}, {"y", kHartwell.y}, {"w", kHartwell.w}, {"h", kHartwell.h}};
+  job["docs"][0]["redactions"] =
+      Json::array({{{"page", 0}, {"rects", Json::array({rect})}, {"label", "PII"}}});
+  auto answer = engine::produce_on_engines(**pool, {{"job", job}}, [](const Json&) {}, {});
+  ASSERT_TRUE(answer) << answer.error();
+  auto report = state::report_from_json(answer->value);
+  ASSERT_TRUE(report) << report.error();
+  expect_load_files(*report);
 }
 
 TEST_F(LoadFilesTest, WithoutTheOptionNothingIsAdded) {
