@@ -71,7 +71,7 @@ Result<BuiltBatch> built_batch_from(const EngineAnswer& answer) {
 Result<produce::WrittenDocument> written_document_from(const EngineAnswer& answer) {
   FieldReader fields(answer.value, "document answer");
   produce::WrittenDocument written;
-  written.path = fields.string("path");
+  const Json* path = fields.member("path");
   written.sha256 = fields.string("sha256");
   if (const Json* strings = fields.array("source_strings")) {
     for (const Json& text : *strings) {
@@ -80,6 +80,9 @@ Result<produce::WrittenDocument> written_document_from(const EngineAnswer& answe
     }
   }
   if (!fields.ok()) return fail(fields.error());
+  auto exact_path = produce::path_from_json(*path);
+  if (!exact_path) return fail("document answer `path`: " + exact_path.error());
+  written.path = std::move(*exact_path);
   return written;
 }
 
@@ -189,7 +192,11 @@ class Production {
     const std::size_t window = 2 * pool_.size();
     RequestSet requests(pool_, stop_);
     std::vector<Task> submitted;
-    std::optional<std::string> failure;
+    // The failure of the earliest work in the production's order: engines
+    // that fail together (a neighbour killing them all) fail the same way
+    // whichever is heard first. A cancel answers only the failure's own
+    // cancel, unless the stop came first.
+    std::optional<std::pair<std::size_t, std::string>> failure;
     while (true) {
       while (!failure && !stop_.stop_requested() && !waiting.empty() &&
              requests.outstanding() < window) {
@@ -202,14 +209,19 @@ class Production {
       auto [tag, answer] = requests.next();
       auto done = answer ? take_answer(submitted[tag], *answer, waiting)
                          : Result<void>(fail(std::move(answer.error())));
-      if (!done && !failure) {
-        // The first failure is the production's; the rest is cancelled.
-        failure = done.error();
-        requests.cancel_all();
+      if (done) continue;
+      auto cancelled = [](const std::string& message) {
+        return message == produce::kCancelledMessage;
+      };
+      if (!failure ||
+          (!cancelled(done.error()) && (cancelled(failure->second) || tag < failure->first))) {
+        failure = {tag, done.error()};
       }
+      requests.cancel_all();
     }
-    if (failure) return fail(*failure);
-    if (!waiting.empty() || stop_.stop_requested()) return fail(produce::kCancelledMessage);
+    if (stop_.stop_requested()) return fail(produce::kCancelledMessage);
+    if (failure) return fail(failure->second);
+    if (!waiting.empty()) return fail(produce::kCancelledMessage);
     return {};
   }
 
@@ -225,7 +237,7 @@ class Production {
                      {"first", pages.first},
                      {"end", pages.end},
                      {"number", documents_[batch->doc].first_numbers[batch->batch]},
-                     {"scratch", scratch_file(*batch).string()}}},
+                     {"scratch", produce::path_to_json(scratch_file(*batch))}}},
                    // Where the engine starts, for the watchdog's message.
                    {"path", job_.docs[batch->doc].path}};
       if (pages.first <= 0xFFFF) args["page"] = pages.first;
@@ -234,14 +246,14 @@ class Production {
     std::size_t doc = std::get<AssemblyTask>(task).doc;
     Json parts = Json::array();
     for (std::size_t batch = 0; batch < documents_[doc].batches.size(); ++batch) {
-      parts.push_back(scratch_file({doc, batch}).string());
+      parts.push_back(produce::path_to_json(scratch_file({doc, batch})));
     }
     return {"produce_document",
             {{"job", job_value_},
              {"document",
               {{"doc", doc},
                {"parts", std::move(parts)},
-               {"folder", folder_.string()},
+               {"folder", produce::path_to_json(folder_)},
                {"name", plan_.names[doc]}}},
              {"path", job_.docs[doc].path}},
             {}};
@@ -295,7 +307,7 @@ class Production {
                                      std::span<const produce::ExpectedFile> files) {
     Json expected = Json::array();
     for (const produce::ExpectedFile& file : files) expected.push_back(to_json(file));
-    Json args = {{"folder", folder.string()}, {"files", std::move(expected)}};
+    Json args = {{"folder", produce::path_to_json(folder)}, {"files", std::move(expected)}};
     if (!files.empty()) args["path"] = files.front().path.string();
     RequestSet requests(pool_, stop_);
     auto answer = requests.run({"verify_production", std::move(args), {}});
@@ -343,7 +355,9 @@ Result<EngineAnswer> produce_on_engines(EnginePool& pool, const Json& args,
 
   auto started = std::chrono::system_clock::now();
   std::string folder_name = produce::production_folder_name(started);
-  Json plan_args = {{"job", *value}, {"folder_name", folder_name}};
+  Json plan_args = {{"job", *value},
+                    {"folder_name", folder_name},
+                    {"out_dir", produce::path_to_json(job->out_dir)}};
   if (!job->docs.empty()) plan_args["path"] = job->docs.front().path;
   Result<EngineAnswer> planned = [&] {
     RequestSet requests(pool, stop);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <limits>
 
 #include "engine/unique_fd.h"
@@ -43,16 +44,27 @@ Result<const produce::JobDoc*> doc_of(const OpInput& input, const produce::Job& 
 
 // The scratch file holds one batch, read once by the assembly and then
 // removed: it needs neither a flush to the disk nor a name of its own.
-Result<void> write_scratch_file(const std::string& path, std::string_view bytes) {
+Result<void> write_scratch_file(const std::filesystem::path& path, std::string_view bytes) {
+  auto failure = [&] {
+    return fail("Cannot write " + valid_utf8(path.string()) + ": " + os_error_text(errno));
+  };
   UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-  if (!fd) return fail("Cannot write " + valid_utf8(path) + ": " + os_error_text(errno));
+  if (!fd) return failure();
   while (!bytes.empty()) {
     ssize_t written = ::write(fd.get(), bytes.data(), bytes.size());
     if (written < 0 && errno == EINTR) continue;
-    if (written < 0) return fail("Cannot write " + valid_utf8(path) + ": " + os_error_text(errno));
+    if (written < 0) return failure();
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
   return {};
+}
+
+// A path given as production_json.h writes it.
+Result<std::filesystem::path> path_arg(const OpInput& input, std::string_view key,
+                                       const Json& value) {
+  auto path = produce::path_from_json(value);
+  if (!path) return fail(input.args.invalid(key, path.error()));
+  return path;
 }
 
 struct BatchArgs {
@@ -60,7 +72,7 @@ struct BatchArgs {
   produce::CountedSource counted;
   produce::PageRange pages;
   std::uint64_t number = 0;
-  std::string scratch;
+  std::filesystem::path scratch;
 };
 
 Result<BatchArgs> batch_args(const OpInput& input) {
@@ -74,8 +86,11 @@ Result<BatchArgs> batch_args(const OpInput& input) {
   std::uint32_t first = fields.u32("first");
   std::uint32_t end = fields.u32("end");
   batch.number = fields.u64("number");
-  batch.scratch = fields.string("scratch");
+  const Json* scratch = fields.member("scratch");
   if (!fields.ok()) return fail(input.args.invalid("batch", fields.error()));
+  auto scratch_path = path_arg(input, "batch", *scratch);
+  if (!scratch_path) return fail(scratch_path.error());
+  batch.scratch = std::move(*scratch_path);
   if (first >= end || end > pages || pages > kMaxPages) {
     return fail(input.args.invalid("batch", "pages outside the document"));
   }
@@ -91,6 +106,12 @@ Result<OpOutput> run_produce_plan(const OpInput& input, OpContext& context) {
   if (!job) return fail(job.error());
   auto folder_name = input.args.string("folder_name");
   if (!folder_name) return fail(folder_name.error());
+  // The folder exactly, which the job's text may not give: see path_to_json.
+  auto out_dir_value = input.args.value("out_dir");
+  if (!out_dir_value) return fail(out_dir_value.error());
+  auto out_dir = path_arg(input, "out_dir", *out_dir_value);
+  if (!out_dir) return fail(out_dir.error());
+  job->out_dir = out_dir->native();
   auto plan = produce::plan_production(*job, *folder_name, context.stop_token());
   if (!plan) return fail(plan.error());
   return OpOutput{to_json(*plan), {}};
@@ -134,9 +155,11 @@ Result<OpOutput> run_produce_document(const OpInput& input, OpContext& context) 
   FieldReader fields(*value, "document");
   std::uint64_t index = fields.u64("doc");
   const Json* parts = fields.array("parts");
-  std::string folder = fields.string("folder");
+  const Json* folder_value = fields.member("folder");
   std::string name = fields.string("name");
   if (!fields.ok()) return fail(input.args.invalid("document", fields.error()));
+  auto folder = path_arg(input, "document", *folder_value);
+  if (!folder) return fail(folder.error());
   auto doc = doc_of(input, *job, "document", index);
   if (!doc) return fail(doc.error());
   std::string source_name = valid_utf8(final_component((*doc)->path));
@@ -149,24 +172,27 @@ Result<OpOutput> run_produce_document(const OpInput& input, OpContext& context) 
     auto failure = [&](const std::string& reason) {
       return fail(produce::page_failure(source_name, first_page, reason));
     };
-    if (!part.is_string()) return fail(input.args.invalid("document", "parts must be paths"));
-    auto batch = pdf::Document::open(part.get<std::string>());
+    auto part_path = path_arg(input, "document", part);
+    if (!part_path) return fail(part_path.error());
+    auto batch = pdf::Document::open(part_path->native());
     if (!batch) return failure(batch.error());
     if (auto appended = produce::import_pages(*output, *batch, 0, batch->page_count()); !appended) {
       return failure(appended.error());
     }
     context.progress({source_name, static_cast<std::uint32_t>(output->page_count())}, std::nullopt);
   }
-  auto written = produce::write_produced_document(*output, folder, name, **doc);
+  auto written = produce::write_produced_document(*output, *folder, name, **doc);
   if (!written) return fail(written.error());
-  return OpOutput{{{"path", written->path.string()},
+  return OpOutput{{{"path", produce::path_to_json(written->path)},
                    {"sha256", written->sha256},
                    {"source_strings", written->source_strings}},
                   {}};
 }
 
 Result<OpOutput> run_verify_production(const OpInput& input, OpContext& context) {
-  auto folder = input.args.string("folder");
+  auto folder_value = input.args.value("folder");
+  if (!folder_value) return fail(folder_value.error());
+  auto folder = path_arg(input, "folder", *folder_value);
   if (!folder) return fail(folder.error());
   auto value = input.args.value("files");
   if (!value) return fail(value.error());

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "util/json_fields.h"
+#include "util/unicode.h"
 
 namespace qm::produce {
 namespace {
@@ -41,7 +42,51 @@ Result<RedactedPage> redacted_page_from(const Json& value) {
   return page;
 }
 
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+int hex_value(char digit) {
+  if (digit >= '0' && digit <= '9') return digit - '0';
+  if (digit >= 'a' && digit <= 'f') return digit - 'a' + 10;
+  return -1;
+}
+
 }  // namespace
+
+Json path_to_json(const std::filesystem::path& path) {
+  const std::string& text = path.native();
+  if (valid_utf8(text) == text) return text;
+  std::string hex;
+  for (unsigned char byte : text) {
+    hex += kHexDigits[byte >> 4];
+    hex += kHexDigits[byte & 0xF];
+  }
+  return {{"hex", hex}};
+}
+
+Result<std::filesystem::path> path_from_json(const Json& value) {
+  if (value.is_string()) {
+    const std::string& text = value.get_ref<const std::string&>();
+    if (text.find('\0') != std::string::npos) return fail("a path: holds a NUL");
+    return std::filesystem::path(text);
+  }
+  auto hex = value.is_object() ? value.find("hex") : value.end();
+  if (!value.is_object() || hex == value.end() || !hex->is_string()) {
+    return fail("a path: expected a string or {\"hex\": …}");
+  }
+  const std::string& digits = hex->get_ref<const std::string&>();
+  std::string bytes;
+  for (std::size_t at = 0; at + 1 < digits.size(); at += 2) {
+    int high = hex_value(digits[at]);
+    int low = hex_value(digits[at + 1]);
+    if (high < 0 || low < 0) return fail("a path: not hexadecimal");
+    bytes += static_cast<char>(high * 16 + low);
+  }
+  if (digits.size() % 2 != 0) return fail("a path: not hexadecimal");
+  // The system would cut the path at a NUL, so what is used would differ
+  // from what was sent.
+  if (bytes.find('\0') != std::string::npos) return fail("a path: holds a NUL");
+  return std::filesystem::path(bytes);
+}
 
 Json to_json(const HiddenPages& pages) {
   Json out = Json::array();
@@ -68,7 +113,7 @@ Result<HiddenPages> hidden_pages_from_json(const Json& value) {
 }
 
 Json to_json(const ExpectedFile& file) {
-  return {{"path", file.path.string()},
+  return {{"path", path_to_json(file.path)},
           {"sha256", file.sha256},
           {"pages", file.pages},
           {"redactions", file.redactions},
@@ -79,13 +124,16 @@ Json to_json(const ExpectedFile& file) {
 Result<ExpectedFile> expected_file_from_json(const Json& value) {
   FieldReader fields(value, "expected file");
   ExpectedFile file;
-  file.path = fields.string("path");
+  const Json* path = fields.member("path");
   file.sha256 = fields.string("sha256");
   std::uint32_t pages = fields.u32("pages");
   file.redactions = fields.u32("redactions");
   const Json* strings = fields.array("source_strings");
   const Json* hidden = fields.array("hidden");
   if (!fields.ok()) return fail(fields.error());
+  auto exact_path = path_from_json(*path);
+  if (!exact_path) return fail("expected file `path`: " + exact_path.error());
+  file.path = std::move(*exact_path);
   if (pages > static_cast<std::uint32_t>(std::numeric_limits<int>::max())) {
     return fail("expected file `pages`: too many");
   }

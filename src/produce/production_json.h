@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <utility>
 #include <vector>
 
@@ -11,6 +12,12 @@
 // What one process of a production tells another about the pages it built
 // and the files it wrote, as JSON.
 namespace qm::produce {
+
+// A path as JSON: its text when that is UTF-8, otherwise {"hex": its bytes
+// in hexadecimal}, so that a folder whose name is not UTF-8 (a home folder
+// named in another encoding) reaches another process unchanged.
+Json path_to_json(const std::filesystem::path& path);
+Result<std::filesystem::path> path_from_json(const Json& value);
 
 using HiddenPages = std::vector<std::pair<int, RedactedPage>>;
 
