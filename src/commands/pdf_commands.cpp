@@ -2,7 +2,9 @@
 
 #include <string_view>
 
+#include "commands/pdf_engines.h"
 #include "commands/pdf_work.h"
+#include "engine/scan_on_engines.h"
 
 namespace qm::commands {
 namespace {
@@ -51,7 +53,10 @@ constexpr char kSamplePdf[] = "sample_pdf";
 // engines: it goes out from here alone.
 Result<engine::EngineAnswer> send_scan(const CommandContext& context, const Json& args,
                                        engine::ProgressCallback progress) {
-  return run_pdf_op(context, "scan", args, std::move(progress));
+  if (context.engines == nullptr) return run_in_process("scan", args, progress);
+  auto pool = context.engines->pool();
+  if (!pool) return fail(pool.error());
+  return engine::scan_on_engines(**pool, args, std::move(progress));
 }
 
 Command pdf_command(std::string name, Sender sender, Shape shape,
