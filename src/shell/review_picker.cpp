@@ -105,10 +105,12 @@ void ask_to_replace(GtkWindow* window, std::shared_ptr<IpcReply> reply, std::str
 // question must come first.
 void answer_chosen(ReviewPicking& picking, std::string chosen) {
   if (valid_utf8(chosen) != chosen) {
-    // Written under a name turned into valid text, the review would land in
-    // another file than the one chosen.
-    return picking.reply->error("The name " + valid_utf8(chosen) +
-                                " is not valid text; choose another name for the review.");
+    // The page and the review file hold paths as text: turned into valid
+    // text, this one would name another file than the one chosen.
+    const bool saving = picking.purpose == ReviewPurpose::Save;
+    return picking.reply->error(
+        valid_utf8(chosen) + ": the name is not valid text; " +
+        (saving ? "choose another name for the review." : "rename the file and open it again."));
   }
   if (picking.purpose == ReviewPurpose::Open) return picking.reply->json(chosen);
   std::string path = review_save_path(chosen);
