@@ -76,6 +76,15 @@ export interface Report {
   pages: number;
   // Absent from productions made before files were checked.
   verification?: Verification;
+  // Present when the production wrote load files for review platforms.
+  load_files?: LoadFiles;
+}
+
+// Where a production's load files are: full paths.
+export interface LoadFiles {
+  dat: string;
+  opt: string;
+  text_dir: string; // the folder of one text file per document
 }
 
 export interface Settings {
@@ -116,6 +125,7 @@ export interface Job {
   out_dir: string;
   name_by_bates: boolean;
   dpi: number;
+  load_files: boolean;
 }
 
 export interface ProgressEvent {

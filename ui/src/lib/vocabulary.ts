@@ -62,9 +62,15 @@ export const batesDefaults: BatesPrefs = {
 export interface OutputPrefs {
   nameByBates: boolean;
   dpi: number;
+  // Load files for review platforms (DAT, OPT, text), written only while
+  // Bates numbers are stamped; absent means off.
+  loadFiles?: boolean;
 }
 
-export const outputDefaults: OutputPrefs = { nameByBates: true, dpi: 200 };
+export const outputDefaults: Required<OutputPrefs> = { nameByBates: true, dpi: 200, loadFiles: false };
+
+// Why the load-files switch is off while numbering is.
+export const LOAD_FILES_NEED_BATES = 'Load files need Bates numbers: turn on Stamp Bates numbers to make them.';
 
 export const dpiChoices: [number, string][] = [
   [150, 'Standard · 150 dpi (smallest files)'],
@@ -73,11 +79,12 @@ export const dpiChoices: [number, string][] = [
 ];
 
 // Stored output preferences as the production can use them.
-export function normaliseOutput(stored: OutputPrefs): OutputPrefs {
+export function normaliseOutput(stored: OutputPrefs): Required<OutputPrefs> {
   return {
     ...stored,
     nameByBates: typeof stored.nameByBates === 'boolean' ? stored.nameByBates : outputDefaults.nameByBates,
     dpi: dpiChoices.find(([d]) => d === stored.dpi)?.[0] ?? outputDefaults.dpi,
+    loadFiles: typeof stored.loadFiles === 'boolean' ? stored.loadFiles : outputDefaults.loadFiles,
   };
 }
 

@@ -491,6 +491,7 @@ export class Workspace {
       out_dir: this.outputRoot,
       name_by_bates: this.output.nameByBates,
       dpi: this.output.dpi,
+      load_files: this.output.loadFiles === true && this.numbering.enabled,
     };
   }
 }

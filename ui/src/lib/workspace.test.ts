@@ -293,7 +293,19 @@ describe('the production request', () => {
       { path: '/a.pdf', sha256: 'sha of /a.pdf', redactions: [{ page: 0, rects: [rect], label: 'Redacted' }] },
       { path: '/b.pdf', sha256: 'sha of /b.pdf', redactions: [] },
     ]);
-    expect(job).toMatchObject({ out_dir: '/out', name_by_bates: true, dpi: 200 });
+    expect(job).toMatchObject({ out_dir: '/out', name_by_bates: true, dpi: 200, load_files: false });
+  });
+
+  test.each([
+    [true, true, true],
+    [true, false, false], // the switch stays as set, but numbering is off
+    [false, true, false],
+  ])('load files switched %s with numbering %s are asked for: %s', (loadFiles, numbered, asked) => {
+    const ws = new Workspace(backend().fake, memoryStorage());
+    ws.output.loadFiles = loadFiles;
+    ws.bates.enabled = numbered;
+    expect(ws.job().load_files).toBe(asked);
+    expect(ws.output.loadFiles).toBe(loadFiles);
   });
 });
 
@@ -434,17 +446,17 @@ describe('stored preferences', () => {
     const storage = memoryStorage({ bates: JSON.stringify({ prefix: 'ABC', extra: 1 }), output: '{"dpi":300}' });
     const ws = new Workspace(backend().fake, storage);
     expect(ws.bates).toEqual({ ...batesDefaults, prefix: 'ABC', extra: 1 });
-    expect(ws.output).toEqual({ nameByBates: true, dpi: 300 });
+    expect(ws.output).toEqual({ nameByBates: true, dpi: 300, loadFiles: false });
   });
 
   test('stored values the production could not use open as the values it will use', () => {
     const storage = memoryStorage({
       bates: JSON.stringify({ digits: 20, start: -5, size: '', margin: 900, position: 'middle', enabled: 'yes' }),
-      output: JSON.stringify({ dpi: 1e6, nameByBates: 0 }),
+      output: JSON.stringify({ dpi: 1e6, nameByBates: 0, loadFiles: 'yes' }),
     });
     const ws = new Workspace(backend().fake, storage);
     expect(ws.bates).toEqual({ ...batesDefaults, digits: 12, start: 0, size: 10, margin: 72 });
-    expect(ws.output).toEqual({ nameByBates: true, dpi: 200 });
+    expect(ws.output).toEqual({ nameByBates: true, dpi: 200, loadFiles: false });
   });
 
   test.each(['not json', '[1,2]', 'null', '"text"'])('a stored %s gives the defaults', (text) => {
@@ -458,7 +470,7 @@ describe('stored preferences', () => {
     ws.bates.prefix = 'XYZ';
     ws.savePrefs();
     expect(JSON.parse(storage.entries.bates).prefix).toBe('XYZ');
-    expect(JSON.parse(storage.entries.output)).toEqual({ nameByBates: true, dpi: 200 });
+    expect(JSON.parse(storage.entries.output)).toEqual({ nameByBates: true, dpi: 200, loadFiles: false });
   });
 });
 
