@@ -6,7 +6,6 @@
 #include "commands/pdf_engines.h"
 #include "commands/pdf_work.h"
 #include "engine/produce_on_engines.h"
-#include "platform/folder_alias.h"
 #include "produce/job.h"
 #include "produce/sources.h"
 #include "state/output_root.h"
@@ -45,50 +44,6 @@ Result<engine::EngineAnswer> send_production(const CommandContext& context, cons
   return engine::produce_on_engines(**pool, args, std::move(progress), std::move(stop));
 }
 
-// The output folder as the production is told it. A folder whose name is
-// not valid UTF-8 cannot travel to the engines as text, so it goes under an
-// alias, and what comes back names it as the user knows it again.
-class SentFolder {
- public:
-  static Result<SentFolder> of(const std::string& out_dir) {
-    if (valid_utf8(out_dir) == out_dir) return SentFolder(out_dir);
-    state::create_folder_quietly(out_dir);
-    auto alias = platform::FolderAlias::open(out_dir);
-    if (!alias) {
-      return fail("Cannot use the output folder " + valid_utf8(out_dir) + ": " + alias.error());
-    }
-    return SentFolder(std::move(*alias), out_dir);
-  }
-
-  const std::string& name() const { return alias_ ? alias_->path() : shown_; }
-
-  std::string shown_in(std::string text) const {
-    if (!alias_) return text;
-    for (std::size_t at = 0; (at = text.find(alias_->path(), at)) != std::string::npos;) {
-      text.replace(at, alias_->path().size(), shown_);
-      at += shown_.size();
-    }
-    return text;
-  }
-
-  Json shown_in(Json value) const {
-    if (!alias_) return value;
-    if (value.is_string()) return Json(shown_in(value.get<std::string>()));
-    if (value.is_structured()) {
-      for (Json& member : value) member = shown_in(std::move(member));
-    }
-    return value;
-  }
-
- private:
-  explicit SentFolder(std::string out_dir) : shown_(std::move(out_dir)) {}
-  SentFolder(platform::FolderAlias alias, const std::string& out_dir)
-      : alias_(std::move(alias)), shown_(valid_utf8(out_dir)) {}
-
-  std::optional<platform::FolderAlias> alias_;
-  std::string shown_;
-};
-
 Answer cancelled(const CancelledProductionCleanup& cleanup, Reached reached) {
   if (auto removed = cleanup.remove_made_folder(reached); !removed) {
     return fail(std::string(produce::kCancelledMessage) + " " + removed.error());
@@ -109,12 +64,8 @@ Answer recorded(const CommandContext& context, Json value) {
   return to_json(*report);
 }
 
-Answer produce(const CommandContext& context, const RunningProductions::Entry& entry, Json args,
-               const std::string& out_dir) {
-  auto folder = SentFolder::of(out_dir);
-  if (!folder) return fail(folder.error());
-  args["job"] = with_output_folder(std::move(args["job"]), folder->name());
-
+Answer produce(const CommandContext& context, const RunningProductions::Entry& entry,
+               const Json& args, const std::string& out_dir) {
   // The window going away stops the production as cancel_production does.
   std::stop_source own;
   std::stop_callback on_close(context.stop, [&own] { own.request_stop(); });
@@ -130,8 +81,8 @@ Answer produce(const CommandContext& context, const RunningProductions::Entry& e
   if (!answer && own.stop_requested()) {
     return cancelled(cleanup, reached->load() ? Reached::APage : Reached::NoPage);
   }
-  if (!answer) return fail(folder->shown_in(answer.error()));
-  return recorded(context, folder->shown_in(std::move(answer->value)));
+  if (!answer) return fail(answer.error());
+  return recorded(context, std::move(answer->value));
 }
 
 Command produce_command(std::shared_ptr<RunningProductions> running) {
@@ -150,6 +101,7 @@ Command produce_command(std::shared_ptr<RunningProductions> running) {
               }
             }
             Json sent = args.object();
+            sent["job"] = with_output_folder(std::move(*value), job->out_dir);
             // Listed from now on, so a cancel that comes before the work
             // starts still reaches it.
             return [entry = running->add(), context, sent = std::move(sent),

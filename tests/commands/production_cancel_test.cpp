@@ -144,9 +144,9 @@ TEST(ProductionCommands, ACancelWithNothingRunningChangesNothing) {
   EXPECT_EQ(std::get<Json>(*made)["files"][0]["pages"], 2);
 }
 
-// The engine dies on the loop file's page, after the first file's only
-// page: the production fails with the cause and keeps its marked folder;
-// a fresh engine makes the next one.
+// The engines die once the first page is made, while the loop file's page
+// can never be: the production fails with the cause and keeps its marked
+// folder; fresh engines make the next one.
 TEST(ProductionCommands, AnEngineKilledMidProductionFailsItAndTheNextSucceeds) {
   Harness test(Where::Engines);
   auto one = testing::write_text_pages(test.folder / "one.pdf", 1);
@@ -160,7 +160,10 @@ TEST(ProductionCommands, AnEngineKilledMidProductionFailsItAndTheNextSucceeds) {
 
   auto failed = test.produce(testing::redacted_job({one, loop}, test.out, 0, 100));
   ASSERT_FALSE(failed);
-  EXPECT_EQ(failed.error(), "loop.pdf, page 1: the PDF engine stopped unexpectedly (SIGSEGV)");
+  // Whichever file the lost engine was working on is named.
+  EXPECT_TRUE(failed.error() == "one.pdf, page 1: the PDF engine stopped unexpectedly (SIGSEGV)" ||
+              failed.error() == "loop.pdf, page 1: the PDF engine stopped unexpectedly (SIGSEGV)")
+      << failed.error();
   auto left = testing::names_in(test.out);
   ASSERT_EQ(left.size(), 1u);
   EXPECT_TRUE(fs::is_regular_file(test.out / left[0] / "INCOMPLETE.txt"));
