@@ -1,4 +1,5 @@
 import { OUTSIDE_SHELL, inShell, post } from './bridge';
+import type { ReadingArgs } from './ocr.svelte';
 import type { LoadedReview, ReviewRecord, SavedReview } from './review';
 import type { DocInfo, Hit, Job, Report, Settings, Word } from './types';
 
@@ -19,9 +20,10 @@ export const api = {
   docInfo: (path: string) => invokeCommand<DocInfo>('doc_info', { path }),
   pageImage: (path: string, page: number, width: number) =>
     inShell() ? pageImage(path, page, width) : Promise.reject(new Error(OUTSIDE_SHELL)),
-  pageWords: (path: string, page: number) => invokeCommand<Word[]>('page_words', { path, page }),
-  scan: (path: string, kinds: string[], terms: string[]) =>
-    invokeCommand<Hit[]>('scan', { path, kinds, terms }),
+  pageWords: (path: string, page: number, reading?: ReadingArgs) =>
+    invokeCommand<Word[]>('page_words', { path, page, ...reading }),
+  scan: (path: string, kinds: string[], terms: string[], reading?: ReadingArgs) =>
+    invokeCommand<Hit[]>('scan', { path, kinds, terms, ...reading }),
   produce: (job: Job) => invokeCommand<Report>('produce', { job }),
   cancelProduction: () => invokeCommand<null>('cancel_production'),
   outputRoot: () => invokeCommand<string>('output_root'),

@@ -93,6 +93,8 @@ export interface Settings {
   telemetry_configured: boolean;
   version: string;
   kinds: string[];
+  // The installed OCR models, by language.
+  languages?: string[];
 }
 
 export interface Bates {
@@ -126,6 +128,10 @@ export interface Job {
   name_by_bates: boolean;
   dpi: number;
   load_files: boolean;
+  // Scanned pages: read by OCR, with which model, and made searchable.
+  ocr?: boolean;
+  ocr_language?: string;
+  searchable_scans?: boolean;
 }
 
 export interface ProgressEvent {

@@ -9,6 +9,7 @@ import { hitContext } from './hitContext';
 import { aboutFile, errorText } from './messages';
 import { lastSegment } from './progress';
 import { DocEntry, type Mark, type MarkSource } from './docEntry.svelte';
+import { OcrSettings, type ReadingArgs } from './ocr.svelte';
 import type { Bates, DocInfo, Hit, HitContext, Job, Rect, Report, Word } from './types';
 import {
   batesDefaults,
@@ -40,8 +41,8 @@ export interface RevealRequest {
 // What the workspace asks of the backend and the desktop.
 export interface WorkspaceBackend {
   docInfo(path: string): Promise<DocInfo>;
-  scan(path: string, kinds: string[], terms: string[]): Promise<Hit[]>;
-  pageWords(path: string, page: number): Promise<Word[]>;
+  scan(path: string, kinds: string[], terms: string[], reading: ReadingArgs): Promise<Hit[]>;
+  pageWords(path: string, page: number, reading: ReadingArgs): Promise<Word[]>;
   outputRoot(): Promise<string>;
   setOutputRoot(path: string): Promise<string>;
   history(): Promise<Report[]>;
@@ -97,6 +98,8 @@ export class Workspace {
   loading = $state(0);
   error = $state<string | null>(null);
   reveal = $state<RevealRequest | null>(null);
+  // Reading scanned pages: the choices sent with every reading, and its progress.
+  ocr: OcrSettings;
   // Undo and redo hold up to UNDO_LIMIT entries each; the depths are what
   // the buttons read, since the stacks themselves are plain arrays.
   undoStack: UndoEntry[] = [];
@@ -133,6 +136,7 @@ export class Workspace {
     const stored = loadPref(storage, 'bates', batesDefaults);
     this.bates = { ...stored, ...normaliseBates(stored) };
     this.output = normaliseOutput(loadPref(storage, 'output', outputDefaults));
+    this.ocr = new OcrSettings(storage);
   }
 
   get current(): number {
@@ -408,10 +412,20 @@ export class Workspace {
   // --- words ---------------------------------------------------------------
 
   pageWords(path: string, page: number): Promise<Word[]> {
-    const key = `${path}\n${page}`;
+    // Words read with other reading choices are other words.
+    const reading = this.ocr.args();
+    const key = `${path}\n${page}\n${reading.ocr}\n${reading.language}`;
     let words = this.#words.get(key);
     if (!words) {
-      words = this.backend.pageWords(path, page).catch(() => [] as Word[]);
+      words = this.backend
+        .pageWords(path, page, reading)
+        .then((found) => {
+          if (found.length > 0 && this.docs.some((d) => d.path === path && d.scanned)) {
+            this.ocr.markRead(path);
+          }
+          return found;
+        })
+        .catch(() => [] as Word[]);
       this.#words.set(key, words);
     }
     return words;
@@ -440,7 +454,8 @@ export class Workspace {
       .map((t) => t.trim())
       .filter((t) => t !== '');
     try {
-      const hits = await this.backend.scan(doc.path, [...this.kinds], terms);
+      this.ocr.done();
+      const hits = await this.backend.scan(doc.path, [...this.kinds], terms, this.ocr.args());
       this.remember(doc, 'scan');
       for (const m of doc.marks) if (m.source === 'auto') this.#contexts.delete(m.id);
       const kept = doc.marks.filter((m) => m.source !== 'auto');
@@ -469,6 +484,7 @@ export class Workspace {
       this.fail(error);
     } finally {
       this.scanning = false;
+      this.ocr.done();
     }
   }
 
@@ -492,6 +508,7 @@ export class Workspace {
       name_by_bates: this.output.nameByBates,
       dpi: this.output.dpi,
       load_files: this.output.loadFiles === true && this.numbering.enabled,
+      ...this.ocr.jobFields(),
     };
   }
 }

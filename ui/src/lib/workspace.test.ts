@@ -244,7 +244,10 @@ describe('scanning', () => {
     const second = ws.scan();
     await Promise.all([first, second]);
     expect(scan).toHaveBeenCalledTimes(1);
-    expect(scan).toHaveBeenCalledWith('/a.pdf', ws.kinds, ['Acme Corp', 're:\\d+']);
+    expect(scan).toHaveBeenCalledWith('/a.pdf', ws.kinds, ['Acme Corp', 're:\\d+'], {
+      ocr: true,
+      language: 'eng',
+    });
   });
 
   test('setAll touches automatic marks that pass the filter only', async () => {
