@@ -14,6 +14,7 @@
 #include "produce/logs.h"
 #include "produce/pipeline.h"
 #include "produce/produced_file.h"
+#include "produce/sources.h"
 #include "state/records.h"
 #include "util/path_name.h"
 
@@ -342,6 +343,66 @@ TEST(LoadFilesRecord, ReadsOldAndNewReports) {
     ASSERT_FALSE(read) << member;
     EXPECT_NE(read.error().find(named), std::string::npos) << read.error();
   }
+}
+
+}  // namespace
+}  // namespace qm::produce
+
+namespace qm::produce {
+namespace {
+
+// The step on its own, after a production without load files: what it
+// leaves when it cannot finish, and the text a page cannot smuggle in.
+class LoadFilesStep : public LoadFilesTest {
+ protected:
+  // A finished production of one document, and the job to add load files to it.
+  std::pair<Job, state::Report> produced(const std::vector<std::vector<std::string>>& pages) {
+    Job job = numbered_job({source("doc.pdf", pages)});
+    job.load_files = false;
+    auto report = run_production(
+        job, [](const ProgressEvent&) {}, {}, at_1702());
+    EXPECT_TRUE(report) << report.error();
+    job.load_files = true;
+    return {job, report ? *report : state::Report{}};
+  }
+};
+
+TEST_F(LoadFilesStep, LeavesNoDatOrOptWhenItCannotFinish) {
+  const struct {
+    const char* what;
+    std::function<void(const state::Report&, std::stop_source&)> before;
+    std::string error;
+  } cases[] = {
+      {"a stop request", [](const state::Report&, std::stop_source& stop) { stop.request_stop(); },
+       kCancelledMessage},
+      {"a produced file gone",
+       [](const state::Report& report, std::stop_source&) { fs::remove(report.files[0].output); },
+       "Cannot read the text of DOC000001-DOC000002.pdf: "},
+  };
+  for (const auto& c : cases) {
+    auto [job, report] = produced({{"One"}, {"Two"}});
+    std::stop_source stop;
+    c.before(report, stop);
+    auto added = add_load_files(job, report.folder, report, stop.get_token());
+    ASSERT_FALSE(added) << c.what;
+    EXPECT_TRUE(added.error().starts_with(c.error)) << added.error();
+    EXPECT_FALSE(report.load_files) << c.what;
+    EXPECT_FALSE(fs::exists(fs::path(report.folder) / "DATA" / (std::string(kVolume) + ".dat")))
+        << c.what;
+    fs::remove_all(report.folder);
+  }
+}
+
+TEST_F(LoadFilesStep, FormFeedsInTheTextAreOnlyPageBreaks) {
+  auto [job, report] = produced({{"before\fafter"}, {"second"}});
+  auto added = add_load_files(job, report.folder, report);
+  ASSERT_TRUE(added) << added.error();
+  std::string text = testing::read_bytes(fs::path(report.folder) / "TEXT" / "DOC000001.txt");
+  auto pages = split(text, "\f");
+  ASSERT_EQ(pages.size(), 2u) << text;
+  EXPECT_NE(pages[0].find("before"), std::string::npos) << pages[0];
+  EXPECT_NE(pages[0].find("after"), std::string::npos) << pages[0];
+  EXPECT_EQ(text.find('\0'), std::string::npos);
 }
 
 }  // namespace
