@@ -2,6 +2,7 @@
 
 #include "engine/request_set.h"
 #include "produce/load_files.h"
+#include "produce/production_json.h"
 #include "util/json_fields.h"
 #include "util/unicode.h"
 
@@ -27,14 +28,17 @@ Result<OpOutput> run_write_load_files(const OpInput& input, OpContext& context) 
   if (!job_value) return fail(job_value.error());
   auto job = produce::read_job(*job_value);
   if (!job) return fail(input.args.invalid("job", job.error()));
-  auto folder = input.args.string("folder");
-  if (!folder) return fail(folder.error());
+  auto folder_value = input.args.value("folder");
+  if (!folder_value) return fail(folder_value.error());
+  // The folder exactly, also when its name is not UTF-8.
+  auto folder = produce::path_from_json(*folder_value);
+  if (!folder) return fail(input.args.invalid("folder", folder.error()));
   auto report_value = input.args.value("report");
   if (!report_value) return fail(report_value.error());
   auto report = state::report_from_json(*report_value);
   if (!report) return fail(input.args.invalid("report", report.error()));
 
-  std::string volume = valid_utf8(std::filesystem::path(*folder).filename().string());
+  std::string volume = valid_utf8(folder->filename().string());
   std::uint32_t pages_read = 0;
   auto written = produce::add_load_files(*job, *folder, *report, context.stop_token(), [&] {
     context.progress({volume, ++pages_read}, std::nullopt);
@@ -47,7 +51,9 @@ Result<void> add_load_files_on_engine(EnginePool& pool, const Json& job_value,
                                       const produce::Job& job, const std::filesystem::path& folder,
                                       state::Report& report, std::stop_token stop) {
   if (!job.load_files) return {};
-  Json args = {{"job", job_value}, {"folder", folder.string()}, {"report", state::to_json(report)}};
+  Json args = {{"job", job_value},
+               {"folder", produce::path_to_json(folder)},
+               {"report", state::to_json(report)}};
   RequestSet requests(pool, std::move(stop));
   auto answer = requests.run({kOpName, std::move(args), {}});
   if (!answer) return fail(answer.error());
