@@ -23,9 +23,10 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 reject or draw redactions, numbers the pages with Bates labels and writes
 the produced set, with its logs, into a dated folder. Documents never leave
 the computer. The same program answers single commands without a window.")
-# The libraries come from what the binaries link (dpkg-shlibdeps); the
-# English OCR model is read at run time, so it is named here.
+# The libraries come from what the binaries link (dpkg-shlibdeps), the
+# recogniser's module included; the English OCR model and the Unicode font
+# of searchable scans are read at run time, so they are named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "tesseract-ocr-eng")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "tesseract-ocr-eng, fonts-dejavu-core")
 
 include(CPack)

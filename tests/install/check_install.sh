@@ -7,6 +7,7 @@ prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
 for file in bin/quillmarch lib/quillmarch/libpdfium.so lib/quillmarch/libquillmarch-window.so \
+  lib/quillmarch/libquillmarch-ocr.so \
   share/applications/com.quillmarch.app.desktop share/icons/hicolor/scalable/apps/com.quillmarch.app.svg \
   share/mime/packages/com.quillmarch.app.xml share/metainfo/com.quillmarch.app.metainfo.xml \
   share/man/man1/quillmarch.1.gz; do
@@ -25,3 +26,13 @@ esac
 echo "not a library" > "$prefix/bin/libquillmarch-window.so"
 help=$("$prefix/bin/quillmarch" --help) || { echo "the installed window did not load"; exit 1; }
 [[ "$help" == *--automation* ]] || { echo "unexpected help: $help"; exit 1; }
+# The recogniser's module comes from the installed folder as well: a page
+# with nothing but its picture is read with a broken copy beside the program.
+echo "not a library" > "$prefix/bin/libquillmarch-ocr.so"
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+pdftoppm -r 150 -f 1 -l 1 -png "$source_dir/resources/example.pdf" "$prefix/page"
+img2pdf "$prefix"/page-1.png -o "$prefix/scan.pdf"
+words=$(XDG_CACHE_HOME="$prefix/cache" "$prefix/bin/quillmarch" call page_words \
+  "{\"path\":\"$prefix/scan.pdf\",\"page\":0}") || { echo "the installed recogniser did not read"; exit 1; }
+[[ "$words" == *'"t":'* ]] || { echo "no words read from the scanned page: $words"; exit 1; }
+echo "installed recogniser reads a scanned page: ${words:0:80}..."

@@ -21,6 +21,7 @@ deb="$scratch/out/quillmarch_${version}_$(dpkg --print-architecture).deb"
 dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's#^\./#/#' > "$scratch/files"
 for file in /usr/bin/quillmarch \
   /usr/lib/quillmarch/libpdfium.so /usr/lib/quillmarch/libquillmarch-window.so \
+  /usr/lib/quillmarch/libquillmarch-ocr.so \
   /usr/share/applications/com.quillmarch.app.desktop \
   /usr/share/mime/packages/com.quillmarch.app.xml \
   /usr/share/icons/hicolor/scalable/apps/com.quillmarch.app.svg \
@@ -31,14 +32,15 @@ done
 outside=$(grep -v -e '^/$' -e '^/usr/' "$scratch/files" || true)
 [ -z "$outside" ] || fail "files outside /usr: $outside"
 
-# Control fields: the libraries come from dpkg-shlibdeps (the window's and
-# the core's alike), the OCR model is named.
+# Control fields: the libraries come from dpkg-shlibdeps (the window's, the
+# recogniser's and the core's alike), the OCR model and font are named.
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = quillmarch ] || fail "Package is $(field Package)"
 [ "$(field Version)" = "$version" ] || fail "Version is $(field Version)"
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture is $(field Architecture)"
 depends=$(field Depends)
-for needed in tesseract-ocr-eng libc6 libstdc++6 libqpdf libcurl4 libgtk-3-0 libwebkit2gtk-4.1-0; do
+for needed in tesseract-ocr-eng fonts-dejavu-core libtesseract5 libc6 libstdc++6 libqpdf libcurl4 \
+  libgtk-3-0 libwebkit2gtk-4.1-0; do
   [[ ",$depends" == *", $needed"* || "$depends" == "$needed"* ]] || fail "Depends lacks $needed: $depends"
 done
 info=$(dpkg-deb -I "$deb")
@@ -72,6 +74,17 @@ unshare -rm bash -euo pipefail -c '
   grep -qF -e "calling init: $scratch/root/usr/lib/quillmarch/libpdfium.so" \
     -e "calling init: $scratch/root/usr/bin/../lib/quillmarch/libpdfium.so" "$scratch/libs.log" ||
     { echo "the engine was not the packaged one"; exit 1; }
+
+  # The recogniser module loads from the package: a page that is only a
+  # picture gives words.
+  pdftoppm -r 150 -f 1 -l 1 -png "$scratch/example.pdf" "$scratch/page"
+  img2pdf "$scratch"/page-1.png -o "$scratch/scan.pdf"
+  LD_DEBUG=libs XDG_CACHE_HOME="$scratch/cache" "$exe" call page_words \
+    "{\"path\":\"$scratch/scan.pdf\",\"page\":0}" > "$scratch/words.json" 2> "$scratch/ocr.log" ||
+    { grep -v "^ *[0-9]*:" "$scratch/ocr.log"; echo "the packaged recogniser failed"; exit 1; }
+  grep -q "\"t\":" "$scratch/words.json" || { echo "no words read: $(cat "$scratch/words.json")"; exit 1; }
+  grep -qF "calling init: $scratch/root/usr/bin/../lib/quillmarch/libquillmarch-ocr.so" "$scratch/ocr.log" ||
+    { echo "the recogniser was not the packaged one"; exit 1; }
 
   # The window module loads beside the stripped program: its options show.
   "$exe" --help > "$scratch/help.txt" || { echo "the window module did not load"; exit 1; }
