@@ -218,7 +218,10 @@ describe('usage counts on the start screen', () => {
       assert.equal(await privacyLine(app), 'Usage counts are not collected by this build.');
       assert.deepEqual(await links(app), []);
       await app.click('button[aria-label="Settings"]');
-      const toggle = await app.execute(`const t = document.querySelector('[role="dialog"] [role="switch"]'); return [t.disabled, t.checked]`);
+      const toggle = await app.execute(
+        `const t = [...document.querySelectorAll('[role="dialog"] label.toggle')].find((l) => l.textContent.includes('usage counts')).querySelector('[role="switch"]');
+         return [t.disabled, t.checked]`,
+      );
       assert.deepEqual(toggle, [true, false]);
       assert.match(await app.text('[role="dialog"]'), /Usage counts are not collected by this build\./);
       assert.doesNotMatch(await app.text('[role="dialog"]'), /Google Analytics/);
