@@ -71,8 +71,10 @@ TEST(ScanOnEngines, TwoEnginesAnswerAsOneEngineDoes) {
     EXPECT_EQ(*one, *two) << to_compact(args);
   }
   // The first case found something on every page with personal data, in page order.
-  auto hits = parse_json(*scan_with(2, cases[0]));
-  ASSERT_TRUE(hits);
+  auto joined = scan_with(2, cases[0]);
+  ASSERT_TRUE(joined) << joined.error();
+  auto hits = parse_json(*joined);
+  ASSERT_TRUE(hits) << hits.error();
   std::vector<int> pages;
   for (const Json& hit : *hits) pages.push_back(hit["page"].get<int>());
   EXPECT_TRUE(std::is_sorted(pages.begin(), pages.end()));
