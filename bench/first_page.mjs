@@ -1,8 +1,10 @@
 // How soon the window shows the first page of a 117-page document it was
-// started with, and what starting the PDF engines costs at launch: the
-// engines' start-up time and the CPU time and memory they take before any
-// document is opened. Runs the real window under Xvfb through WebDriver.
+// started with; what starting the PDF engines costs at launch (the CPU time
+// and memory each takes before any document is opened); and the two calls
+// the first page waits for, doc_info and page_image, timed from the page
+// once the window is up, which a busy machine disturbs less than a launch. Runs the real window under Xvfb through WebDriver.
 // Usage: QUILLMARCH_EXE=build/quillmarch xvfb-run -a node bench/first_page.mjs [runs]
+// (QUILLMARCH_EXE may name an earlier build, to compare.)
 import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -67,12 +69,30 @@ try {
   const pids = await waitFor(() => {
     const found = engines(app);
     return found.length > 0 && found;
-  }, { what: 'the engines', timeout: 20000 });
+  }, { what: 'the engines', timeout: 5000 }).catch(() => []);
   await sleep(2000);
   for (const pid of engines(app)) {
     console.log(`engine ${pid}: ${cpuMs(pid)} ms of CPU to start, ${rssMb(pid).toFixed(1)} MB resident`);
   }
   console.log(`${pids.length} engines for ${EXE}`);
+
+  // What opening the document costs the page, call by call, once the
+  // window is up: the two calls its first page waits for.
+  const thesis = join(app.home.tmp, 'thesis.pdf');
+  manyPages(thesis, 117);
+  const info = [];
+  const image = [];
+  for (let round = 0; round < 15; round += 1) {
+    let at = performance.now();
+    await app.ipc('doc_info', { path: thesis });
+    info.push(performance.now() - at);
+    at = performance.now();
+    await app.ipc('page_image', { path: thesis, page: 0, width: 1200 });
+    image.push(performance.now() - at);
+  }
+  const shown = (values) => `median ${median(values).toFixed(1)} ms, min ${Math.min(...values).toFixed(1)} ms`;
+  console.log(`doc_info of 117 pages through the page: ${shown(info)}`);
+  console.log(`page_image of its first page at 1200 px through the page: ${shown(image)}`);
 } finally {
   await app.close();
 }
