@@ -11,6 +11,7 @@
 #include "engine/pool_helpers.h"
 #include "engine/produce_on_engines.h"
 #include "fixtures/pdf_writer.h"
+#include "fixtures/process.h"
 #include "produce/logs.h"
 #include "produce/pipeline.h"
 #include "produce/produced_file.h"
@@ -403,6 +404,37 @@ TEST_F(LoadFilesStep, FormFeedsInTheTextAreOnlyPageBreaks) {
   EXPECT_NE(pages[0].find("before"), std::string::npos) << pages[0];
   EXPECT_NE(pages[0].find("after"), std::string::npos) << pages[0];
   EXPECT_EQ(text.find('\0'), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qm::produce
+
+namespace qm::produce {
+namespace {
+
+// The window's default folder under a home whose name is not UTF-8: the
+// engine writing the load files must find the very folder the PDFs are in.
+TEST(LoadFilesOnEngines, ReachAFolderWhoseNameIsNotUtf8) {
+  auto home = testing::fresh_folder("load-files-odd-home") / "caf\xe9";
+  fs::create_directories(home);
+  std::string pdf = (home.parent_path() / "a.pdf").string();
+  testing::write_file(pdf, testing::build_pdf({PageSpec{.text = {{.text = "Odd home"}}}}));
+  Json job = {{"docs", Json::array({{{"path", pdf}}})},
+              {"bates", Json::array({true, "H", 1, 3, "", "br", 10, 18})},
+              {"out_dir", ""},
+              {"name_by_bates", true},
+              {"dpi", 100},
+              {"load_files", true}};
+  auto run = testing::run_process({"env", "-u", "XDG_CONFIG_HOME", "HOME=" + home.string(),
+                                   QUILLMARCH_EXE, "call", "produce", to_compact({{"job", job}})});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  auto report = parse_json(run.out);
+  ASSERT_TRUE(report) << run.out;
+  ASSERT_TRUE(report->contains("load_files")) << run.out;
+  auto folder = home / "Quillmarch" / fs::path((*report)["folder"].get<std::string>()).filename();
+  EXPECT_TRUE(fs::is_regular_file(folder / "TEXT" / "H001.txt"));
+  EXPECT_TRUE(fs::is_regular_file(folder / "DATA" / (folder.filename().string() + ".dat")));
+  EXPECT_NE(testing::read_bytes(folder / "TEXT" / "H001.txt").find("Odd home"), std::string::npos);
 }
 
 }  // namespace
