@@ -135,5 +135,11 @@ describe('load files and the next Bates number', () => {
     await app.click('button[title="Produce (Ctrl Enter)"]');
     assert.match(await text('[role="dialog"] .reused'), /^DOC000101 was already produced on /);
     await app.click('[role="dialog"] button[aria-label="Close"]');
+    // The tab's own offer does the same.
+    await app.execute(
+      `[...document.querySelectorAll('.side button')].find((b) => b.textContent.trim() === 'Continue from DOC000102').click(); return null;`,
+    );
+    assert.equal(await fieldValue('Start at'), '102');
+    assert.equal(await continueButton(), null);
   });
 });
