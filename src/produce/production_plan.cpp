@@ -100,7 +100,7 @@ Result<Plan> plan_from_json(const Json& value) {
 }
 
 std::vector<PageRange> page_batches(int pages) {
-  std::int64_t spread = (std::int64_t{pages} + kSpreadBatches - 1) / kSpreadBatches;
+  std::int64_t spread = std::int64_t{pages} / kSpreadBatches;
   int step = static_cast<int>(std::clamp<std::int64_t>(spread, kMinBatchPages, kMaxBatchPages));
   std::vector<PageRange> batches;
   for (int first = 0; first < pages; first += step) {

@@ -12,6 +12,7 @@
 #include "fixtures/pdf_writer.h"
 #include "fixtures/process.h"
 #include "produce/incomplete_marker.h"
+#include "produce/production_plan.h"
 #include "produce/sources.h"
 
 namespace qm::engine {
@@ -286,6 +287,29 @@ TEST(ProductionOnEngines, AStopMidwayEndsTheWorkOnEveryEngine) {
 
   auto info = (*pool)->run({"doc_info", {{"path", source}}, {}});
   EXPECT_TRUE(info) << info.error();
+}
+
+// Batches cover every page once, in order, none larger than the most a
+// batch may hold, and a long document gives enough of them for four
+// engines to share it evenly.
+TEST(ProductionOnEngines, BatchesCoverEveryPageOnceInOrder) {
+  for (int pages : {0, 1, 3, 4, 5, 31, 32, 33, 64, 200, 257, 1000, 65535}) {
+    auto batches = produce::page_batches(pages);
+    int next = 0;
+    for (std::size_t i = 0; i < batches.size(); ++i) {
+      EXPECT_EQ(batches[i].first, next) << pages;
+      EXPECT_GT(batches[i].end, batches[i].first) << pages;
+      EXPECT_LE(batches[i].end - batches[i].first, produce::kMaxBatchPages) << pages;
+      if (i + 1 < batches.size()) {
+        EXPECT_GE(batches[i].end - batches[i].first, produce::kMinBatchPages) << pages;
+      }
+      next = batches[i].end;
+    }
+    EXPECT_EQ(next, pages);
+    if (pages >= produce::kSpreadBatches * produce::kMinBatchPages) {
+      EXPECT_GE(batches.size(), static_cast<std::size_t>(produce::kSpreadBatches)) << pages;
+    }
+  }
 }
 
 }  // namespace
