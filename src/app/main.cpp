@@ -1,3 +1,4 @@
+#include <csignal>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -10,6 +11,10 @@
 // `quillmarch engine`, `quillmarch call …` and `quillmarch --version` answer
 // without a window and never load one; everything else is the window's.
 int main(int argc, char** argv) {
+  // A write past the file-size limit fails with its error ("File too
+  // large"), which names the file, instead of ending the program; engines
+  // inherit this.
+  std::signal(SIGXFSZ, SIG_IGN);
   qm::platform::tune_allocator_for_page_work();
   std::vector<std::string> arguments(argv + 1, argv + argc);
   if (!arguments.empty() && arguments.front() == "engine") return qm::engine::run_engine();

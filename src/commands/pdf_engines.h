@@ -30,8 +30,8 @@ class PdfEngines {
   // handshake; callers meanwhile wait for that start.
   Result<engine::EnginePool*> pool();
 
-  // Starts the pool on a thread of its own, unless it started already, and
-  // tells `started` how it went, on that thread.
+  // Starts the pool on a thread of its own and tells `started` how it went,
+  // on that thread. Once only, from one thread (the window's, as it opens).
   void start_in_background(std::function<void(Result<void>)> started);
 
   // Whether a start was made, whatever came of it.

@@ -59,12 +59,15 @@ struct SpawnSetup {
   SpawnSetup& operator=(const SpawnSetup&) = delete;
 };
 
-// Signals the app blocks or ignores on its threads must not carry over.
+// Signals the app blocks or ignores on its threads must not carry over,
+// except an ignored SIGXFSZ: a write past the file-size limit should then
+// fail with its error in the engine as in the app, not end the engine.
 void reset_signals(posix_spawnattr_t& attributes) {
   sigset_t none;
   sigset_t all;
   sigemptyset(&none);
   sigfillset(&all);
+  sigdelset(&all, SIGXFSZ);
   posix_spawnattr_setsigmask(&attributes, &none);
   posix_spawnattr_setsigdefault(&attributes, &all);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
