@@ -155,15 +155,46 @@ describe('a scanned document', () => {
       figure.scrollIntoView({ block: 'start' });
       return figure.dataset.words ?? '';`);
     assert.equal(words, '', 'the page had not asked for its words');
+    // The notice lasts as long as the reading: an observer sees it come.
+    await app.execute(`
+      window.__readingNotices = [];
+      new MutationObserver(() => {
+        const notice = document.querySelector('figure.page[data-page="2"] .reading-page');
+        if (notice) window.__readingNotices.push(notice.textContent.trim());
+      }).observe(document.body, { childList: true, subtree: true });
+      return null;`);
     await app.drag('figure.page[data-page="2"] .surface', [5, 5], [5, 5]);
-    const shown = await waitFor(
-      () =>
-        app.execute(
-          `const s = document.querySelector('figure.page[data-page="2"] .reading-page'); if (s) return s.textContent.trim();
-           return Number(document.querySelector('figure.page[data-page="2"]').dataset.words) > 0 ? 'done' : null;`,
-        ),
-      { what: 'the reading notice', interval: 20 },
+    await waitFor(() => app.execute(`return Number(document.querySelector('figure.page[data-page="2"]').dataset.words) > 0`), {
+      what: 'the words of the page',
+      timeout: 30000,
+    });
+    assert.equal(await app.execute(`return window.__readingNotices[0] ?? null`), 'Reading this page…');
+    assert.equal(await app.execute(`return document.querySelector('.reading-page')`), null);
+  });
+
+  test('with reading switched off in Settings, the scan reads nothing of the scan', async () => {
+    await app.click('button[aria-label="Settings"]');
+    const choices = await app.execute(`
+      const dialog = document.querySelector('[role="dialog"]');
+      const reading = [...dialog.querySelectorAll('label.toggle')].find((l) => l.textContent.includes('Read scanned pages (OCR)'));
+      return {
+        on: reading.querySelector('[role="switch"]').checked,
+        languages: [...dialog.querySelectorAll('.language option')].map((o) => o.value),
+      };`);
+    assert.equal(choices.on, true);
+    assert.ok(choices.languages.includes('eng'), JSON.stringify(choices.languages));
+    await app.execute(`
+      [...document.querySelectorAll('[role="dialog"] label.toggle')]
+        .find((l) => l.textContent.includes('Read scanned pages (OCR)')).querySelector('[role="switch"]').click();
+      return null;`);
+    await app.keys('\uE00C'); // Escape closes the dialog
+    await waitFor(() => app.execute(`return document.querySelector('[role="dialog"]') === null`), { what: 'the dialog closed' });
+    await app.click('.actions button.primary');
+    const note = await waitFor(
+      () => app.execute(`return document.querySelector('.summary') && !document.querySelector('.group[data-kind="ssn"]') ? document.querySelector('p.note')?.textContent ?? '' : null`),
+      { what: 'a scan without hits', timeout: 30000 },
     );
-    assert.equal(shown, 'Reading this page…');
+    assert.match(note, /reading scanned pages is off in Settings/);
+    assert.equal(await pill(), 'Scanned · draw boxes');
   });
 });
