@@ -181,7 +181,7 @@ Result<OpOutput> run_produce_document(const OpInput& input, OpContext& context) 
     }
     context.progress({source_name, static_cast<std::uint32_t>(output->page_count())}, std::nullopt);
   }
-  auto written = produce::write_produced_document(*output, *folder, name, **doc);
+  auto written = produce::write_produced_document(std::move(*output), *folder, name, **doc);
   if (!written) return fail(written.error());
   return OpOutput{{{"path", produce::path_to_json(written->path)},
                    {"sha256", written->sha256},

@@ -61,7 +61,7 @@ Result<ProducedDocument> produce_document(Run& run, const JobDoc& doc, const Cou
     }
   }
 
-  auto written = write_produced_document(*output, run.folder, name, doc, run.faults);
+  auto written = write_produced_document(std::move(*output), run.folder, name, doc, run.faults);
   if (!written) return fail(written.error());
   ++run.document_index;
   return describe_produced(run.job, doc, counted.pages, first_number, std::move(*written),

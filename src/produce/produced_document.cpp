@@ -26,13 +26,14 @@ std::vector<std::string> source_info_strings(const JobDoc& doc) {
 
 }  // namespace
 
-Result<WrittenDocument> write_produced_document(const OutputDocument& output,
+Result<WrittenDocument> write_produced_document(OutputDocument output,
                                                 const std::filesystem::path& folder,
                                                 const std::string& name, const JobDoc& doc,
                                                 const FaultInjection& faults) {
   std::string source_name = valid_utf8(final_component(doc.path));
   auto saved = save_output_document(output);
   if (!saved) return fail(source_name + ": " + saved.error());
+  { OutputDocument closed = std::move(output); }
   // Copied pages bring the objects they use along, and with them whatever
   // the source's authors left inside: the scrubbed bytes are what is written
   // and fingerprinted.

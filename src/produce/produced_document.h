@@ -26,8 +26,9 @@ struct WrittenDocument {
 
 // Saves the assembled document, scrubs its hidden data and writes the
 // scrubbed bytes (the ones fingerprinted) as a new file `name`.pdf in the
-// folder. Failures name the source file.
-Result<WrittenDocument> write_produced_document(const OutputDocument& output,
+// folder. The document is closed once saved, so it and both copies of
+// its bytes are never in memory together. Failures name the source file.
+Result<WrittenDocument> write_produced_document(OutputDocument output,
                                                 const std::filesystem::path& folder,
                                                 const std::string& name, const JobDoc& doc,
                                                 const FaultInjection& faults = {});
