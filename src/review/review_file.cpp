@@ -125,13 +125,13 @@ ReviewFileRead read_review_file(const std::filesystem::path& path) {
   if (file.get() < 0) {
     int error = errno;
     if (error == ENOENT || error == ENOTDIR) return {};
-    return {state::FileCondition::Unusable, state::stamp_of(path), os_error_text(error), {}};
+    return {state::FileCondition::Unusable, state::stamp_of(path), os_error_text(error), false, {}};
   }
   struct stat info {};
   if (::fstat(file.get(), &info) != 0) {
-    return {state::FileCondition::Unusable, std::nullopt, os_error_text(errno), {}};
+    return {state::FileCondition::Unusable, std::nullopt, os_error_text(errno), false, {}};
   }
-  ReviewFileRead read{state::FileCondition::Unusable, stamp_from(info), {}, {}};
+  ReviewFileRead read{state::FileCondition::Unusable, stamp_from(info), {}, false, {}};
   if (S_ISDIR(info.st_mode)) {
     read.problem = "it is a folder";
   } else if (!S_ISREG(info.st_mode)) {

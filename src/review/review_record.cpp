@@ -250,6 +250,10 @@ produce::Bates read_bates(const Json& value, FieldReader& outer) {
 OutputSettings read_output(const Json& value, FieldReader& outer) {
   FieldReader fields(value, "output");
   OutputSettings output{fields.boolean("name_by_bates"), fields.u16("dpi")};
+  // Reviews saved before load files existed lack the member: off.
+  if (value.is_object() && value.contains("load_files")) {
+    output.load_files = fields.boolean("load_files");
+  }
   if (!fields.ok()) outer.fail_with(fields.error());
   return output;
 }
@@ -332,7 +336,9 @@ Json to_json(const Review& review) {
       {"enabled", bates.enabled}, {"prefix", bates.prefix}, {"start", bates.start},
       {"digits", bates.digits},   {"suffix", bates.suffix}, {"position", bates.position},
       {"size", bates.size},       {"margin", bates.margin}, {"legend", bates.legend}};
-  out["output"] = {{"name_by_bates", review.output.name_by_bates}, {"dpi", review.output.dpi}};
+  out["output"] = {{"name_by_bates", review.output.name_by_bates},
+                   {"dpi", review.output.dpi},
+                   {"load_files", review.output.load_files}};
   return out;
 }
 

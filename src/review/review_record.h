@@ -38,7 +38,8 @@
 //                 "tl"|"tc"|"tr"|"bl"|"bc"|"br", "size": 6..24, "margin":
 //                 4..72, "legend": string}
 //                                  the numbering as a production stamps it
-//   "output":    {"name_by_bates": bool, "dpi": unsigned 16-bit}
+//   "output":    {"name_by_bates": bool, "dpi": unsigned 16-bit,
+//                 "load_files": bool (optional, false when absent)}
 //
 // DOCUMENT
 //   "path":       string           absolute (see review_paths.h for how a
@@ -104,6 +105,7 @@ struct RedactSettings {
 struct OutputSettings {
   bool name_by_bates = true;
   std::uint16_t dpi = 200;
+  bool load_files = false;
 };
 
 struct Review {

@@ -60,7 +60,7 @@ Json review_of(Json documents) {
             {"size", 10.0f},
             {"margin", 18.0f},
             {"legend", ""}}},
-          {"output", {{"name_by_bates", true}, {"dpi", 200}}}};
+          {"output", {{"name_by_bates", true}, {"dpi", 200}, {"load_files", true}}}};
 }
 
 // The review as load_review answers it, without what it adds for the page.

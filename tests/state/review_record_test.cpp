@@ -38,7 +38,7 @@ Json valid_review() {
     "redact": {"kinds": ["ssn", "email"], "terms": "Acme\n  Smith  \n"},
     "bates": {"enabled": true, "prefix": "ACME", "start": 100, "digits": 6, "suffix": "-C",
               "position": "br", "size": 10.5, "margin": 18.0, "legend": "CONFIDENTIAL"},
-    "output": {"name_by_bates": false, "dpi": 300}
+    "output": {"name_by_bates": false, "dpi": 300, "load_files": true}
   })")
       .value();
 }
@@ -56,6 +56,15 @@ TEST(ReviewRecord, EveryMemberReadsBackAsWritten) {
   EXPECT_EQ(review->documents[1].scanned_at, std::nullopt);
   EXPECT_EQ(redaction_count(*review), 2u);
   EXPECT_EQ(page_count(*review), 3u);
+}
+
+TEST(ReviewRecord, AReviewSavedBeforeLoadFilesExistedHasThemOff) {
+  Json older = valid_review();
+  older["output"].erase("load_files");
+  auto review = review_from_json(older);
+  ASSERT_TRUE(review) << review.error();
+  EXPECT_FALSE(review->output.load_files);
+  EXPECT_EQ(to_json(*review)["output"]["load_files"], false);
 }
 
 TEST(ReviewRecord, UnknownMembersAreDroppedAndMembersOfOtherSourcesIgnored) {
@@ -143,6 +152,8 @@ TEST(ReviewRecord, AnythingOutOfShapeRefusesTheWholeReview) {
       {"an unknown stamp position", [](Json& r) { r["bates"]["position"] = "middle"; },
        "bates `position`: expected one of tl, tc, tr, bl, bc, br, found \"middle\""},
       {"no legend", [](Json& r) { r["bates"].erase("legend"); }, "bates: missing `legend`"},
+      {"load files as text", [](Json& r) { r["output"]["load_files"] = "yes"; },
+       "output `load_files`: expected a boolean, found a string"},
       {"a resolution as text", [](Json& r) { r["output"]["dpi"] = "200"; },
        "output `dpi`: expected an unsigned 16-bit integer, found a string"},
   };

@@ -32,7 +32,7 @@ async function worked(paths: string[]) {
   ws.kinds = ['ssn', 'email'];
   ws.terms = 'Acme Holdings\nre:Case No\\. \\d+';
   Object.assign(ws.bates, { prefix: 'ACME-', start: 41, digits: 8, position: 'tl', legend: 'Confidential' });
-  ws.output = { nameByBates: false, dpi: 300 };
+  ws.output = { nameByBates: false, dpi: 300, loadFiles: true };
   ws.current = paths.length - 1;
   ws.page = 1;
   return ws;

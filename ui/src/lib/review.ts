@@ -33,7 +33,7 @@ export interface ReviewRecord {
   current: { document: number; page: number };
   redact: { kinds: string[]; terms: string };
   bates: Bates;
-  output: { name_by_bates: boolean; dpi: number };
+  output: { name_by_bates: boolean; dpi: number; load_files?: boolean };
 }
 
 // A document as load_review answers it: checked against its file.
@@ -102,7 +102,7 @@ export function reviewOf(ws: Workspace): ReviewRecord {
       : { document: 0, page: 0 },
     redact: { kinds: [...new Set(ws.kinds)], terms: ws.terms },
     bates: { ...ws.numbering },
-    output: { name_by_bates: ws.output.nameByBates, dpi: ws.output.dpi },
+    output: { name_by_bates: ws.output.nameByBates, dpi: ws.output.dpi, load_files: ws.output.loadFiles },
   };
 }
 
@@ -140,7 +140,11 @@ export function restoreReview(ws: Workspace, loaded: LoadedReview): void {
   ws.kinds = [...review.redact.kinds];
   ws.terms = review.redact.terms;
   ws.bates = { ...review.bates };
-  ws.output = normaliseOutput({ nameByBates: review.output.name_by_bates, dpi: review.output.dpi });
+  ws.output = normaliseOutput({
+    nameByBates: review.output.name_by_bates,
+    dpi: review.output.dpi,
+    loadFiles: review.output.load_files,
+  });
   if (review.current.page > 0) ws.showPage(review.current.page);
 }
 
