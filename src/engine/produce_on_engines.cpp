@@ -13,6 +13,7 @@
 #include "engine/load_files_op.h"
 #include "engine/request_set.h"
 #include "produce/logs.h"
+#include "produce/naming.h"
 #include "produce/produced_document.h"
 #include "produce/production_folder.h"
 #include "produce/production_json.h"
@@ -237,7 +238,8 @@ class Production {
                      {"first", pages.first},
                      {"end", pages.end},
                      {"number", documents_[batch->doc].first_numbers[batch->batch]},
-                     {"scratch", produce::path_to_json(scratch_file(*batch))}}},
+                     {"scratch", produce::path_to_json(scratch_file(*batch))},
+                     {"output", produce::path_to_json(output_file(batch->doc))}}},
                    // Where the engine starts, for the watchdog's message.
                    {"path", job_.docs[batch->doc].path}};
       if (pages.first <= 0xFFFF) args["page"] = pages.first;
@@ -257,6 +259,12 @@ class Production {
                {"name", plan_.names[doc]}}},
              {"path", job_.docs[doc].path}},
             {}};
+  }
+
+  // The produced file's first choice of name, as a failure to write it names it.
+  fs::path output_file(std::size_t doc) const {
+    return folder_ /
+           produce::candidate_name(produce::sanitize_file_name(plan_.names[doc]), "pdf", 1);
   }
 
   fs::path scratch_file(const BatchTask& batch) const {

@@ -44,9 +44,12 @@ Result<const produce::JobDoc*> doc_of(const OpInput& input, const produce::Job& 
 
 // The scratch file holds one batch, read once by the assembly and then
 // removed: it needs neither a flush to the disk nor a name of its own.
-Result<void> write_scratch_file(const std::filesystem::path& path, std::string_view bytes) {
+// A failure is told as the failure to write the produced file, which is
+// what the user knows of: `output` names it.
+Result<void> write_scratch_file(const std::filesystem::path& path,
+                                const std::filesystem::path& output, std::string_view bytes) {
   auto failure = [&] {
-    return fail("Cannot write " + valid_utf8(path.string()) + ": " + os_error_text(errno));
+    return fail("Cannot write " + valid_utf8(output.string()) + ": " + os_error_text(errno));
   };
   UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
   if (!fd) return failure();
@@ -73,6 +76,7 @@ struct BatchArgs {
   produce::PageRange pages;
   std::uint64_t number = 0;
   std::filesystem::path scratch;
+  std::filesystem::path output;  // the produced file the batch goes into
 };
 
 Result<BatchArgs> batch_args(const OpInput& input) {
@@ -87,10 +91,14 @@ Result<BatchArgs> batch_args(const OpInput& input) {
   std::uint32_t end = fields.u32("end");
   batch.number = fields.u64("number");
   const Json* scratch = fields.member("scratch");
+  const Json* output = fields.member("output");
   if (!fields.ok()) return fail(input.args.invalid("batch", fields.error()));
   auto scratch_path = path_arg(input, "batch", *scratch);
   if (!scratch_path) return fail(scratch_path.error());
   batch.scratch = std::move(*scratch_path);
+  auto output_path = path_arg(input, "batch", *output);
+  if (!output_path) return fail(output_path.error());
+  batch.output = std::move(*output_path);
   if (first >= end || end > pages || pages > kMaxPages) {
     return fail(input.args.invalid("batch", "pages outside the document"));
   }
@@ -141,7 +149,7 @@ Result<OpOutput> run_produce_pages(const OpInput& input, OpContext& context) {
 
   auto bytes = pdf::save_document(built->document.handle(), kPdf17);
   if (!bytes) return fail(produce::page_failure(source.name, batch->pages.first, bytes.error()));
-  if (auto written = write_scratch_file(batch->scratch, *bytes); !written) {
+  if (auto written = write_scratch_file(batch->scratch, batch->output, *bytes); !written) {
     return fail(written.error());
   }
   return OpOutput{{{"rows", std::move(built->log_rows)}, {"hidden", to_json(built->hidden)}}, {}};

@@ -11,12 +11,13 @@ namespace qm::engine {
 // each produced file's name.
 Result<OpOutput> run_produce_plan(const OpInput& input, OpContext& context);
 
-// {job, batch: {doc, sha256, pages, first, end, number, scratch}} → builds
+// {job, batch: {doc, sha256, pages, first, end, number, scratch, output}} → builds
 // pages [first, end) of document `doc` (whose counted bytes have `sha256`
 // and `pages` pages), numbered from `number`, into a PDF written at
 // `scratch`; answers {rows, hidden}: the redaction log's lines and what
 // each flattened page hides. Progress after every page, with the event
-// {index, note}.
+// {index, note}. The scratch file failing to be written is told as the
+// produced file `output` failing to be written.
 Result<OpOutput> run_produce_pages(const OpInput& input, OpContext& context);
 
 // {job, document: {doc, pages, parts, folder, name}} → appends the batches
