@@ -140,7 +140,9 @@ export function restoreReview(ws: Workspace, loaded: LoadedReview): void {
   ws.kinds = [...review.redact.kinds];
   ws.terms = review.redact.terms;
   ws.bates = { ...review.bates };
+  // Preferences the review does not carry stay as they are.
   ws.output = normaliseOutput({
+    ...ws.output,
     nameByBates: review.output.name_by_bates,
     dpi: review.output.dpi,
     loadFiles: review.output.load_files,

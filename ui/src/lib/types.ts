@@ -128,6 +128,7 @@ export interface Job {
   name_by_bates: boolean;
   dpi: number;
   load_files: boolean;
+  searchable_redacted: boolean;
   // Scanned pages: read by OCR, with which model, and made searchable.
   ocr?: boolean;
   ocr_language?: string;

@@ -65,9 +65,17 @@ export interface OutputPrefs {
   // Load files for review platforms (DAT, OPT, text), written only while
   // Bates numbers are stamped; absent means off.
   loadFiles?: boolean;
+  // Redacted pages keep the words clear of every box as invisible text;
+  // absent means on.
+  searchableRedacted?: boolean;
 }
 
-export const outputDefaults: Required<OutputPrefs> = { nameByBates: true, dpi: 200, loadFiles: false };
+export const outputDefaults: Required<OutputPrefs> = {
+  nameByBates: true,
+  dpi: 200,
+  loadFiles: false,
+  searchableRedacted: true,
+};
 
 // Why the load-files switch is off while numbering is.
 export const LOAD_FILES_NEED_BATES = 'Load files need Bates numbers: turn on Stamp Bates numbers to make them.';
@@ -85,6 +93,8 @@ export function normaliseOutput(stored: OutputPrefs): Required<OutputPrefs> {
     nameByBates: typeof stored.nameByBates === 'boolean' ? stored.nameByBates : outputDefaults.nameByBates,
     dpi: dpiChoices.find(([d]) => d === stored.dpi)?.[0] ?? outputDefaults.dpi,
     loadFiles: typeof stored.loadFiles === 'boolean' ? stored.loadFiles : outputDefaults.loadFiles,
+    searchableRedacted:
+      typeof stored.searchableRedacted === 'boolean' ? stored.searchableRedacted : outputDefaults.searchableRedacted,
   };
 }
 

@@ -508,6 +508,7 @@ export class Workspace {
       name_by_bates: this.output.nameByBates,
       dpi: this.output.dpi,
       load_files: this.output.loadFiles === true && this.numbering.enabled,
+      searchable_redacted: this.output.searchableRedacted !== false,
       ...this.ocr.jobFields(),
     };
   }

@@ -296,7 +296,23 @@ describe('the production request', () => {
       { path: '/a.pdf', sha256: 'sha of /a.pdf', redactions: [{ page: 0, rects: [rect], label: 'Redacted' }] },
       { path: '/b.pdf', sha256: 'sha of /b.pdf', redactions: [] },
     ]);
-    expect(job).toMatchObject({ out_dir: '/out', name_by_bates: true, dpi: 200, load_files: false });
+    expect(job).toMatchObject({
+      out_dir: '/out',
+      name_by_bates: true,
+      dpi: 200,
+      load_files: false,
+      searchable_redacted: true,
+    });
+  });
+
+  test.each([
+    [undefined, true], // preferences stored before the switch existed
+    [true, true],
+    [false, false],
+  ])('searchable text on redacted pages switched %s is asked for: %s', (keep, asked) => {
+    const ws = new Workspace(backend().fake, memoryStorage());
+    ws.output.searchableRedacted = keep;
+    expect(ws.job().searchable_redacted).toBe(asked);
   });
 
   test.each([
@@ -449,7 +465,7 @@ describe('stored preferences', () => {
     const storage = memoryStorage({ bates: JSON.stringify({ prefix: 'ABC', extra: 1 }), output: '{"dpi":300}' });
     const ws = new Workspace(backend().fake, storage);
     expect(ws.bates).toEqual({ ...batesDefaults, prefix: 'ABC', extra: 1 });
-    expect(ws.output).toEqual({ nameByBates: true, dpi: 300, loadFiles: false });
+    expect(ws.output).toEqual({ nameByBates: true, dpi: 300, loadFiles: false, searchableRedacted: true });
   });
 
   test('stored values the production could not use open as the values it will use', () => {
@@ -459,7 +475,7 @@ describe('stored preferences', () => {
     });
     const ws = new Workspace(backend().fake, storage);
     expect(ws.bates).toEqual({ ...batesDefaults, digits: 12, start: 0, size: 10, margin: 72 });
-    expect(ws.output).toEqual({ nameByBates: true, dpi: 200, loadFiles: false });
+    expect(ws.output).toEqual({ nameByBates: true, dpi: 200, loadFiles: false, searchableRedacted: true });
   });
 
   test.each(['not json', '[1,2]', 'null', '"text"'])('a stored %s gives the defaults', (text) => {
@@ -473,7 +489,12 @@ describe('stored preferences', () => {
     ws.bates.prefix = 'XYZ';
     ws.savePrefs();
     expect(JSON.parse(storage.entries.bates).prefix).toBe('XYZ');
-    expect(JSON.parse(storage.entries.output)).toEqual({ nameByBates: true, dpi: 200, loadFiles: false });
+    expect(JSON.parse(storage.entries.output)).toEqual({
+      nameByBates: true,
+      dpi: 200,
+      loadFiles: false,
+      searchableRedacted: true,
+    });
   });
 });
 
