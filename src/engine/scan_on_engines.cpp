@@ -10,8 +10,11 @@
 namespace qm::engine {
 namespace {
 
-// Below this many pages a range is not worth an engine's opening the document.
+// Below this many pages a range is not worth an engine's opening the
+// document: a page with a text layer scans in milliseconds. A page the
+// recogniser must read takes seconds, so a scanned document splits by page.
 constexpr int kMinRangePages = 25;
+constexpr int kMinReadRangePages = 1;
 // Ranges per engine: more, smaller ranges even out engines that run at
 // different speeds (a neighbour's load, pages that need reading).
 constexpr int kRangesPerEngine = 4;
@@ -19,8 +22,8 @@ constexpr std::string_view kNotNeeded = "not needed after an earlier range faile
 // The scan names pages by 16-bit numbers and stops there.
 constexpr int kPageLimit = 0x10000;
 
-std::vector<std::pair<int, int>> page_ranges(int pages, std::size_t engines) {
-  int count = std::clamp(pages / kMinRangePages, 1, static_cast<int>(engines) * kRangesPerEngine);
+std::vector<std::pair<int, int>> page_ranges(int pages, std::size_t engines, int min_pages) {
+  int count = std::clamp(pages / min_pages, 1, static_cast<int>(engines) * kRangesPerEngine);
   std::vector<std::pair<int, int>> ranges;
   for (int index = 0; index < count; ++index) {
     int first = static_cast<int>(std::int64_t{pages} * index / count);
@@ -34,16 +37,31 @@ std::string_view body_text(const EngineAnswer& answer) {
   return {reinterpret_cast<const char*>(answer.body.data()), answer.body.size()};
 }
 
-// The pages a document has, by the engine's count; nothing when it cannot
-// tell, and the scan itself then says why.
-std::optional<int> page_count(EnginePool& pool, const Json& args) {
+struct DocumentShape {
+  int pages = 0;
+  bool scanned = false;  // no page has a text layer
+};
+
+// The document's pages by the engine's count; nothing when it cannot tell,
+// and the scan itself then says why.
+std::optional<DocumentShape> document_shape(EnginePool& pool, const Json& args) {
   auto path = args.find("path");
   if (path == args.end() || !path->is_string()) return std::nullopt;
   auto info = pool.run({"doc_info", {{"path", *path}}, {}});
   if (!info) return std::nullopt;
   auto pages = info->value.find("pages");
   if (pages == info->value.end() || !pages->is_array()) return std::nullopt;
-  return static_cast<int>(std::min<std::size_t>(pages->size(), kPageLimit));
+  auto scanned = info->value.find("scanned");
+  return DocumentShape{
+      static_cast<int>(std::min<std::size_t>(pages->size(), kPageLimit)),
+      scanned != info->value.end() && scanned->is_boolean() && scanned->get<bool>()};
+}
+
+// The fewest pages a range should hold for this scan.
+int min_range_pages(const DocumentShape& shape, const Json& args) {
+  auto ocr = args.find("ocr");
+  bool reads = ocr == args.end() || !ocr->is_boolean() || ocr->get<bool>();
+  return shape.scanned && reads ? kMinReadRangePages : kMinRangePages;
 }
 
 // The recogniser's progress over all ranges: pages read so far against the
@@ -101,10 +119,12 @@ Result<EngineAnswer> scan_on_engines(EnginePool& pool, const Json& args,
                                      ProgressCallback on_progress) {
   auto whole = [&] { return pool.run({"scan", args, {}}, on_progress); };
   if (pool.size() < 2 || !args.is_object() || args.contains("pages")) return whole();
-  auto pages = page_count(pool, args);
-  if (!pages || *pages < 2 * kMinRangePages) return whole();
+  auto shape = document_shape(pool, args);
+  if (!shape) return whole();
+  int min_pages = min_range_pages(*shape, args);
+  if (shape->pages < 2 * min_pages) return whole();
 
-  auto ranges = page_ranges(*pages, pool.size());
+  auto ranges = page_ranges(shape->pages, pool.size(), min_pages);
   ReadingProgress progress(ranges.size(), std::move(on_progress));
   std::vector<std::optional<Result<EngineAnswer>>> answers(ranges.size());
   {

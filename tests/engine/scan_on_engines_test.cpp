@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 #include "engine/pool_helpers.h"
 #include "fixtures/pdf_writer.h"
+#include "fixtures/process.h"
+#include "ocr/scan_fixture.h"
 
 namespace qm::engine {
 namespace {
@@ -82,6 +85,40 @@ TEST(ScanOnEngines, TwoEnginesAnswerAsOneEngineDoes) {
     if ((index + 1) % 5 == 0) continue;
     EXPECT_TRUE(std::binary_search(pages.begin(), pages.end(), index)) << index;
   }
+}
+
+// A scanned document is split page by page, as each page takes seconds to
+// read: three pages on two engines give what one engine gives, a hit of
+// each kind on every page, in page order.
+TEST(ScanOnEngines, AScannedDocumentSplitByPageAnswersAsOneEngineDoes) {
+  auto folder = testing::fresh_folder("engines-scan-scanned");
+  std::string text = (folder / "text.pdf").string();
+  testing::write_file(text, testing::build_pdf({testing::known_text_page()}));
+  std::string page = (folder / "page.pdf").string();
+  testing::write_file(page, testing::scanned_copy(text, 300));
+  std::string scanned = (folder / "scanned.pdf").string();
+  auto merged =
+      testing::run_process({"qpdf", "--empty", "--pages", page, page, page, "--", scanned});
+  ASSERT_EQ(merged.exit_code, 0) << merged.err;
+
+  const Json args = {{"path", scanned}, {"kinds", {"ssn", "email"}}, {"terms", Json::array()}};
+  auto one = scan_with(1, args);
+  auto two = scan_with(2, args);
+  ASSERT_TRUE(one) << one.error();
+  ASSERT_TRUE(two) << two.error();
+  EXPECT_EQ(*one, *two);
+  auto hits = parse_json(*two);
+  ASSERT_TRUE(hits) << hits.error();
+  std::vector<int> pages;
+  std::set<std::pair<int, std::string>> found;
+  for (const Json& hit : *hits) {
+    pages.push_back(hit["page"].get<int>());
+    found.emplace(hit["page"].get<int>(), hit["kind"].get<std::string>());
+  }
+  EXPECT_TRUE(std::is_sorted(pages.begin(), pages.end()));
+  const std::set<std::pair<int, std::string>> expected{{0, "ssn"},   {0, "email"}, {1, "ssn"},
+                                                       {1, "email"}, {2, "ssn"},   {2, "email"}};
+  EXPECT_EQ(found, expected);
 }
 
 TEST(ScanOnEngines, JoinsArraysInOrder) {
