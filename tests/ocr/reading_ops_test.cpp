@@ -303,6 +303,9 @@ TEST(ReadingOps, RefuseArgumentsTheyCannotUse) {
 }
 
 TEST(ReadingOps, KeepReadingsInTheUsersCacheAndReplaceADamagedOne) {
+  // The shared cache is set up first, so this test's own folder is the one
+  // in force also when the test runs alone.
+  shared_cache();
   CacheFolder cache("reading-ops-own-cache");
   auto folder = testing::fresh_folder("reading-ops-cached");
   auto text = folder / "text.pdf";
