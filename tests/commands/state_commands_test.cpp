@@ -106,7 +106,7 @@ TEST_F(StateCommands, SettingsCarryTheFlagVersionAndKinds) {
   ::unsetenv("QUILLMARCH_GA_MEASUREMENT_ID");
   EXPECT_EQ(settings,
             R"({"telemetry":true,"telemetry_configured":false,"version":"0.1.0","kinds":["ssn",)"
-            R"("email","phone","card","account","ein","dob","date","address"]})");
+            R"("email","phone","card","account","ein","dob","date","address","covered"]})");
   EXPECT_EQ(json("set_settings", R"({"telemetry":false})"), "null");
   EXPECT_FALSE(state::load_state(path).telemetry);
   EXPECT_EQ(json("set_settings", "{}"),

@@ -6,9 +6,13 @@ import { join } from 'node:path';
 import { test } from 'node:test';
 import { App, freshHome, waitFor } from './harness.mjs';
 
+// A build with a usage-count identifier, so the switch can be used; the
+// endpoint refuses at once.
+const COUNTED = { QUILLMARCH_GA_MEASUREMENT_ID: 'G-TEST', QUILLMARCH_TELEMETRY_ENDPOINT: 'http://127.0.0.1:9/collect' };
+
 test('theme and usage counts are chosen in settings and kept', async () => {
   const home = freshHome();
-  const app = await App.start({ home });
+  const app = await App.start({ home, env: COUNTED });
   try {
     await app.click('button[aria-label="Settings"]');
     const version = await app.execute(`return document.querySelector('[role="dialog"] .version').textContent`);
@@ -21,7 +25,7 @@ test('theme and usage counts are chosen in settings and kept', async () => {
   } finally {
     await app.close();
   }
-  const again = await App.start({ home });
+  const again = await App.start({ home, env: COUNTED });
   try {
     assert.equal(await again.execute(`return document.documentElement.className`), 'dark');
   } finally {

@@ -7,9 +7,13 @@ import { join } from 'node:path';
 import { test } from 'node:test';
 import { App, freshHome, waitFor } from './harness.mjs';
 
+// A build with a usage-count identifier, so the switch can be used; the
+// endpoint refuses at once.
+const COUNTED = { QUILLMARCH_GA_MEASUREMENT_ID: 'G-TEST', QUILLMARCH_TELEMETRY_ENDPOINT: 'http://127.0.0.1:9/collect' };
+
 test('start screen to produced set and back', async () => {
   const home = freshHome();
-  const app = await App.start({ home });
+  const app = await App.start({ home, env: COUNTED });
   const text = (css) => app.execute(`return document.querySelector(arguments[0])?.innerText ?? ''`, [css]);
   const checked = (css) => app.execute(`return [...document.querySelectorAll(arguments[0])].map((c) => c.checked)`, [css]);
   try {
@@ -65,7 +69,7 @@ test('start screen to produced set and back', async () => {
     const root = join(home.documents, 'Quillmarch');
     const [folder] = readdirSync(root).filter((n) => n.startsWith('Production '));
     const files = readdirSync(join(root, folder)).sort();
-    assert.deepEqual(files, ['DOC000001-DOC000002.pdf', 'Production log.csv', 'Redaction log.csv']);
+    assert.deepEqual(files, ['DOC000001-DOC000002.pdf', 'Production log.csv', 'Redaction log.csv', 'Verification log.csv']);
     const produced = join(root, folder, 'DOC000001-DOC000002.pdf');
     const pdfText = execFileSync('pdftotext', [produced, '-'], { encoding: 'utf8' });
     assert.ok(!pdfText.includes('123-45-6789'), pdfText);
