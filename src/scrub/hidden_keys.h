@@ -15,7 +15,7 @@ namespace qm::scrub {
 // their source file and carry its information dictionary, thumbnails,
 // automatic and opening actions, JavaScript (scripts, the document's script
 // names, and /A or /Next entries that run a script), embedded files, and the
-// file specification of a file-attachment annotation, whose name and
+// file entry (/FS) of a file-attachment annotation, whose name and
 // description say what was attached.
 std::vector<std::string> hidden_keys(QPDFObjectHandle dictionary);
 

@@ -94,7 +94,7 @@ void add_page_with_figure(Builder& b, const std::string& font) {
              " >> >>");
 }
 
-// Returns the attachment's file specification, which the catalogue lists too.
+// Returns the attachment's file entry (/Filespec), which the catalogue lists too.
 std::string add_page_with_attachment(Builder& b, const std::string& font) {
   std::string embedded = b.stream(kAttachmentText, "<< /Type /EmbeddedFile >>");
   std::string file =

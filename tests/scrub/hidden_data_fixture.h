@@ -16,7 +16,7 @@ enum class ObjectLayout { CrossReferenceTable, ObjectStreams };
 // Strings planted only in hidden places (none of them is drawn on a page).
 inline constexpr const char* kFigureAuthor = "David Mandelin";           // figure info, XMP, /Info
 inline constexpr const char* kFigureFile = "./figures/states.pdf";       // /PTEX.FileName
-inline constexpr const char* kAttachmentName = "salaries-2023.xlsx";     // file specification
+inline constexpr const char* kAttachmentName = "salaries-2023.xlsx";     // file entry (/Filespec)
 inline constexpr const char* kAttachmentText = "attached salary table";  // embedded file
 inline constexpr const char* kScript = "app.alert";                      // every script
 inline constexpr const char* kOrphanText = "orphaned draft paragraph";   // unreachable object
