@@ -17,14 +17,8 @@ namespace qm::commands {
 namespace {
 
 using testing::fresh_folder;
+using testing::read_file;
 using testing::write_file;
-
-std::string read(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // A PDF of `pages` pages at `path`; answers the DOCUMENT a review keeps for
 // it, with one mark per page, the first switched off.
@@ -193,18 +187,18 @@ TEST_F(ReviewCommands, ANamedReviewIsFollowedByLaterSavesAndAtTheNextStart) {
                            document_at(folder / "elsewhere" / "b.pdf", 1)});
   Json saved = save(review, named.string());
   ASSERT_EQ(saved["path"], named.string()) << saved;
-  auto on_disk = parse_json(read(named));
+  auto on_disk = parse_json(read_file(named));
   ASSERT_TRUE(on_disk);
   EXPECT_EQ((*on_disk)["review"]["documents"][0]["path"], "Exhibits/a.pdf");
   EXPECT_EQ((*on_disk)["review"]["documents"][1]["path"],
             (folder / "elsewhere" / "b.pdf").string());
-  EXPECT_EQ(read(default_file),
+  EXPECT_EQ(read_file(default_file),
             R"({"format":"quillmarch-review","version":1,"saved_as":")" + named.string() + "\"}");
 
   // Autosave follows the named file.
   review["documents"][0]["marks"][0]["on"] = true;
   EXPECT_EQ(save(review)["path"], named.string());
-  EXPECT_EQ((*parse_json(read(named)))["review"]["documents"][0]["marks"][0]["on"], true);
+  EXPECT_EQ((*parse_json(read_file(named)))["review"]["documents"][0]["marks"][0]["on"], true);
 
   restart();
   Json loaded = load();
@@ -226,10 +220,10 @@ TEST_F(ReviewCommands, ANamedReviewIsFollowedByLaterSavesAndAtTheNextStart) {
   EXPECT_EQ(loaded["review"]["documents"][1]["status"], "ok");
 
   // Starting a new review goes back to the default file; the named one stays.
-  std::string kept = read(moved / "Acme.QuillMarch");
+  std::string kept = read_file(moved / "Acme.QuillMarch");
   EXPECT_EQ(save(review_of(Json::array()), "")["path"], default_file.string());
   EXPECT_EQ(save(review_of(Json::array()))["path"], default_file.string());
-  EXPECT_EQ(read(moved / "Acme.QuillMarch"), kept);
+  EXPECT_EQ(read_file(moved / "Acme.QuillMarch"), kept);
   EXPECT_EQ(load()["summary"]["documents"], 0);
 }
 
@@ -277,7 +271,7 @@ TEST_F(ReviewCommands, AnUnusableDefaultReviewIsKeptAsideAndTheNextLoadStartsAfr
     EXPECT_FALSE(std::filesystem::exists(default_file)) << c.name;
     EXPECT_TRUE(std::filesystem::exists(default_file.string() + ".bad")) << c.name;
     if (c.name == "damaged") {
-      EXPECT_EQ(read(default_file.string() + ".bad"), damaged) << "kept as it was";
+      EXPECT_EQ(read_file(default_file.string() + ".bad"), damaged) << "kept as it was";
     }
     EXPECT_EQ(load(), Json(nullptr)) << c.name;
     EXPECT_EQ(save(review_of(Json::array()))["path"], default_file.string()) << c.name;
@@ -289,7 +283,7 @@ TEST_F(ReviewCommands, ANamedFileThatHoldsNoReviewIsRefusedAndLeftAlone) {
   write_file(named, "not a review");
   const std::string refused = load(named.string()).get<std::string>();
   EXPECT_EQ(refused, "error: Cannot open the review " + named.string() + ": it is damaged.");
-  EXPECT_EQ(read(named), "not a review");
+  EXPECT_EQ(read_file(named), "not a review");
   EXPECT_FALSE(std::filesystem::exists(named.string() + ".bad"));
   EXPECT_EQ(load((folder / "none.quillmarch").string()),
             "error: Cannot open the review " + (folder / "none.quillmarch").string() +
@@ -300,7 +294,7 @@ TEST_F(ReviewCommands, ANamedFileThatHoldsNoReviewIsRefusedAndLeftAlone) {
                               document_at(folder / "Matters" / "b.pdf", 1)}),
                    twice.string())
                   .is_object());
-  auto file = *parse_json(read(twice));
+  auto file = *parse_json(read_file(twice));
   ASSERT_EQ(file["review"]["documents"][0]["path"], "a.pdf");
   file["review"]["documents"][1]["path"] = (folder / "Matters" / "a.pdf").string();
   write_file(twice, to_compact(file));

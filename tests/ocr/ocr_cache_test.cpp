@@ -73,10 +73,7 @@ int thread_count() {
   return count;
 }
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+using testing::read_file;
 
 // Writes a body under a valid header, so only the body's rules are tested.
 std::string with_header(const std::string& body) {

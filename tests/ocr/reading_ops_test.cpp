@@ -149,10 +149,7 @@ const Files& files() {
   return made;
 }
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+using testing::read_file;
 
 std::vector<std::string> texts(const std::vector<pdf::Word>& words) {
   std::vector<std::string> out;

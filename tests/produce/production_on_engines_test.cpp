@@ -21,12 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
+using testing::read_file;
 
 // A page of text: its number, and a line of personal data that the job redacts.
 testing::PageSpec numbered_page(int number) {

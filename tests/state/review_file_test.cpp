@@ -20,14 +20,8 @@ namespace qm::review {
 namespace {
 
 using testing::fresh_folder;
+using testing::read_file;
 using testing::write_file;
-
-std::string read(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 Review review_of(const std::vector<std::string>& paths) {
   Review review;
@@ -167,7 +161,7 @@ TEST(ReviewFile, AReviewTooLargeToReadBackIsNeverWritten) {
   ASSERT_FALSE(written);
   EXPECT_EQ(written.error(),
             "The review is too large to save (17 MiB; a review file holds at most 16 MiB).");
-  EXPECT_EQ(read(file), "{}");
+  EXPECT_EQ(read_file(file), "{}");
 }
 
 TEST(ReviewFile, WritersKilledMidSaveAlwaysLeaveAWholeReview) {
@@ -193,7 +187,7 @@ TEST(ReviewFile, WritersKilledMidSaveAlwaysLeaveAWholeReview) {
         {QUILLMARCH_REVIEW_SAVE_LOOP, file.string(), std::to_string(kDocuments)},
         folder / "second.out");
     ASSERT_TRUE(first.started() && second.started());
-    while (read(folder / "first.out").empty() || read(folder / "second.out").empty()) {
+    while (read_file(folder / "first.out").empty() || read_file(folder / "second.out").empty()) {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5 + random() % 60));
@@ -223,7 +217,7 @@ TEST(ReviewFile, UnusableFilesAreKeptAsideUnderTheNextFreeName) {
     ASSERT_TRUE(kept) << kept.error();
     ASSERT_TRUE(*kept);
     EXPECT_EQ(**kept, state::kept_copy_path(file, n));
-    EXPECT_EQ(read(**kept), "damaged " + std::to_string(n));
+    EXPECT_EQ(read_file(**kept), "damaged " + std::to_string(n));
     EXPECT_FALSE(std::filesystem::exists(file));
   }
 

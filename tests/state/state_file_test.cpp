@@ -20,14 +20,8 @@ namespace qm::state {
 namespace {
 
 using testing::fresh_folder;
+using testing::read_file;
 using testing::write_file;
-
-std::string read(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 Report report(const std::string& folder) {
   return {
@@ -45,7 +39,7 @@ TEST(StateFile, FirstStartWritesAFreshState) {
   auto path = fresh_folder("state-first") / "Quillmarch" / "state.json";
   Store store(path, load_state(path));
   ASSERT_TRUE(store.save());
-  std::string text = read(path);
+  std::string text = read_file(path);
   std::string id = store.snapshot().install_id;
   ASSERT_EQ(id.size(), 36u);
   EXPECT_EQ(id[14], '4');  // the version nibble: the 15th character
@@ -61,16 +55,16 @@ TEST(StateFile, MissingOptionalMembersTakeDefaultsAndUnknownOnesAreDropped) {
   write_file(path, R"({"telemetry": false, "theme": "dark", "install_id": ")" + kId + R"("})");
   Store store(path, load_state(path));
   ASSERT_TRUE(store.save());
-  EXPECT_EQ(read(path), "{\n  \"install_id\": \"" + kId +
-                            "\",\n  \"telemetry\": false,\n  \"output_root\": null,\n"
-                            "  \"history\": []\n}");
+  EXPECT_EQ(read_file(path), "{\n  \"install_id\": \"" + kId +
+                                 "\",\n  \"telemetry\": false,\n  \"output_root\": null,\n"
+                                 "  \"history\": []\n}");
 }
 
 TEST(StateFile, HistoryIsWrittenInRecordOrderAndReadsBack) {
   auto path = fresh_folder("state-history") / "state.json";
   Store store(path, State{.install_id = kId, .telemetry = true, .output_root = "/out/ x "});
   ASSERT_TRUE(store.insert_report(report("/out/Production 1")));
-  std::string text = read(path);
+  std::string text = read_file(path);
   EXPECT_NE(text.find("\"output_root\": \"/out/ x \""), std::string::npos);
   EXPECT_NE(
       text.find("\"folder\": \"/out/Production 1\",\n      \"created\": \"2026-12-14 09:30\",\n"
@@ -120,7 +114,7 @@ TEST(StateFile, AnUnusableFileIsKeptAsideAndReplacedByAFreshState) {
     EXPECT_NE(loaded.install_id, kId) << text;
     EXPECT_TRUE(loaded.telemetry);
     EXPECT_TRUE(loaded.history.empty());
-    EXPECT_EQ(read(folder / "state.json.bad"), text);
+    EXPECT_EQ(read_file(folder / "state.json.bad"), text);
   }
 }
 
@@ -188,10 +182,10 @@ TEST(StateFile, EveryDamagedCopyIsKeptUnderItsOwnNumber) {
     ASSERT_TRUE(store.save());
     EXPECT_EQ(load_state(path).install_id, kId);
   }
-  EXPECT_EQ(read(kept_copy_path(path, 0) / "inside"), "old");
-  EXPECT_EQ(read(kept_copy_path(path, 1)), damaged[0]);
-  EXPECT_EQ(read(kept_copy_path(path, 2)), damaged[1]);
-  EXPECT_EQ(read(kept_copy_path(path, 3)), damaged[2]);
+  EXPECT_EQ(read_file(kept_copy_path(path, 0) / "inside"), "old");
+  EXPECT_EQ(read_file(kept_copy_path(path, 1)), damaged[0]);
+  EXPECT_EQ(read_file(kept_copy_path(path, 2)), damaged[1]);
+  EXPECT_EQ(read_file(kept_copy_path(path, 3)), damaged[2]);
   EXPECT_EQ(kept_copy_path(path, 3).filename(), "state.json.bad.3");
 }
 
