@@ -146,6 +146,12 @@ TEST(EnginePool, TwoEnginesWorkAtOnceAndCancelledWorkIsKilled) {
   RequestId b = (*pool)->submit(
       stuck.request(), [&](const Json&) { ++reporting; }, second.callback());
   ASSERT_TRUE(testing::eventually([&] { return reporting == 2; }));
+  // An engine hears a cancel right after it reports a page. Once both have
+  // worked on for a few clock ticks they are past that and in the loop.
+  for (pid_t pid : engines) {
+    std::uint64_t reported = testing::cpu_ticks(pid);
+    ASSERT_TRUE(testing::eventually([&] { return testing::cpu_ticks(pid) >= reported + 3; }));
+  }
 
   (*pool)->cancel(a);
   (*pool)->cancel(b);

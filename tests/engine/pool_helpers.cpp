@@ -64,6 +64,20 @@ bool process_alive(pid_t pid) {
   return state != 'Z' && state != 'X';
 }
 
+std::uint64_t cpu_ticks(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), {});
+  auto name_end = stat.rfind(')');
+  if (name_end == std::string::npos) return 0;
+  // After the name: state, then ten more fields before utime and stime.
+  std::istringstream fields(stat.substr(name_end + 2));
+  std::string skipped;
+  for (int i = 0; i < 11; ++i) fields >> skipped;
+  std::uint64_t user = 0, system = 0;
+  fields >> user >> system;
+  return user + system;
+}
+
 bool eventually(const std::function<bool()>& condition, std::chrono::seconds limit) {
   auto until = std::chrono::steady_clock::now() + limit;
   while (!condition()) {

@@ -41,6 +41,10 @@ class AnswerWaiter {
 // Whether the process runs: not gone, and not a zombie waiting to be reaped.
 bool process_alive(pid_t pid);
 
+// The processor time the process has used so far, in clock ticks; 0 once
+// it is gone.
+std::uint64_t cpu_ticks(pid_t pid);
+
 // Checks `condition` every few milliseconds until it holds or `limit` passes.
 bool eventually(const std::function<bool()>& condition, std::chrono::seconds limit = 20s);
 
