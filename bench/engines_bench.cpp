@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -93,11 +94,14 @@ int run(const std::string& what, const fs::path& exe, unsigned engines,
   if (!pool) return std::cerr << pool.error() << "\n", 1;
 
   auto start = Clock::now();
+  std::optional<Clock::duration> pages_built;
   Result<engine::EngineAnswer> answer = fail("unknown benchmark " + what);
   if (what == "produce" && rest.size() >= 3) {
     std::vector<std::string> documents(rest.begin() + 2, rest.end());
     Json job = job_for(documents, std::stoi(rest[0]), rest[1]);
-    answer = engine::produce_on_engines(**pool, {{"job", job}}, {}, {});
+    // When the last page is built: what follows is assembly and the check.
+    answer = engine::produce_on_engines(
+        **pool, {{"job", job}}, [&](const Json&) { pages_built = Clock::now() - start; }, {});
   } else if (what == "scan" && rest.size() == 1) {
     Json kinds = {"ssn", "email", "phone", "card", "account", "ein", "dob", "date", "address"};
     Json terms = {"fox", "lazy dog", "Page 4\\d\\d", "quick", "01234"};
@@ -119,6 +123,10 @@ int run(const std::string& what, const fs::path& exe, unsigned engines,
   auto took = Clock::now() - start;
   if (!answer) return std::cerr << answer.error() << "\n", 1;
   print_result(what.c_str(), engines, took, **pool);
+  if (pages_built) {
+    std::cout << "  pages built at " << std::chrono::duration<double>(*pages_built).count()
+              << " s\n";
+  }
   return 0;
 }
 

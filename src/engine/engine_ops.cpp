@@ -91,7 +91,7 @@ constexpr std::array kOps{
     Op{"doc_info", doc_info}, Op{"page_image", page_image}, Op{"page_words", page_words},
     Op{"scan", scan},         Op{"sample_pdf", sample_pdf}, Op{"produce", run_produce},
     Op{"produce_plan", run_produce_plan}, Op{"produce_pages", run_produce_pages},
-    Op{"produce_document", run_produce_document}, Op{"verify_production", run_verify_production},
+    Op{"produce_document", run_produce_document}, Op{"verify_part", run_verify_part},
     Op{"write_load_files", run_write_load_files},
 };
 

@@ -19,6 +19,7 @@
 #include "produce/production_json.h"
 #include "produce/production_plan.h"
 #include "produce/sources.h"
+#include "produce/verification.h"
 #include "util/json_fields.h"
 #include "util/os_error.h"
 #include "util/unicode.h"
@@ -311,29 +312,59 @@ class Production {
     return {};
   }
 
+  // Checks the files in parts, side by side on every engine, then writes
+  // the verification log here.
   Result<state::Verification> verify(const fs::path& folder,
                                      std::span<const produce::ExpectedFile> files) {
-    Json expected = Json::array();
+    struct Part {
+      std::size_t file;
+      produce::CheckPart pages;
+    };
+    std::vector<Part> parts;
+    for (std::size_t file = 0; file < files.size(); ++file) {
+      for (const produce::CheckPart& pages : produce::split_check(files[file], pool_.size())) {
+        parts.push_back({file, pages});
+      }
+    }
+    std::vector<Json> expected;
     for (const produce::ExpectedFile& file : files) expected.push_back(to_json(file));
-    Json args = {{"folder", produce::path_to_json(folder)}, {"files", std::move(expected)}};
-    if (!files.empty()) args["path"] = files.front().path.string();
-    RequestSet requests(pool_, stop_);
-    auto answer = requests.run({"verify_production", std::move(args), {}});
-    if (!answer) return fail(answer.error());
-    return verification_from(answer->value);
-  }
 
-  static Result<state::Verification> verification_from(const Json& value) {
-    FieldReader fields(value, "verification");
-    state::Verification verification;
-    verification.files = fields.u32("files");
-    verification.pages = fields.u32("pages");
-    verification.redactions = fields.u32("redactions");
-    verification.characters = fields.u64("characters");
-    verification.ok = fields.boolean("ok");
-    verification.log = fields.string("log");
-    if (!fields.ok()) return fail(fields.error());
-    return verification;
+    RequestSet requests(pool_, stop_);
+    for (std::size_t tag = 0; tag < parts.size(); ++tag) {
+      const Part& part = parts[tag];
+      requests.submit(tag, {"verify_part",
+                            {{"file", expected[part.file]},
+                             {"part", to_json(part.pages)},
+                             {"path", files[part.file].path.string()}},
+                            {}});
+    }
+    std::vector<std::optional<produce::FileVerdict>> found(parts.size());
+    std::optional<std::string> failure;
+    while (requests.outstanding() > 0) {
+      auto [tag, answer] = requests.next();
+      auto verdict = answer ? produce::file_verdict_from_json(answer->value)
+                            : Result<produce::FileVerdict>(fail(std::move(answer.error())));
+      if (verdict) {
+        found[tag] = std::move(*verdict);
+      } else if (!failure) {
+        failure = verdict.error();
+        requests.cancel_all();
+      }
+    }
+    if (stop_.stop_requested()) return fail(produce::kCancelledMessage);
+    if (failure) return fail(*failure);
+
+    std::vector<produce::FileVerdict> verdicts;
+    for (std::size_t first = 0; first < parts.size();) {
+      std::size_t end = first;
+      std::vector<produce::FileVerdict> of_file;
+      while (end < parts.size() && parts[end].file == parts[first].file) {
+        of_file.push_back(std::move(*found[end++]));
+      }
+      verdicts.push_back(produce::join_verdicts(of_file));
+      first = end;
+    }
+    return produce::conclude_verification(verdicts, folder);
   }
 
   EnginePool& pool_;

@@ -197,31 +197,26 @@ Result<OpOutput> run_produce_document(const OpInput& input, OpContext& context) 
                   {}};
 }
 
-Result<OpOutput> run_verify_production(const OpInput& input, OpContext& context) {
-  auto folder_value = input.args.value("folder");
-  if (!folder_value) return fail(folder_value.error());
-  auto folder = path_arg(input, "folder", *folder_value);
-  if (!folder) return fail(folder.error());
-  auto value = input.args.value("files");
-  if (!value) return fail(value.error());
-  if (!value->is_array()) return fail(input.args.invalid("files", "expected an array"));
-  std::vector<produce::ExpectedFile> files;
-  for (const Json& file : *value) {
-    auto expected = produce::expected_file_from_json(file);
-    if (!expected) return fail(input.args.invalid("files", expected.error()));
-    files.push_back(std::move(*expected));
-  }
-  std::size_t file_in_check = 0;
-  std::uint32_t pages_checked = 0;
-  auto verification =
-      produce::verify_production(files, *folder, context.stop_token(), [&](std::size_t file) {
-        if (file != file_in_check) pages_checked = 0;
-        file_in_check = file;
-        context.progress({valid_utf8(files[file].path.filename().string()), ++pages_checked},
-                         std::nullopt);
-      });
-  if (!verification) return fail(verification.error());
-  return OpOutput{state::to_json(*verification), {}};
+Result<OpOutput> run_verify_part(const OpInput& input, OpContext& context) {
+  auto file_value = input.args.value("file");
+  if (!file_value) return fail(file_value.error());
+  auto file = produce::expected_file_from_json(*file_value);
+  if (!file) return fail(input.args.invalid("file", file.error()));
+  auto part_value = input.args.value("part");
+  if (!part_value) return fail(part_value.error());
+  auto part = produce::check_part_from_json(*part_value);
+  if (!part) return fail(input.args.invalid("part", part.error()));
+
+  std::string name = valid_utf8(file->path.filename().string());
+  std::uint32_t page = static_cast<std::uint32_t>(part->first);
+  produce::FileVerdict verdict = produce::verify_file(
+      *file,
+      [&] {
+        context.progress({name, ++page}, std::nullopt);
+      },
+      *part);
+  if (context.stop_token().stop_requested()) return fail(produce::kCancelledMessage);
+  return OpOutput{produce::to_json(verdict), {}};
 }
 
 }  // namespace qm::engine

@@ -25,8 +25,9 @@ Result<OpOutput> run_produce_pages(const OpInput& input, OpContext& context);
 // in `folder`; answers {path, sha256, source_strings}.
 Result<OpOutput> run_produce_document(const OpInput& input, OpContext& context);
 
-// {folder, files: [expected file…]} → checks every produced file and writes
-// the verification log; answers the verification summary.
-Result<OpOutput> run_verify_production(const OpInput& input, OpContext& context);
+// {file: expected file, part: {first, end, whole_file}} → runs that part
+// of the check of a produced file; answers its verdict. Progress after
+// every page.
+Result<OpOutput> run_verify_part(const OpInput& input, OpContext& context);
 
 }  // namespace qm::engine

@@ -1,6 +1,9 @@
 #include "produce/production_json.h"
 
+#include <iterator>
 #include <limits>
+#include <optional>
+#include <string_view>
 
 #include "util/json_fields.h"
 #include "util/unicode.h"
@@ -48,6 +51,20 @@ int hex_value(char digit) {
   if (digit >= '0' && digit <= '9') return digit - '0';
   if (digit >= 'a' && digit <= 'f') return digit - 'a' + 10;
   return -1;
+}
+
+// The checks by name, in the order of Check.
+constexpr std::string_view kCheckNames[] = {
+    "readable",         "fingerprint",      "page_count", "annotations", "interactive_content",
+    "text_under_boxes", "redacted_strings", "dark_boxes", "hidden_data",
+};
+static_assert(std::size(kCheckNames) == static_cast<std::size_t>(Check::HiddenData) + 1);
+
+std::optional<Check> check_named(std::string_view name) {
+  for (std::size_t check = 0; check < std::size(kCheckNames); ++check) {
+    if (kCheckNames[check] == name) return static_cast<Check>(check);
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -145,6 +162,74 @@ Result<ExpectedFile> expected_file_from_json(const Json& value) {
   if (!redacted) return fail(redacted.error());
   file.redacted_pages = std::move(*redacted);
   return file;
+}
+
+Json to_json(const CheckPart& part) {
+  return {{"first", part.first}, {"end", part.end}, {"whole_file", part.whole_file}};
+}
+
+Result<CheckPart> check_part_from_json(const Json& value) {
+  FieldReader fields(value, "check part");
+  std::uint32_t first = fields.u32("first");
+  std::uint32_t end = fields.u32("end");
+  bool whole_file = fields.boolean("whole_file");
+  if (!fields.ok()) return fail(fields.error());
+  constexpr auto kMost = static_cast<std::uint32_t>(std::numeric_limits<int>::max());
+  if (first > end || end > kMost) return fail("check part: pages out of order or too many");
+  return CheckPart{static_cast<int>(first), static_cast<int>(end), whole_file};
+}
+
+Json to_json(const FileVerdict& verdict) {
+  Json value = {{"name", verdict.name},
+                {"pages", verdict.pages},
+                {"redactions", verdict.redactions},
+                {"sha256_matches", verdict.sha256_matches},
+                {"annotations", verdict.annotations},
+                {"characters", verdict.characters},
+                {"under_boxes", verdict.under_boxes},
+                {"strings_found", verdict.strings_found},
+                {"darkest_box", nullptr},
+                {"hidden_data", verdict.hidden_data},
+                {"failure", nullptr}};
+  if (verdict.darkest_box) value["darkest_box"] = *verdict.darkest_box;
+  if (verdict.failure) {
+    value["failure"] = {{"check", kCheckNames[static_cast<std::size_t>(verdict.failure->first)]},
+                        {"what", verdict.failure->second}};
+  }
+  return value;
+}
+
+Result<FileVerdict> file_verdict_from_json(const Json& value) {
+  FieldReader fields(value, "file verdict");
+  FileVerdict verdict;
+  verdict.name = fields.string("name");
+  verdict.pages = fields.u32("pages");
+  verdict.redactions = fields.u32("redactions");
+  verdict.sha256_matches = fields.boolean("sha256_matches");
+  verdict.annotations = static_cast<int>(fields.u32("annotations"));
+  verdict.characters = fields.u64("characters");
+  verdict.under_boxes = fields.u64("under_boxes");
+  verdict.strings_found = fields.u64("strings_found");
+  verdict.hidden_data = fields.u64("hidden_data");
+  const Json* darkest = fields.member("darkest_box");
+  const Json* failure = fields.member("failure");
+  if (!fields.ok()) return fail(fields.error());
+  if (verdict.annotations < 0) return fail("file verdict `annotations`: too many");
+  if (darkest->is_number()) {
+    verdict.darkest_box = darkest->get<double>();
+  } else if (!darkest->is_null()) {
+    return fail("file verdict `darkest_box`: expected a number or null");
+  }
+  if (!failure->is_null()) {
+    FieldReader failed(*failure, "file verdict `failure`");
+    std::string check_name = failed.string("check");
+    std::string what = failed.string("what");
+    if (!failed.ok()) return fail(failed.error());
+    auto check = check_named(check_name);
+    if (!check) return fail("file verdict `failure`: no check named " + check_name);
+    verdict.failure = {*check, std::move(what)};
+  }
+  return verdict;
 }
 
 }  // namespace qm::produce

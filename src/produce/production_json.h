@@ -28,4 +28,10 @@ Result<HiddenPages> hidden_pages_from_json(const Json& value);
 Json to_json(const ExpectedFile& file);
 Result<ExpectedFile> expected_file_from_json(const Json& value);
 
+Json to_json(const CheckPart& part);
+Result<CheckPart> check_part_from_json(const Json& value);
+
+Json to_json(const FileVerdict& verdict);
+Result<FileVerdict> file_verdict_from_json(const Json& value);
+
 }  // namespace qm::produce

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <span>
 #include <stop_token>
@@ -66,9 +67,34 @@ struct FileVerdict {
 // Told of each page as it is checked: a sign of life through a long check.
 using PageChecked = std::function<void()>;
 
-// Runs every check on the file; a check that cannot run (the file is gone,
-// cannot be opened) fails.
-FileVerdict verify_file(const ExpectedFile& expected, const PageChecked& page_checked = {});
+// The share of a file's check that one process runs: its pages [first,
+// end), and in one part of every file the checks of the file as a whole.
+// Every part reads and fingerprints the bytes it checks itself, so no part
+// vouches for bytes it did not read.
+struct CheckPart {
+  int first = 0;
+  int end = std::numeric_limits<int>::max();
+  bool whole_file = true;
+};
+
+// A part is worth its own reading of the file from about this many
+// redacted pages on: reading and fingerprinting the file again costs
+// about what checking a dozen or two of them does.
+inline constexpr std::size_t kRedactedPagesPerCheckPart = 40;
+
+// Splits the check of `file` into at most `most` parts, in page order,
+// with about as many redacted pages each and never fewer than
+// kRedactedPagesPerCheckPart; the first part checks the whole file.
+std::vector<CheckPart> split_check(const ExpectedFile& file, std::size_t most);
+
+// Runs every check of `part` on the file; a check that cannot run (the
+// file is gone, cannot be opened) fails.
+FileVerdict verify_file(const ExpectedFile& expected, const PageChecked& page_checked = {},
+                        const CheckPart& part = {});
+
+// A file's verdict from the verdicts of its parts, given in page order:
+// what checking it in one part finds.
+FileVerdict join_verdicts(std::span<const FileVerdict> parts);
 
 // A share of dark pixels as the log and messages give it: "99.6%".
 std::string dark_percentage(double share);
@@ -82,10 +108,14 @@ std::string verification_failure_message(const FileVerdict& verdict);
 // The report's summary of the verdicts and the log at `log`.
 state::Verification summarise(std::span<const FileVerdict> verdicts, std::string log);
 
-// Checks every file, then writes the verification log into the folder, a
-// complete file or none, whatever was found. Answers the summary; fails
-// with the message of the first file that failed a check, or when the log
-// cannot be written, with the system's description alone. A stop request
+// Writes the verification log of `verdicts` into the folder, a complete
+// file or none, whatever was found. Answers the summary; fails with the
+// message of the first file that failed a check, or when the log cannot be
+// written, with the system's description alone.
+Result<state::Verification> conclude_verification(std::span<const FileVerdict> verdicts,
+                                                  const std::filesystem::path& folder);
+
+// Checks every file in this process and concludes as above. A stop request
 // ends the work before the next file with kCancelledMessage.
 Result<state::Verification> verify_production(
     std::span<const ExpectedFile> files, const std::filesystem::path& folder,

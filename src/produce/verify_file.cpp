@@ -104,8 +104,8 @@ void check_redacted_page(const pdf::Page& page, int index, const RedactedPage& r
   }
 }
 
-void check_pages(const pdf::Document& document, const ExpectedFile& expected,
-                 const PageChecked& page_checked, FileVerdict& verdict, Failures& failures) {
+void check_page_count(const pdf::Document& document, const ExpectedFile& expected,
+                      FileVerdict& verdict, Failures& failures) {
   int pages = std::max(document.page_count(), 0);
   verdict.pages = static_cast<std::uint32_t>(pages);
   if (pages != expected.pages) {
@@ -113,8 +113,13 @@ void check_pages(const pdf::Document& document, const ExpectedFile& expected,
                                        counted(static_cast<std::uint64_t>(pages), "page", "pages") +
                                        " where its source has " + std::to_string(expected.pages));
   }
+}
+
+void check_pages(const pdf::Document& document, const ExpectedFile& expected, const CheckPart& part,
+                 const PageChecked& page_checked, FileVerdict& verdict, Failures& failures) {
+  int end = std::min(std::max(document.page_count(), 0), part.end);
   auto redacted = expected.redacted_pages.begin();
-  for (int index = 0; index < pages; ++index) {
+  for (int index = std::max(part.first, 0); index < end; ++index) {
     if (page_checked) page_checked();
     auto page = document.load_page(index);
     if (!page) {
@@ -167,7 +172,8 @@ void check_hidden_data(std::string_view bytes, const ExpectedFile& expected, Fil
 
 }  // namespace
 
-FileVerdict verify_file(const ExpectedFile& expected, const PageChecked& page_checked) {
+FileVerdict verify_file(const ExpectedFile& expected, const PageChecked& page_checked,
+                        const CheckPart& part) {
   FileVerdict verdict;
   verdict.name = valid_utf8(final_component(expected.path.string()));
   verdict.redactions = expected.redactions;
@@ -182,15 +188,18 @@ FileVerdict verify_file(const ExpectedFile& expected, const PageChecked& page_ch
   if (!verdict.sha256_matches) {
     failures.add(Check::Fingerprint, "its SHA-256 on the disk differs from the production log's");
   }
-  check_hidden_data(read->bytes, expected, verdict, failures);
+  if (part.whole_file) check_hidden_data(read->bytes, expected, verdict, failures);
 
   auto document = pdf::Document::open_bytes(std::move(read->bytes));
   if (!document) {
     failures.add(Check::Readable, "it cannot be opened: " + document.error());
     return verdict;
   }
-  check_interactive_content(*document, failures);
-  check_pages(*document, expected, page_checked, verdict, failures);
+  if (part.whole_file) {
+    check_interactive_content(*document, failures);
+    check_page_count(*document, expected, verdict, failures);
+  }
+  check_pages(*document, expected, part, page_checked, verdict, failures);
   return verdict;
 }
 

@@ -16,6 +16,11 @@ Result<state::Verification> verify_production(
       if (page_checked) page_checked(index);
     }));
   }
+  return conclude_verification(verdicts, folder);
+}
+
+Result<state::Verification> conclude_verification(std::span<const FileVerdict> verdicts,
+                                                  const std::filesystem::path& folder) {
   // Written before the verdict is given, so a failed production keeps the
   // log that says what was wrong with each file.
   auto log = write_log(folder, "Verification log", verification_log(verdicts));

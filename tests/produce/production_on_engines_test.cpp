@@ -111,14 +111,16 @@ const Json& file_entry(const Produced& produced, std::size_t index) {
 // Several hundred pages split across two engines come out as one engine
 // makes them: the same files, pages, text with its positions (the stamps
 // among it), pictures of the pages (the burned boxes among them), logs,
-// and progress counting every page once, in order.
+// and progress counting every page once, in order. The long document has
+// redacted pages enough for two engines to check it in two parts, and
+// their verification log is the one a single pass writes.
 TEST(ProductionOnEngines, TwoEnginesProduceWhatOneEngineProduces) {
   auto folder = testing::fresh_folder("engines-produce");
   std::vector<std::string> sources{write_numbered_pages(folder / "long.pdf", 300),
                                    write_numbered_pages(folder / "short.pdf", 5)};
   std::vector<Produced> runs;
   for (unsigned engines : {1u, 2u}) {
-    Json job = redacting_job(sources, {300, 5}, 7, folder / ("out-" + std::to_string(engines)));
+    Json job = redacting_job(sources, {300, 5}, 3, folder / ("out-" + std::to_string(engines)));
     runs.push_back(produce_with(engines, job));
     ASSERT_TRUE(runs.back().answer) << engines << " engines: " << runs.back().answer.error();
   }
@@ -133,7 +135,7 @@ TEST(ProductionOnEngines, TwoEnginesProduceWhatOneEngineProduces) {
       EXPECT_EQ(run->events[i]["files"], 2);
     }
     EXPECT_TRUE(run->answer->value["verification"]["ok"].get<bool>());
-    EXPECT_EQ(run->answer->value["verification"]["redactions"], 44);
+    EXPECT_EQ(run->answer->value["verification"]["redactions"], 102);
     EXPECT_FALSE(fs::exists(fs::path(run->answer->value["folder"].get<std::string>()) /
                             produce::kIncompleteMarkerName));
   }
@@ -144,6 +146,11 @@ TEST(ProductionOnEngines, TwoEnginesProduceWhatOneEngineProduces) {
               read_file(two.answer->value[log].get<std::string>()))
         << log;
   }
+  const Json& checked = two.answer->value["verification"];
+  EXPECT_EQ(read_file(one.answer->value["verification"]["log"].get<std::string>()),
+            read_file(checked["log"].get<std::string>()));
+  EXPECT_EQ(one.answer->value["verification"]["characters"], checked["characters"]);
+  EXPECT_EQ(checked["pages"], 305);
   ASSERT_EQ(two.answer->value["files"].size(), 2u);
   for (std::size_t doc = 0; doc < 2; ++doc) {
     const Json& a = file_entry(one, doc);
@@ -176,7 +183,7 @@ TEST(ProductionOnEngines, TwoEnginesProduceWhatOneEngineProduces) {
     std::snprintf(stamp, sizeof stamp, "QM%04d", number);
     EXPECT_NE(page.find("Page " + std::to_string(number) + "\n"), std::string::npos) << page;
     EXPECT_NE(page.find(stamp), std::string::npos) << page;
-    bool redacted = (number - 1) % 7 == 0;
+    bool redacted = (number - 1) % 3 == 0;
     EXPECT_EQ(page.find("123-45-6789") == std::string::npos, redacted) << page;
     page_start = page_end + 1;
   }
