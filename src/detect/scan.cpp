@@ -262,6 +262,12 @@ class ReadingReport {
 }  // namespace
 
 Result<std::vector<Hit>> scan(const ScanRequest& request, const ocr::OnPageRead& on_page_read) {
+  auto outcome = scan_range(request, on_page_read);
+  if (!outcome) return fail(outcome.error());
+  return std::move(outcome->hits);
+}
+
+Result<ScanOutcome> scan_range(const ScanRequest& request, const ocr::OnPageRead& on_page_read) {
   auto prepared_terms = prepare_terms(request.terms);
   if (!prepared_terms) return fail(prepared_terms.error());
   ScanPlan plan{select_detectors(request.kinds), covered_text_wanted(request.kinds),
@@ -278,9 +284,13 @@ Result<std::vector<Hit>> scan(const ScanRequest& request, const ocr::OnPageRead&
 
   PageMatcher matcher(plan);
   std::string extraction_failure;
+  bool stopped_early = false;
   for (int index = first; index < end; ++index) {
     auto page = reader->document().try_load_page(index);
-    if (!page) break;
+    if (!page) {
+      stopped_early = true;
+      break;
+    }
     auto reading = reader->page_text(*page, index);
     if (!reading) {
       extraction_failure = reading.error();
@@ -301,9 +311,9 @@ Result<std::vector<Hit>> scan(const ScanRequest& request, const ocr::OnPageRead&
   // Pages before a failed extraction were all matched first, so a matching
   // failure among them is the one a page-by-page walk would have met.
   auto hits = matcher.finish();
-  if (!hits) return hits;
+  if (!hits) return fail(hits.error());
   if (!extraction_failure.empty()) return fail(extraction_failure);
-  return hits;
+  return ScanOutcome{std::move(*hits), stopped_early};
 }
 
 Result<std::vector<Hit>> scan(const std::string& path, const std::vector<std::string>& kinds,

@@ -47,6 +47,16 @@ struct ScanRequest {
 // it, and `on_page_read` is told after each.
 Result<std::vector<Hit>> scan(const ScanRequest& request, const ocr::OnPageRead& on_page_read = {});
 
+// The hits on the requested pages, and whether the walk stopped before the
+// end of the range at a page that cannot be loaded: a walk over the whole
+// document stops there too, so nothing after it counts.
+struct ScanOutcome {
+  std::vector<Hit> hits;
+  bool stopped_early = false;
+};
+Result<ScanOutcome> scan_range(const ScanRequest& request,
+                               const ocr::OnPageRead& on_page_read = {});
+
 // The whole document, with scanned pages read in English.
 Result<std::vector<Hit>> scan(const std::string& path, const std::vector<std::string>& kinds,
                               const std::vector<std::string>& terms);

@@ -22,6 +22,14 @@ Result<OpOutput> doc_info(const OpInput& input, OpContext&) {
   return OpOutput{to_json(*info), {}};
 }
 
+Result<OpOutput> doc_shape(const OpInput& input, OpContext&) {
+  auto path = input.args.string("path");
+  if (!path) return fail(path.error());
+  auto shape = pdf::doc_shape(*path);
+  if (!shape) return fail(shape.error());
+  return OpOutput{{{"pages", shape->pages}, {"scanned", shape->scanned}}, {}};
+}
+
 Result<OpOutput> page_image(const OpInput& input, OpContext&) {
   auto path = input.args.string("path");
   if (!path) return fail(path.error());
@@ -58,6 +66,7 @@ Result<OpOutput> page_words(const OpInput& input, OpContext& context) {
 
 // The hits travel as the text the scan writes: on a long document they are
 // megabytes that the app would otherwise parse only to print them again.
+// The value says whether a page that cannot be loaded ended the range.
 Result<OpOutput> scan(const OpInput& input, OpContext& context) {
   auto path = input.args.string("path");
   if (!path) return fail(path.error());
@@ -75,10 +84,11 @@ Result<OpOutput> scan(const OpInput& input, OpContext& context) {
                               choice->scanned == ocr::ScannedPages::Read,
                               choice->language,
                               *pages};
-  auto hits = detect::scan(request, reading_reporter(*path, context));
-  if (!hits) return fail(hits.error());
-  std::string text = detect::hits_json_text(*hits);
-  return OpOutput{nullptr, std::vector<std::uint8_t>(text.begin(), text.end())};
+  auto outcome = detect::scan_range(request, reading_reporter(*path, context));
+  if (!outcome) return fail(outcome.error());
+  std::string text = detect::hits_json_text(outcome->hits);
+  return OpOutput{{{"stopped_early", outcome->stopped_early}},
+                  std::vector<std::uint8_t>(text.begin(), text.end())};
 }
 
 Result<OpOutput> sample_pdf(const OpInput&, OpContext&) {
@@ -88,10 +98,17 @@ Result<OpOutput> sample_pdf(const OpInput&, OpContext&) {
 }
 
 constexpr std::array kOps{
-    Op{"doc_info", doc_info}, Op{"page_image", page_image}, Op{"page_words", page_words},
-    Op{"scan", scan},         Op{"sample_pdf", sample_pdf}, Op{"produce", run_produce},
-    Op{"produce_plan", run_produce_plan}, Op{"produce_pages", run_produce_pages},
-    Op{"produce_document", run_produce_document}, Op{"verify_part", run_verify_part},
+    Op{"doc_info", doc_info},
+    Op{"doc_shape", doc_shape},
+    Op{"page_image", page_image},
+    Op{"page_words", page_words},
+    Op{"scan", scan},
+    Op{"sample_pdf", sample_pdf},
+    Op{"produce", run_produce},
+    Op{"produce_plan", run_produce_plan},
+    Op{"produce_pages", run_produce_pages},
+    Op{"produce_document", run_produce_document},
+    Op{"verify_part", run_verify_part},
     Op{"write_load_files", run_write_load_files},
 };
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "engine/request_set.h"
+#include "pdf/doc_info.h"
 
 namespace qm::engine {
 namespace {
@@ -37,28 +38,29 @@ std::string_view body_text(const EngineAnswer& answer) {
   return {reinterpret_cast<const char*>(answer.body.data()), answer.body.size()};
 }
 
-struct DocumentShape {
-  int pages = 0;
-  bool scanned = false;  // no page has a text layer
-};
+bool ended_at_unloadable_page(const Json& value) {
+  if (!value.is_object()) return false;
+  auto flag = value.find("stopped_early");
+  return flag != value.end() && flag->is_boolean() && flag->get<bool>();
+}
 
-// The document's pages by the engine's count; nothing when it cannot tell,
-// and the scan itself then says why.
-std::optional<DocumentShape> document_shape(EnginePool& pool, const Json& args) {
+// The document's pages by its own count; nothing when the engine cannot
+// tell, and the scan itself then says why.
+std::optional<pdf::DocShape> document_shape(EnginePool& pool, const Json& args) {
   auto path = args.find("path");
   if (path == args.end() || !path->is_string()) return std::nullopt;
-  auto info = pool.run({"doc_info", {{"path", *path}}, {}});
-  if (!info) return std::nullopt;
-  auto pages = info->value.find("pages");
-  if (pages == info->value.end() || !pages->is_array()) return std::nullopt;
-  auto scanned = info->value.find("scanned");
-  return DocumentShape{
-      static_cast<int>(std::min<std::size_t>(pages->size(), kPageLimit)),
-      scanned != info->value.end() && scanned->is_boolean() && scanned->get<bool>()};
+  auto shape = pool.run({"doc_shape", {{"path", *path}}, {}});
+  if (!shape) return std::nullopt;
+  const Json& value = shape->value;
+  if (!value.is_object() || !value.contains("pages")) return std::nullopt;
+  auto pages = json_integer<int>(value["pages"]);
+  auto scanned = value.find("scanned");
+  if (!pages || scanned == value.end() || !scanned->is_boolean()) return std::nullopt;
+  return pdf::DocShape{std::clamp(*pages, 0, kPageLimit), scanned->get<bool>()};
 }
 
 // The fewest pages a range should hold for this scan.
-int min_range_pages(const DocumentShape& shape, const Json& args) {
+int min_range_pages(const pdf::DocShape& shape, const Json& args) {
   auto ocr = args.find("ocr");
   bool reads = ocr == args.end() || !ocr->is_boolean() || ocr->get<bool>();
   return shape.scanned && reads ? kMinReadRangePages : kMinRangePages;
@@ -148,10 +150,13 @@ Result<EngineAnswer> scan_on_engines(EnginePool& pool, const Json& args,
       }
     }
   }
+  // A page that cannot be loaded ends a scan of the whole document, so
+  // what later ranges found beyond it is dropped.
   std::vector<std::string_view> hits;
   for (const auto& answer : answers) {
     if (!*answer) return fail(answer->error());
     hits.push_back(body_text(**answer));
+    if (ended_at_unloadable_page((*answer)->value)) break;
   }
   std::string joined = join_json_arrays(hits);
   return EngineAnswer{nullptr, std::vector<std::uint8_t>(joined.begin(), joined.end())};

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "pdf/document.h"
 #include "util/path_name.h"
 
@@ -50,6 +52,25 @@ Result<DocInfo> doc_info(const std::string& path) {
   info.scanned = !info.pages.empty() && !found_text;
   info.name = final_component(path);
   return info;
+}
+
+Result<DocShape> doc_shape(const std::string& path) {
+  engine();
+  auto file = open_source_file(path);
+  if (!file) return fail(file.error());
+  auto document = Document::open_file(std::move(*file));
+  if (!document) return fail(document.error());
+  const Engine& pdf = engine();
+  DocShape shape{std::max(document->page_count(), 0), false};
+  int loaded = 0;
+  for (int index = 0; index < shape.pages; ++index) {
+    auto page = document->try_load_page(index);
+    if (!page) continue;
+    ++loaded;
+    if (count_chars(pdf, *page) != 0) return shape;
+  }
+  shape.scanned = loaded > 0;
+  return shape;
 }
 
 Json to_json(const DocInfo& info) {

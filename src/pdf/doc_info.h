@@ -30,4 +30,14 @@ Result<DocInfo> doc_info(const std::string& path);
 
 Json to_json(const DocInfo& info);
 
+// What sharing work on a document out needs, found without loading every
+// page: the page count the document states, and whether no page has a
+// text layer (pages are tested up to the first that has one).
+struct DocShape {
+  int pages = 0;
+  bool scanned = false;
+};
+
+Result<DocShape> doc_shape(const std::string& path);
+
 }  // namespace qm::pdf

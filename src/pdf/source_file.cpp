@@ -25,30 +25,41 @@ std::string too_large_message() {
   return open_failure_message(kTooLargeReason);
 }
 
-// Reads to the end of the file; `expected` is the size the metadata gave,
-// which a file still being written may outgrow.
-Result<std::string> read_to_end(int fd, std::uint64_t expected) {
+// Makes room for `size` bytes without writing them: the read fills them,
+// and zeroing a whole file's worth of memory first costs about as much as
+// reading it.
+void grow_for_reading(std::string& bytes, std::size_t size) {
+  bytes.resize_and_overwrite(size, [](char*, std::size_t room) { return room; });
+}
+
+// Reads to the end of the file, fingerprinting the bytes piece by piece as
+// they arrive, while they are still in the processor's cache; `expected` is
+// the size the metadata gave, which a file still being written may outgrow.
+Result<SourceBytes> read_to_end(int fd, std::uint64_t expected) {
   std::string bytes;
   // One byte more than expected, so the end is seen without growing.
-  bytes.resize(static_cast<std::size_t>(std::min(expected + 1, kMaxSourceBytes)));
-  if (bytes.empty()) bytes.resize(kFirstReadBytes);
+  grow_for_reading(bytes, static_cast<std::size_t>(std::min(expected + 1, kMaxSourceBytes)));
+  if (bytes.empty()) grow_for_reading(bytes, kFirstReadBytes);
+  Sha256 digest;
   std::size_t filled = 0;
   while (true) {
     if (filled == bytes.size()) {
       if (bytes.size() >= kMaxSourceBytes) return fail(too_large_message());
-      bytes.resize(
-          static_cast<std::size_t>(std::min<std::uint64_t>(2 * bytes.size(), kMaxSourceBytes)));
+      grow_for_reading(bytes, static_cast<std::size_t>(
+                                  std::min<std::uint64_t>(2 * bytes.size(), kMaxSourceBytes)));
     }
-    ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
+    std::size_t room = std::min(bytes.size() - filled, kFingerprintPieceBytes);
+    ssize_t got = ::read(fd, bytes.data() + filled, room);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return fail(open_failure_message(os_error_text(errno)));
     if (got == 0) break;
+    digest.update(std::string_view(bytes).substr(filled, static_cast<std::size_t>(got)));
     filled += static_cast<std::size_t>(got);
   }
   if (filled >= kMaxSourceBytes) return fail(too_large_message());
   // Not shrunk to fit: that would copy the whole file once more.
   bytes.resize(filled);
-  return bytes;
+  return SourceBytes{std::move(bytes), digest.hex()};
 }
 
 // Only a regular file is a PDF; a folder keeps the system's own message.
@@ -111,12 +122,7 @@ Result<SourceBytes> read_source(const std::string& path) {
                                : 0;
 
   try {
-    auto bytes = read_to_end(file->get(), expected);
-    if (!bytes) return fail(bytes.error());
-    SourceBytes source;
-    source.sha256 = sha256_hex(*bytes);
-    source.bytes = std::move(*bytes);
-    return source;
+    return read_to_end(file->get(), expected);
   } catch (const std::bad_alloc&) {
     return fail(open_failure_message("there is not enough memory to read the file"));
   }

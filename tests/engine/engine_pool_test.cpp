@@ -104,10 +104,15 @@ std::vector<Case> cases_against_direct_calls() {
   auto scan = [](std::string path, std::vector<std::string> kinds, std::vector<std::string> terms) {
     return Case{{"scan", {{"path", path}, {"kinds", kinds}, {"terms", terms}}, {}},
                 [=]() -> Result<EngineAnswer> {
-                  auto hits = detect::scan(path, kinds, terms);
-                  if (!hits) return fail(hits.error());
-                  std::string text = detect::hits_json_text(*hits);
-                  return as_body(std::vector<std::uint8_t>(text.begin(), text.end()));
+                  detect::ScanRequest request;
+                  request.path = path;
+                  request.kinds = kinds;
+                  request.terms = terms;
+                  auto outcome = detect::scan_range(request);
+                  if (!outcome) return fail(outcome.error());
+                  std::string text = detect::hits_json_text(outcome->hits);
+                  return EngineAnswer{{{"stopped_early", outcome->stopped_early}},
+                                      std::vector<std::uint8_t>(text.begin(), text.end())};
                 }};
   };
 

@@ -42,6 +42,33 @@ std::string write_personal_pages(const fs::path& path, int pages) {
   return path.string();
 }
 
+// `pages` pages, each with an SSN, of which the page at index `lost`
+// cannot be loaded: its place in the page tree holds a number. The pages
+// after it load, but a walk over the document stops at the lost one.
+std::string write_pages_with_a_lost_one(const fs::path& path, int pages, int lost) {
+  std::vector<std::string> bodies{"<< /Type /Catalog /Pages 2 0 R >>", "",
+                                  "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+  std::string kids;
+  for (int index = 0; index < pages; ++index) {
+    int object = static_cast<int>(bodies.size()) + 1;
+    kids += std::to_string(object) + " 0 R ";
+    if (index == lost) {
+      bodies.push_back("42");
+      continue;
+    }
+    bodies.push_back(
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] "
+        "/Resources << /Font << /F1 3 0 R >> >> /Contents " +
+        std::to_string(object + 1) + " 0 R >>");
+    std::string ssn = "123-45-" + std::to_string(1000 + index);
+    bodies.push_back(
+        testing::stream_body("", "BT /F1 12 Tf 72 720 Td (Jane Roe SSN " + ssn + ") Tj ET"));
+  }
+  bodies[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>";
+  testing::write_file(path, testing::build_raw_pdf(bodies));
+  return path.string();
+}
+
 Result<std::string> scan_with(unsigned engines, const Json& args) {
   auto pool = EnginePool::start(testing::pool_config(engines));
   if (!pool) return fail(pool.error());
@@ -56,7 +83,9 @@ TEST(ScanOnEngines, TwoEnginesAnswerAsOneEngineDoes) {
   auto folder = testing::fresh_folder("engines-scan");
   std::string long_document = write_personal_pages(folder / "long.pdf", 300);
   std::string short_document = write_personal_pages(folder / "short.pdf", 3);
+  std::string lost_page = write_pages_with_a_lost_one(folder / "lost.pdf", 200, 120);
   const Json cases[] = {
+      {{"path", lost_page}, {"kinds", {"ssn"}}, {"terms", Json::array()}},
       {{"path", long_document}, {"kinds", kAllKinds}, {"terms", {"Roe", "Page 2\\d"}}},
       {{"path", long_document}, {"kinds", {"email"}}, {"terms", Json::array()}},
       {{"path", short_document}, {"kinds", kAllKinds}, {"terms", {"Roe"}}},
@@ -73,8 +102,16 @@ TEST(ScanOnEngines, TwoEnginesAnswerAsOneEngineDoes) {
     }
     EXPECT_EQ(*one, *two) << to_compact(args);
   }
+  // The scan of the document with a lost page ends before it.
+  auto until_lost = scan_with(2, cases[0]);
+  ASSERT_TRUE(until_lost) << until_lost.error();
+  auto lost_hits = parse_json(*until_lost);
+  ASSERT_TRUE(lost_hits) << lost_hits.error();
+  ASSERT_EQ(lost_hits->size(), 120u);
+  EXPECT_EQ(lost_hits->back()["page"], 119);
+
   // The first case found something on every page with personal data, in page order.
-  auto joined = scan_with(2, cases[0]);
+  auto joined = scan_with(2, cases[1]);
   ASSERT_TRUE(joined) << joined.error();
   auto hits = parse_json(*joined);
   ASSERT_TRUE(hits) << hits.error();
