@@ -67,11 +67,12 @@ int min_range_pages(const pdf::DocShape& shape, const Json& args) {
 }
 
 // The recogniser's progress over all ranges: pages read so far against the
-// pages each range has said it will read.
+// pages each range has said it will read, or, before it has said, the
+// pages it is expected to read: all of them in a scanned document.
 class ReadingProgress {
  public:
-  ReadingProgress(std::size_t ranges, ProgressCallback on_progress)
-      : read_(ranges), total_(ranges), on_progress_(std::move(on_progress)) {}
+  ReadingProgress(std::vector<int> expected, ProgressCallback on_progress)
+      : read_(expected.size()), total_(std::move(expected)), on_progress_(std::move(on_progress)) {}
 
   ProgressCallback for_range(std::size_t range) {
     if (!on_progress_) return {};
@@ -127,7 +128,9 @@ Result<EngineAnswer> scan_on_engines(EnginePool& pool, const Json& args,
   if (shape->pages < 2 * min_pages) return whole();
 
   auto ranges = page_ranges(shape->pages, pool.size(), min_pages);
-  ReadingProgress progress(ranges.size(), std::move(on_progress));
+  std::vector<int> expected;
+  for (auto [first, end] : ranges) expected.push_back(shape->scanned ? end - first : 0);
+  ReadingProgress progress(std::move(expected), std::move(on_progress));
   std::vector<std::optional<Result<EngineAnswer>>> answers(ranges.size());
   {
     RequestSet requests(pool, {});

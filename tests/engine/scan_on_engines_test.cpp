@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <mutex>
 #include <set>
 
 #include "engine/pool_helpers.h"
@@ -69,10 +70,15 @@ std::string write_pages_with_a_lost_one(const fs::path& path, int pages, int los
   return path.string();
 }
 
-Result<std::string> scan_with(unsigned engines, const Json& args) {
+Result<std::string> scan_with(unsigned engines, const Json& args,
+                              std::vector<Json>* events = nullptr) {
   auto pool = EnginePool::start(testing::pool_config(engines));
   if (!pool) return fail(pool.error());
-  auto answer = scan_on_engines(**pool, args, {});
+  std::mutex guard;
+  auto answer = scan_on_engines(**pool, args, [&](const Json& event) {
+    std::lock_guard lock(guard);
+    if (events) events->push_back(event);
+  });
   if (!answer) return fail(answer.error());
   return std::string(answer->body.begin(), answer->body.end());
 }
@@ -140,10 +146,18 @@ TEST(ScanOnEngines, AScannedDocumentSplitByPageAnswersAsOneEngineDoes) {
 
   const Json args = {{"path", scanned}, {"kinds", {"ssn", "email"}}, {"terms", Json::array()}};
   auto one = scan_with(1, args);
-  auto two = scan_with(2, args);
+  std::vector<Json> events;
+  auto two = scan_with(2, args, &events);
   ASSERT_TRUE(one) << one.error();
   ASSERT_TRUE(two) << two.error();
   EXPECT_EQ(*one, *two);
+  // The progress counts up to the whole document's pages from the first
+  // page read, whichever engine reads it.
+  ASSERT_EQ(events.size(), 3u);
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    EXPECT_EQ(events[i]["page"], i + 1);
+    EXPECT_EQ(events[i]["pages"], 3);
+  }
   auto hits = parse_json(*two);
   ASSERT_TRUE(hits) << hits.error();
   std::vector<int> pages;
