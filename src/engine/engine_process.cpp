@@ -26,13 +26,31 @@ ExitStatus status_of(int wait_status) {
   return {};
 }
 
-// The app's environment with the engine's own settings on top.
+constexpr std::string_view kTunables = "GLIBC_TUNABLES=";
+// Engines move whole documents through memory, a hundred megabytes and more
+// at a time, and fresh memory comes a small page at a time: huge pages cut
+// the cost of a produced document's assembly and check by half and more
+// where the system offers them on request, and change nothing elsewhere.
+constexpr std::string_view kHugePages = "glibc.malloc.hugetlb=1";
+
+// The app's environment with the engine's own settings on top; tunables the
+// user set stay, the engine's joined to them.
 std::vector<std::string> engine_environment() {
   std::vector<std::string> entries;
+  std::string tunables = std::string(kTunables) + std::string(kHugePages);
   for (char** entry = environ; *entry != nullptr; ++entry) {
-    if (!std::string_view(*entry).starts_with("OMP_THREAD_LIMIT=")) entries.emplace_back(*entry);
+    std::string_view text(*entry);
+    if (text.starts_with("OMP_THREAD_LIMIT=")) continue;
+    if (text.starts_with(kTunables)) {
+      tunables = text.find("glibc.malloc.hugetlb=") == std::string_view::npos
+                     ? std::string(text) + ":" + std::string(kHugePages)
+                     : std::string(text);
+      continue;
+    }
+    entries.emplace_back(text);
   }
   entries.emplace_back("OMP_THREAD_LIMIT=1");
+  entries.push_back(std::move(tunables));
   return entries;
 }
 

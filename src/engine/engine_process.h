@@ -30,7 +30,8 @@ class EngineProcess {
   // kEngineSocketFd, standard input on /dev/null, standard output on the
   // app's standard error, default signal handling,
   // and OMP_THREAD_LIMIT=1 in its environment (an OpenMP runtime reads it
-  // when it is loaded, before the engine's own code runs). The app's end is
+  // when it is loaded, before the engine's own code runs) with huge pages
+  // asked of the memory allocator in GLIBC_TUNABLES. The app's end is
   // non-blocking; every other descriptor of ours is close-on-exec. The
   // error is the system's reason.
   static Result<EngineProcess> spawn(const std::filesystem::path& executable);

@@ -47,8 +47,10 @@ TEST(EngineProcess, StartsCleanHandshakesAndEndsWhenTheAppCloses) {
   // A descriptor the app forgot to mark close-on-exec must not reach the engine.
   UniqueFd leaked(::open("/dev/null", O_RDONLY));
   ::setenv("OMP_THREAD_LIMIT", "8", 1);
+  ::setenv("GLIBC_TUNABLES", "glibc.malloc.check=0", 1);
   auto spawned = EngineProcess::spawn(QUILLMARCH_EXE);
   ::unsetenv("OMP_THREAD_LIMIT");
+  ::unsetenv("GLIBC_TUNABLES");
   ASSERT_TRUE(spawned) << spawned.error();
   EngineProcess& process = *spawned;
   ASSERT_TRUE(handshake_of(process));
@@ -62,6 +64,10 @@ TEST(EngineProcess, StartsCleanHandshakesAndEndsWhenTheAppCloses) {
   std::string environment = environment_of(process.pid());
   EXPECT_NE(environment.find(std::string("\0OMP_THREAD_LIMIT=1\0", 20)), std::string::npos);
   EXPECT_EQ(environment.find("OMP_THREAD_LIMIT=8"), std::string::npos);
+  // The user's tunables stay, with huge pages for the allocator joined on
+  // (the loader splits the value where it reads it).
+  EXPECT_NE(environment.find("GLIBC_TUNABLES=glibc.malloc.check=0"), std::string::npos);
+  EXPECT_NE(environment.find("glibc.malloc.hugetlb=1"), std::string::npos) << environment;
 
   ::shutdown(process.socket(), SHUT_RDWR);
   ExitStatus status = process.reap_within(10s);
