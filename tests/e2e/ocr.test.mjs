@@ -109,8 +109,8 @@ describe('a scanned document', () => {
       () => app.execute(`return document.querySelector('.reading[role="status"]')?.innerText.trim() || null`),
       { what: 'the reading progress', interval: 50, timeout: 60000 },
     );
-    // Split across engines, the count of pages to read grows as each range meets its first.
-    assert.match(line, /^Reading scanned pages: [1-3] of [1-3]$/);
+    // Split across engines, the count is of the whole document's pages from the first.
+    assert.match(line, /^Reading scanned pages: [1-3] of 3$/);
     const ssn = await waitFor(
       () => app.execute(`return document.querySelector('.group[data-kind="ssn"]')?.innerText ?? null`),
       { what: 'the SSN group', timeout: 60000 },
