@@ -70,6 +70,11 @@ test('start screen to produced set and back', async () => {
     const [folder] = readdirSync(root).filter((n) => n.startsWith('Production '));
     const files = readdirSync(join(root, folder)).sort();
     assert.deepEqual(files, ['DOC000001-DOC000002.pdf', 'Production log.csv', 'Redaction log.csv', 'Verification log.csv']);
+    // The done view lists every file the folder holds.
+    assert.deepEqual(
+      await app.execute(`return [...document.querySelectorAll('[role="dialog"] .report .name')].map((n) => n.textContent.trim())`),
+      files,
+    );
     const produced = join(root, folder, 'DOC000001-DOC000002.pdf');
     const pdfText = execFileSync('pdftotext', [produced, '-'], { encoding: 'utf8' });
     assert.ok(!pdfText.includes('123-45-6789'), pdfText);
