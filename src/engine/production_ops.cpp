@@ -10,12 +10,14 @@
 #include "engine/unique_fd.h"
 #include "pdf/document.h"
 #include "pdf/save.h"
+#include "pdf/source_file.h"
 #include "produce/copy_page.h"
 #include "produce/page_batch.h"
 #include "produce/produced_document.h"
 #include "produce/production_json.h"
 #include "produce/production_plan.h"
 #include "produce/sources.h"
+#include "scrub/scrub.h"
 #include "util/json_fields.h"
 #include "util/os_error.h"
 #include "util/path_name.h"
@@ -172,24 +174,24 @@ Result<OpOutput> run_produce_document(const OpInput& input, OpContext& context) 
   if (!doc) return fail(doc.error());
   std::string source_name = valid_utf8(final_component((*doc)->path));
 
-  auto output = produce::OutputDocument::create();
-  if (!output) return fail(source_name + ": " + output.error());
+  // The batches are joined where their hidden data is removed: one pass
+  // over the document's bytes instead of the engine's copy of every page
+  // and a save before it.
+  std::vector<std::string> batches;
   for (const Json& part : *parts) {
     if (context.stop_token().stop_requested()) return fail(produce::kCancelledMessage);
-    int first_page = output->page_count();
-    auto failure = [&](const std::string& reason) {
-      return fail(produce::page_failure(source_name, first_page, reason));
-    };
     auto part_path = path_arg(input, "document", part);
     if (!part_path) return fail(part_path.error());
-    auto batch = pdf::Document::open(part_path->native());
-    if (!batch) return failure(batch.error());
-    if (auto appended = produce::import_pages(*output, *batch, 0, batch->page_count()); !appended) {
-      return failure(appended.error());
-    }
-    context.progress({source_name, static_cast<std::uint32_t>(output->page_count())}, std::nullopt);
+    auto batch = pdf::read_source(part_path->native());
+    if (!batch) return fail(source_name + ": " + batch.error());
+    batches.push_back(std::move(batch->bytes));
+    // A sign of life for the document as a whole: the join has no pages of its own.
+    context.progress({source_name}, std::nullopt);
   }
-  auto written = produce::write_produced_document(std::move(*output), *folder, name, **doc);
+  auto joined = scrub::join_and_scrub(batches);
+  if (!joined) return fail(source_name + ": " + joined.error());
+  batches.clear();
+  auto written = produce::write_produced_bytes(std::move(*joined), *folder, name, **doc);
   if (!written) return fail(written.error());
   return OpOutput{{{"path", produce::path_to_json(written->path)},
                    {"sha256", written->sha256},

@@ -41,15 +41,21 @@ Result<WrittenDocument> write_produced_document(OutputDocument output,
   if (!bytes) return fail(source_name + ": " + bytes.error());
   saved->clear();
   saved->shrink_to_fit();
-  if (faults.before_fingerprint) faults.before_fingerprint(*bytes);
+  return write_produced_bytes(std::move(*bytes), folder, name, doc, faults);
+}
 
-  auto path = write_new_file(folder, sanitize_file_name(name), "pdf", *bytes);
+Result<WrittenDocument> write_produced_bytes(std::string scrubbed,
+                                             const std::filesystem::path& folder,
+                                             const std::string& name, const JobDoc& doc,
+                                             const FaultInjection& faults) {
+  if (faults.before_fingerprint) faults.before_fingerprint(scrubbed);
+  auto path = write_new_file(folder, sanitize_file_name(name), "pdf", scrubbed);
   if (!path) {
     return fail("Cannot write " + valid_utf8(path.error().path.string()) + ": " +
                 path.error().reason);
   }
   if (faults.after_write) faults.after_write(*path);
-  return WrittenDocument{std::move(*path), sha256_hex(*bytes), source_info_strings(doc)};
+  return WrittenDocument{std::move(*path), sha256_hex(scrubbed), source_info_strings(doc)};
 }
 
 ProducedDocument describe_produced(const Job& job, const JobDoc& doc, int pages,

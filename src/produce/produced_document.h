@@ -33,6 +33,13 @@ Result<WrittenDocument> write_produced_document(OutputDocument output,
                                                 const std::string& name, const JobDoc& doc,
                                                 const FaultInjection& faults = {});
 
+// Writes bytes already scrubbed as a new file `name`.pdf in the folder and
+// fingerprints them. Failures name the source file.
+Result<WrittenDocument> write_produced_bytes(std::string scrubbed,
+                                             const std::filesystem::path& folder,
+                                             const std::string& name, const JobDoc& doc,
+                                             const FaultInjection& faults = {});
+
 // A produced document's entry in the report, and what its file must hold.
 struct ProducedDocument {
   state::OutFile file;

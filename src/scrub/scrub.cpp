@@ -1,7 +1,10 @@
 #include "scrub/scrub.h"
 
 #include <qpdf/Pl_String.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
+
+#include <memory>
 
 #include "scrub/hidden_keys.h"
 #include "scrub/object_walk.h"
@@ -11,6 +14,8 @@ namespace qm::scrub {
 namespace {
 
 constexpr std::string_view kScrubAction = "remove hidden data from the produced PDF";
+// The version the engine writes its documents in, which joined parts keep.
+constexpr std::string_view kJoinedVersion = "1.7";
 
 void remove_hidden_keys(QPDF& pdf) {
   for_each_object(pdf, [](QPDFObjectHandle& object, QPDFObjGen) {
@@ -39,12 +44,14 @@ void keep_only_own_producer(QPDF& pdf) {
 // The output goes straight into a string the size of the input, which it
 // seldom outgrows: a produced file is mostly page pictures, and copying
 // them again or growing a buffer in steps costs more than the rest.
-std::string write_reachable_objects(QPDF& pdf, std::size_t expected_size) {
+std::string write_reachable_objects(QPDF& pdf, std::size_t expected_size,
+                                    std::string_view minimum_version = {}) {
   std::string written;
   written.reserve(expected_size);
   Pl_String output("scrubbed PDF", nullptr, written);
   QPDFWriter writer(pdf);
   writer.setOutputPipeline(&output);
+  if (!minimum_version.empty()) writer.setMinimumPDFVersion(std::string(minimum_version));
   // The old identifier could tie the copy to its source; the new one is a
   // digest of the written content, so equal input gives equal bytes.
   pdf.getTrailer().removeKey("/ID");
@@ -78,6 +85,33 @@ Result<std::string> scrub_pdf(std::string_view bytes) {
     keep_only_own_producer(pdf);
     std::string written = write_reachable_objects(pdf, bytes.size());
     return refuse_if_warned(pdf, std::move(written));
+  });
+}
+
+Result<std::string> join_and_scrub(std::span<const std::string> parts) {
+  return at_boundary<std::string>(kScrubAction, [&]() -> Result<std::string> {
+    // A copied page's data is read from its part while the result is
+    // written, so every part's reader lives until then.
+    std::vector<std::unique_ptr<QPDF>> readers;
+    QPDF joined;
+    joined.emptyPDF();
+    QPDFPageDocumentHelper pages(joined);
+    std::size_t size = 0;
+    for (const std::string& part : parts) {
+      QPDF& reader = *readers.emplace_back(std::make_unique<QPDF>());
+      read_strictly(reader, part);
+      for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(reader).getAllPages()) {
+        pages.addPage(page, /*first=*/false);
+      }
+      size += part.size();
+    }
+    remove_hidden_keys(joined);
+    keep_only_own_producer(joined);
+    std::string written = write_reachable_objects(joined, size, kJoinedVersion);
+    for (const auto& reader : readers) {
+      if (reader->anyWarnings()) return fail(reader->getWarnings().front().getMessageDetail());
+    }
+    return refuse_if_warned(joined, std::move(written));
   });
 }
 

@@ -26,6 +26,11 @@ namespace qm::scrub {
 // the error is final and meant for the user.
 Result<std::string> scrub_pdf(std::string_view pdf);
 
+// One document of all the pages of the complete PDFs `parts`, in order,
+// written as scrub_pdf writes it, as PDF 1.7 or later. The parts must be
+// sound, as above.
+Result<std::string> join_and_scrub(std::span<const std::string> parts);
+
 // One piece of hidden data and the object that carries it.
 struct Finding {
   std::string object;  // "12 0 R", or "trailer"

@@ -40,27 +40,32 @@ std::string saved(const std::string& name, const std::string& bytes) {
   return path.string();
 }
 
-// Every page of `after` renders to the same pixels at 72 dpi through the
-// engine, and gives the same text, as the same page of `before`.
-void expect_same_pages(const std::string& before, const std::string& after, int pages) {
-  for (int index = 0; index < pages; ++index) {
-    SCOPED_TRACE("page " + std::to_string(index + 1));
-    auto original = testing::read_produced_page(before, index);
-    auto scrubbed = testing::read_produced_page(after, index);
-    ASSERT_TRUE(original && scrubbed);
-    EXPECT_EQ(scrubbed->text.text, original->text.text);
-    const pdf::RgbImage& a = original->picture;
-    const pdf::RgbImage& b = scrubbed->picture;
-    ASSERT_EQ(a.width, b.width);
-    ASSERT_EQ(a.height, b.height);
-    int differing = 0;
-    for (int y = 0; y < a.height; ++y) {
-      for (int x = 0; x < a.width; ++x) {
-        if (!std::equal(a.at(x, y), a.at(x, y) + 3, b.at(x, y))) ++differing;
-      }
+// Page `index_after` of `after` renders to the same pixels at 72 dpi
+// through the engine, and gives the same text, as page `index_before` of
+// `before`.
+void expect_same_page(const std::string& before, int index_before, const std::string& after,
+                      int index_after) {
+  SCOPED_TRACE("page " + std::to_string(index_after + 1));
+  auto original = testing::read_produced_page(before, index_before);
+  auto scrubbed = testing::read_produced_page(after, index_after);
+  ASSERT_TRUE(original && scrubbed);
+  EXPECT_EQ(scrubbed->text.text, original->text.text);
+  const pdf::RgbImage& a = original->picture;
+  const pdf::RgbImage& b = scrubbed->picture;
+  ASSERT_EQ(a.width, b.width);
+  ASSERT_EQ(a.height, b.height);
+  int differing = 0;
+  for (int y = 0; y < a.height; ++y) {
+    for (int x = 0; x < a.width; ++x) {
+      if (!std::equal(a.at(x, y), a.at(x, y) + 3, b.at(x, y))) ++differing;
     }
-    EXPECT_EQ(differing, 0);
   }
+  EXPECT_EQ(differing, 0);
+}
+
+// Every page of `after` looks and reads as the same page of `before`.
+void expect_same_pages(const std::string& before, const std::string& after, int pages) {
+  for (int index = 0; index < pages; ++index) expect_same_page(before, index, after, index);
   EXPECT_FALSE(testing::read_produced_page(after, pages)) << "the scrub added a page";
 }
 
@@ -167,6 +172,30 @@ TEST_P(ScrubOfHiddenData, PagesLookAndReadAsBefore) {
   EXPECT_LT(icon[1], 60);
 
   expect_same_pages(before, after, 2);
+}
+
+// Parts joined into one document keep every page in order, looking and
+// reading as before, and none of the hidden data; the result is sound and
+// the same every time.
+TEST_P(ScrubOfHiddenData, JoinedPartsKeepTheirPagesAndNoneOfIt) {
+  const std::vector<std::string> parts{source_, scrubbed_};
+  auto joined = join_and_scrub(parts);
+  ASSERT_TRUE(joined) << joined.error();
+  auto found = find_hidden_data(*joined, testing::planted_strings());
+  ASSERT_TRUE(found) << found.error();
+  EXPECT_TRUE(found->empty()) << listing(*found);
+  EXPECT_TRUE(joined->starts_with("%PDF-1.7")) << joined->substr(0, 8);
+
+  std::string planted = saved("planted-parts", source_);
+  std::string path = saved("joined", *joined);
+  for (int index = 0; index < 4; ++index) expect_same_page(planted, index % 2, path, index);
+  EXPECT_FALSE(testing::read_produced_page(path, 4)) << "the join added a page";
+  auto check = testing::run_process({"qpdf", "--check", path});
+  EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
+
+  auto again = join_and_scrub(parts);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(*again, *joined);
 }
 
 TEST_P(ScrubOfHiddenData, TheSameInputGivesTheSameBytes) {
@@ -317,6 +346,11 @@ TEST(ScrubOfBadInput, FailsWithAMessageInsteadOfCrashing) {
     EXPECT_TRUE(
         scrubbed.error().starts_with("Could not remove hidden data from the produced PDF ("))
         << scrubbed.error();
+    // A bad part among sound ones fails the join the same way.
+    auto joined = join_and_scrub(std::vector<std::string>{sound, c.bytes});
+    ASSERT_FALSE(joined);
+    EXPECT_TRUE(joined.error().starts_with("Could not remove hidden data from the produced PDF ("))
+        << joined.error();
     auto checked = find_hidden_data(c.bytes, testing::planted_strings());
     ASSERT_FALSE(checked);
     EXPECT_TRUE(checked.error().starts_with("Could not check the PDF for hidden data ("))
