@@ -1,6 +1,7 @@
 #include "engine/scan_on_engines.h"
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -105,16 +106,29 @@ class ReadingProgress {
 
 }  // namespace
 
-std::string join_json_arrays(const std::vector<std::string_view>& arrays) {
-  std::string joined = "[";
+std::vector<std::uint8_t> join_json_arrays(const std::vector<std::string_view>& arrays) {
+  std::vector<std::string_view> items;
+  std::size_t size = 2;
   for (std::string_view array : arrays) {
     if (array.size() < 2) continue;
-    std::string_view items = array.substr(1, array.size() - 2);
-    if (items.empty()) continue;
-    if (joined.size() > 1) joined += ',';
-    joined += items;
+    std::string_view inside = array.substr(1, array.size() - 2);
+    if (inside.empty()) continue;
+    items.push_back(inside);
+    size += inside.size() + 1;
   }
-  joined += ']';
+  std::vector<std::uint8_t> joined(size);
+  std::size_t filled = 0;
+  auto append = [&](std::string_view text) {
+    std::memcpy(joined.data() + filled, text.data(), text.size());
+    filled += text.size();
+  };
+  append("[");
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) append(",");
+    append(items[i]);
+  }
+  append("]");
+  joined.resize(filled);
   return joined;
 }
 
@@ -161,8 +175,7 @@ Result<EngineAnswer> scan_on_engines(EnginePool& pool, const Json& args,
     hits.push_back(body_text(**answer));
     if (ended_at_unloadable_page((*answer)->value)) break;
   }
-  std::string joined = join_json_arrays(hits);
-  return EngineAnswer{nullptr, std::vector<std::uint8_t>(joined.begin(), joined.end())};
+  return EngineAnswer{nullptr, join_json_arrays(hits)};
 }
 
 }  // namespace qm::engine

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "engine/engine_pool.h"
 
 namespace qm::engine {
@@ -17,7 +19,9 @@ namespace qm::engine {
 Result<EngineAnswer> scan_on_engines(EnginePool& pool, const Json& args,
                                      ProgressCallback on_progress);
 
-// Joins JSON arrays given as text, in order, into one array's text.
-std::string join_json_arrays(const std::vector<std::string_view>& arrays);
+// Joins JSON arrays given as text, in order, into one array's text: the
+// bytes an answer carries. Hits on a long document are megabytes, so they
+// are copied once, into room made for all of them.
+std::vector<std::uint8_t> join_json_arrays(const std::vector<std::string_view>& arrays);
 
 }  // namespace qm::engine

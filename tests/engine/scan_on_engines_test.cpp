@@ -183,7 +183,10 @@ TEST(ScanOnEngines, JoinsArraysInOrder) {
       {{"[{\"a\":[1,2]}]"}, "[{\"a\":[1,2]}]"},
       {{"[]", "[1]", "[]", "[2,[3]]", "[]"}, "[1,2,[3]]"},
   };
-  for (const Case& c : cases) EXPECT_EQ(join_json_arrays(c.arrays), c.joined);
+  for (const Case& c : cases) {
+    auto joined = join_json_arrays(c.arrays);
+    EXPECT_EQ(std::string(joined.begin(), joined.end()), c.joined);
+  }
 }
 
 }  // namespace
