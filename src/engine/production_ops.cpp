@@ -8,10 +8,8 @@
 #include <limits>
 
 #include "engine/unique_fd.h"
-#include "pdf/document.h"
 #include "pdf/save.h"
 #include "pdf/source_file.h"
-#include "produce/copy_page.h"
 #include "produce/page_batch.h"
 #include "produce/produced_document.h"
 #include "produce/production_json.h"
@@ -182,9 +180,9 @@ Result<OpOutput> run_produce_document(const OpInput& input, OpContext& context) 
     if (context.stop_token().stop_requested()) return fail(produce::kCancelledMessage);
     auto part_path = path_arg(input, "document", part);
     if (!part_path) return fail(part_path.error());
-    auto batch = pdf::read_source(part_path->native());
+    auto batch = pdf::read_unfingerprinted(part_path->native());
     if (!batch) return fail(source_name + ": " + batch.error());
-    batches.push_back(std::move(batch->bytes));
+    batches.push_back(std::move(*batch));
     // A sign of life for the document as a whole: the join has no pages of its own.
     context.progress({source_name}, std::nullopt);
   }

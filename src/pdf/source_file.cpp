@@ -32,15 +32,15 @@ void grow_for_reading(std::string& bytes, std::size_t size) {
   bytes.resize_and_overwrite(size, [](char*, std::size_t room) { return room; });
 }
 
-// Reads to the end of the file, fingerprinting the bytes piece by piece as
-// they arrive, while they are still in the processor's cache; `expected` is
-// the size the metadata gave, which a file still being written may outgrow.
-Result<SourceBytes> read_to_end(int fd, std::uint64_t expected) {
+// Reads to the end of the file, handing each piece to `digest`, when there
+// is one, as it arrives, while it is still in the processor's cache;
+// `expected` is the size the metadata gave, which a file still being
+// written may outgrow.
+Result<std::string> read_to_end(int fd, std::uint64_t expected, Sha256* digest) {
   std::string bytes;
   // One byte more than expected, so the end is seen without growing.
   grow_for_reading(bytes, static_cast<std::size_t>(std::min(expected + 1, kMaxSourceBytes)));
   if (bytes.empty()) grow_for_reading(bytes, kFirstReadBytes);
-  Sha256 digest;
   std::size_t filled = 0;
   while (true) {
     if (filled == bytes.size()) {
@@ -53,13 +53,14 @@ Result<SourceBytes> read_to_end(int fd, std::uint64_t expected) {
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return fail(open_failure_message(os_error_text(errno)));
     if (got == 0) break;
-    digest.update(std::string_view(bytes).substr(filled, static_cast<std::size_t>(got)));
+    if (digest)
+      digest->update(std::string_view(bytes).substr(filled, static_cast<std::size_t>(got)));
     filled += static_cast<std::size_t>(got);
   }
   if (filled >= kMaxSourceBytes) return fail(too_large_message());
   // Not shrunk to fit: that would copy the whole file once more.
   bytes.resize(filled);
-  return SourceBytes{std::move(bytes), digest.hex()};
+  return bytes;
 }
 
 // Only a regular file is a PDF; a folder keeps the system's own message.
@@ -113,19 +114,33 @@ Result<UniqueFd> open_source_file(const std::string& path) {
   return file;
 }
 
-Result<SourceBytes> read_source(const std::string& path) {
+namespace {
+
+Result<std::string> read_whole_file(const std::string& path, Sha256* digest) {
   auto file = open_source_file(path);
   if (!file) return fail(file.error());
   struct stat info {};
   std::uint64_t expected = ::fstat(file->get(), &info) == 0 && info.st_size > 0
                                ? static_cast<std::uint64_t>(info.st_size)
                                : 0;
-
   try {
-    return read_to_end(file->get(), expected);
+    return read_to_end(file->get(), expected, digest);
   } catch (const std::bad_alloc&) {
     return fail(open_failure_message("there is not enough memory to read the file"));
   }
+}
+
+}  // namespace
+
+Result<SourceBytes> read_source(const std::string& path) {
+  Sha256 digest;
+  auto bytes = read_whole_file(path, &digest);
+  if (!bytes) return fail(bytes.error());
+  return SourceBytes{std::move(*bytes), digest.hex()};
+}
+
+Result<std::string> read_unfingerprinted(const std::string& path) {
+  return read_whole_file(path, nullptr);
 }
 
 Result<std::string> fingerprint_file(int fd) {

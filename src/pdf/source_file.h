@@ -44,6 +44,10 @@ struct SourceBytes {
 // Reads the whole file at `path`. The error is the final message.
 Result<SourceBytes> read_source(const std::string& path);
 
+// The same without the fingerprint, for files nobody holds to one (the
+// batches a production joins).
+Result<std::string> read_unfingerprinted(const std::string& path);
+
 // The fingerprint of an open file's bytes, read from its start in pieces,
 // so a file of any size costs no more memory than one piece. The error is
 // the final message.

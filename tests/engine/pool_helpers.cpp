@@ -55,22 +55,28 @@ Result<engine::EngineAnswer> AnswerWaiter::wait(std::chrono::seconds limit) {
   return future_.get();
 }
 
-bool process_alive(pid_t pid) {
+namespace {
+
+// The fields of /proc/<pid>/stat after the process's name, which may itself
+// hold spaces and parentheses; empty once the process is gone.
+std::string stat_after_name(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
   std::string stat((std::istreambuf_iterator<char>(in)), {});
   auto name_end = stat.rfind(')');
-  if (name_end == std::string::npos || name_end + 2 >= stat.size()) return false;
-  char state = stat[name_end + 2];
-  return state != 'Z' && state != 'X';
+  if (name_end == std::string::npos || name_end + 2 >= stat.size()) return {};
+  return stat.substr(name_end + 2);
+}
+
+}  // namespace
+
+bool process_alive(pid_t pid) {
+  std::string fields = stat_after_name(pid);
+  return !fields.empty() && fields[0] != 'Z' && fields[0] != 'X';
 }
 
 std::uint64_t cpu_ticks(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(in)), {});
-  auto name_end = stat.rfind(')');
-  if (name_end == std::string::npos) return 0;
-  // After the name: state, then ten more fields before utime and stime.
-  std::istringstream fields(stat.substr(name_end + 2));
+  // The state, then ten more fields before utime and stime.
+  std::istringstream fields(stat_after_name(pid));
   std::string skipped;
   for (int i = 0; i < 11; ++i) fields >> skipped;
   std::uint64_t user = 0, system = 0;
