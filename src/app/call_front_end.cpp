@@ -6,7 +6,7 @@
 #include <iostream>
 #include <optional>
 
-#include "app/startup.h"
+#include "backend/backend.h"
 
 namespace qm::app {
 namespace {
@@ -60,7 +60,7 @@ int run_call_unguarded(const std::vector<std::string>& arguments) {
     std::cerr << request.error() << "\n";
     return kFailed;
   }
-  auto args = commands::parse_arguments(request->json_args);
+  auto args = parse_arguments(request->json_args);
   if (!args) {
     std::cerr << args.error() << "\n";
     return kFailed;
@@ -69,7 +69,7 @@ int run_call_unguarded(const std::vector<std::string>& arguments) {
   // nothing. A state file that cannot be saved does not stop the command;
   // a command that changes the state fails with the reason. Engines start
   // only for a command that needs one.
-  auto backend = start_backend(Announce::Quietly);
+  auto backend = backend::start_backend(backend::Announce::Quietly);
   auto context = backend->context([](std::string_view, const Json& payload) {
     std::string line = to_compact(payload) + "\n";
     std::fputs(line.c_str(), stderr);

@@ -8,10 +8,10 @@
 #include <variant>
 #include <vector>
 
-#include "commands/args.h"
 #include "commands/worker_pool.h"
 #include "state/store.h"
 #include "telemetry/usage_telemetry.h"
+#include "util/args.h"
 #include "util/json.h"
 #include "util/result.h"
 

@@ -4,9 +4,10 @@
 
 #include "commands/cancelled_production.h"
 #include "commands/pdf_engines.h"
-#include "commands/pdf_work.h"
-#include "engine/produce_on_engines.h"
+#include "engine/pool_runner.h"
+#include "produce/in_process_runner.h"
 #include "produce/job.h"
+#include "produce/production.h"
 #include "produce/sources.h"
 #include "state/output_root.h"
 #include "util/unicode.h"
@@ -21,27 +22,18 @@ std::string not_recorded(const std::string& folder, const std::string& error) {
          ", but it could not be recorded in the history: " + error;
 }
 
-// The job as the call gave it, with the output folder the production will use.
-Json with_output_folder(Json job, const std::string& out_dir) {
-  // A job in array form holds its members in the reader's order.
-  constexpr std::size_t kOutDirPosition = 2;
-  if (job.is_array()) {
-    job[kOutDirPosition] = out_dir;
-  } else {
-    job["out_dir"] = out_dir;
+// Every production goes out from here: on the engines, or in this process
+// for a front end without them.
+Result<state::Report> send_production(const CommandContext& context, const produce::Job& job,
+                                      const produce::ProgressSink& progress, std::stop_token stop) {
+  if (context.engines == nullptr) {
+    produce::InProcessRunner runner;
+    return produce::produce_job(runner, job, progress, std::move(stop));
   }
-  return job;
-}
-
-// Every production goes out from here, its args being {job} with the
-// output folder filled in.
-Result<engine::EngineAnswer> send_production(const CommandContext& context, const Json& args,
-                                             engine::ProgressCallback progress,
-                                             std::stop_token stop) {
-  if (context.engines == nullptr) return run_in_process("produce", args, progress, stop);
   auto pool = context.engines->pool();
   if (!pool) return fail(pool.error());
-  return engine::produce_on_engines(**pool, args, std::move(progress), std::move(stop));
+  engine::PoolRunner runner(**pool);
+  return produce::produce_job(runner, job, progress, std::move(stop));
 }
 
 Answer cancelled(const CancelledProductionCleanup& cleanup, Reached reached) {
@@ -51,38 +43,34 @@ Answer cancelled(const CancelledProductionCleanup& cleanup, Reached reached) {
   return fail(produce::kCancelledMessage);
 }
 
-Answer recorded(const CommandContext& context, Json value) {
-  auto report = state::report_from_json(value);
-  if (!report) {
-    return fail("The production's report could not be read: " + report.error());
-  }
+Answer recorded(const CommandContext& context, const state::Report& report) {
   if (context.store != nullptr) {
-    if (auto saved = context.store->insert_report(*report); !saved) {
-      return fail(not_recorded(report->folder, saved.error()));
+    if (auto saved = context.store->insert_report(report); !saved) {
+      return fail(not_recorded(report.folder, saved.error()));
     }
   }
-  return to_json(*report);
+  return to_json(report);
 }
 
 Answer produce(const CommandContext& context, const RunningProductions::Entry& entry,
-               const Json& args, const std::string& out_dir) {
+               const produce::Job& job) {
   // The window going away stops the production as cancel_production does.
   std::stop_source own;
   std::stop_callback on_close(context.stop, [&own] { own.request_stop(); });
   std::stop_callback on_cancel(entry.stop_token(), [&own] { own.request_stop(); });
 
-  auto cleanup = CancelledProductionCleanup::before_start(out_dir);
-  auto reached = std::make_shared<std::atomic<bool>>(false);
-  auto progress = [emit = context.emit, reached](const Json& event) {
-    reached->store(true);
-    if (emit) emit("produce-progress", event);
+  auto cleanup = CancelledProductionCleanup::before_start(job.out_dir);
+  std::atomic<bool> reached = false;
+  auto progress = [emit = context.emit, &reached](const produce::ProgressEvent& event) {
+    reached.store(true);
+    if (emit) emit("produce-progress", to_json(event));
   };
-  auto answer = send_production(context, args, progress, own.get_token());
-  if (!answer && own.stop_requested()) {
-    return cancelled(cleanup, reached->load() ? Reached::APage : Reached::NoPage);
+  auto report = send_production(context, job, progress, own.get_token());
+  if (!report && own.stop_requested()) {
+    return cancelled(cleanup, reached.load() ? Reached::APage : Reached::NoPage);
   }
-  if (!answer) return fail(answer.error());
-  return recorded(context, std::move(answer->value));
+  if (!report) return fail(report.error());
+  return recorded(context, *report);
 }
 
 Command produce_command(std::shared_ptr<RunningProductions> running) {
@@ -100,13 +88,11 @@ Command produce_command(std::shared_ptr<RunningProductions> running) {
                 return fail(args.invalid("job", "job `out_dir`: " + usable.error()));
               }
             }
-            Json sent = args.object();
-            sent["job"] = with_output_folder(std::move(*value), job->out_dir);
+            if (is_blank(job->out_dir)) return fail(args.invalid("job", "no output folder given"));
             // Listed from now on, so a cancel that comes before the work
             // starts still reaches it.
-            return [entry = running->add(), context, sent = std::move(sent),
-                    out_dir = job->out_dir]() -> Answer {
-              return produce(context, *entry, sent, out_dir);
+            return [entry = running->add(), context, job = std::move(*job)]() -> Answer {
+              return produce(context, *entry, job);
             };
           }};
 }

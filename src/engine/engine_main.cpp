@@ -63,8 +63,7 @@ class Session final : public OpContext {
     }
     static const Json kNoArgs = Json::object();
     auto args = request.header.find("args");
-    OpInput input{commands::Args(op_name, args != request.header.end() ? *args : kNoArgs),
-                  request.body};
+    OpInput input{Args(op_name, args != request.header.end() ? *args : kNoArgs), request.body};
     answer(run(op_name, input));
   }
 

@@ -3,13 +3,12 @@
 #include <array>
 
 #include "detect/scan.h"
-#include "engine/load_files_op.h"
-#include "engine/produce_op.h"
 #include "engine/reading_args.h"
 #include "ocr/page_reading.h"
 #include "pdf/doc_info.h"
 #include "pdf/page_commands.h"
 #include "pdf/sample_document.h"
+#include "produce/production_steps.h"
 
 namespace qm::engine {
 namespace {
@@ -97,6 +96,15 @@ Result<OpOutput> sample_pdf(const OpInput&, OpContext&) {
   return OpOutput{Json(*path), {}};
 }
 
+// A production's step (produce/production_steps.h) of the op's name.
+Result<OpOutput> production_step(const OpInput& input, OpContext& context) {
+  const produce::Step* step = produce::find_step(input.args.command());
+  if (step == nullptr) return fail("No production step is called `" + input.args.command() + "`.");
+  auto value = step->run(input.args.object(), context);
+  if (!value) return fail(value.error());
+  return OpOutput{std::move(*value), {}};
+}
+
 constexpr std::array kOps{
     Op{"doc_info", doc_info},
     Op{"doc_shape", doc_shape},
@@ -104,12 +112,11 @@ constexpr std::array kOps{
     Op{"page_words", page_words},
     Op{"scan", scan},
     Op{"sample_pdf", sample_pdf},
-    Op{"produce", run_produce},
-    Op{"produce_plan", run_produce_plan},
-    Op{"produce_pages", run_produce_pages},
-    Op{"produce_document", run_produce_document},
-    Op{"verify_part", run_verify_part},
-    Op{"write_load_files", run_write_load_files},
+    Op{produce::kPlanStep, production_step},
+    Op{produce::kPagesStep, production_step},
+    Op{produce::kDocumentStep, production_step},
+    Op{produce::kVerifyStep, production_step},
+    Op{produce::kLoadFilesStep, production_step},
 };
 
 }  // namespace

@@ -7,31 +7,20 @@
 #include <string_view>
 #include <vector>
 
-#include "commands/args.h"
 #include "engine/protocol.h"
+#include "util/args.h"
 #include "util/json.h"
 #include "util/result.h"
 
 namespace qm::engine {
 
-// What an op sees of the request it serves besides its arguments.
-class OpContext {
- public:
-  virtual ~OpContext() = default;
-
-  // Tells the app where the work is now, after a page finished; `event` is
-  // the op's own progress payload for the caller, when it has one. Every
-  // call also counts as a sign of life for the app's watchdog.
-  virtual void progress(const WorkPlace& place, const std::optional<Json>& event) = 0;
-
-  // Requested when the app asks to drop this request. The engine looks for
-  // the app's cancel message at each progress(), so work that can stop
-  // checks it between pages.
-  virtual std::stop_token stop_token() const = 0;
-};
+// What an op sees of the request it serves besides its arguments. The
+// engine looks for the app's cancel message at each progress(), so work
+// that can stop checks the stop token between pages.
+using OpContext = WorkContext;
 
 struct OpInput {
-  commands::Args args;                 // the request's "args", read as the command layer reads them
+  Args args;                           // the request's "args", read as the command layer reads them
   std::span<const std::uint8_t> body;  // the request's raw bytes
 };
 
@@ -60,8 +49,11 @@ struct Op {
 //   (both report {path, page, pages} after each scanned page they read:
 //   the count read so far and how many the request reads)
 //   sample_pdf  {}                     → the sample document's path
-//   produce     {job}                  → the production's report; progress
-//                                        events after every page
+//   produce_plan, produce_pages, produce_document, verify_part,
+//   write_load_files
+//                                      → a production's steps, as
+//                                        produce/production_steps.h
+//                                        describes them
 //
 // Pages are zero-based in arguments, as the page sends them.
 std::span<const Op> engine_ops();

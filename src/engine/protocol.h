@@ -44,6 +44,7 @@
 
 #include "util/json.h"
 #include "util/result.h"
+#include "util/work_context.h"
 
 namespace qm::engine {
 
@@ -67,11 +68,8 @@ Result<FrameKind> frame_kind(const Json& header);
 // The request a header belongs to.
 Result<RequestId> frame_id(const Json& header);
 
-// Where an engine is working: the document's file name and a 1-based page.
-struct WorkPlace {
-  std::string file;
-  std::uint32_t page = 1;
-};
+// Where an engine is working.
+using WorkPlace = qm::WorkPlace;
 
 Json handshake_header(const Result<void>& engine_bound);
 Json request_header(RequestId id, std::string_view op, const Json& args);

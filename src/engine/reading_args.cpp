@@ -5,14 +5,14 @@ namespace {
 
 // Whether the optional key holds a value: Args::value fails only for a
 // missing key, and null stands for the default too.
-bool given(const commands::Args& args, std::string_view key) {
+bool given(const Args& args, std::string_view key) {
   auto value = args.value(key);
   return value && !value->is_null();
 }
 
 }  // namespace
 
-Result<ocr::ReadingChoice> reading_choice(const commands::Args& args) {
+Result<ocr::ReadingChoice> reading_choice(const Args& args) {
   ocr::ReadingChoice choice;
   if (given(args, "ocr")) {
     auto read = args.boolean("ocr");
@@ -27,7 +27,7 @@ Result<ocr::ReadingChoice> reading_choice(const commands::Args& args) {
   return choice;
 }
 
-Result<std::optional<std::pair<int, int>>> page_range(const commands::Args& args) {
+Result<std::optional<std::pair<int, int>>> page_range(const Args& args) {
   if (!given(args, "pages")) return std::optional<std::pair<int, int>>{};
   Json pages = args.value("pages").value();
   std::optional<int> first;

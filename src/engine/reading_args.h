@@ -4,8 +4,8 @@
 #include <string>
 #include <utility>
 
-#include "commands/args.h"
 #include "ocr/page_reading.h"
+#include "util/args.h"
 #include "util/json.h"
 #include "util/result.h"
 
@@ -14,10 +14,10 @@ namespace qm::engine {
 
 // "ocr" (a boolean, default true) and "language" (a model name, default
 // "eng"); absent or null take the default.
-Result<ocr::ReadingChoice> reading_choice(const commands::Args& args);
+Result<ocr::ReadingChoice> reading_choice(const Args& args);
 
 // "pages": [first, end] counted from 0, or nothing when absent or null.
-Result<std::optional<std::pair<int, int>>> page_range(const commands::Args& args);
+Result<std::optional<std::pair<int, int>>> page_range(const Args& args);
 
 // The progress event of a request that read scanned pages:
 // {"path", "page": pages read so far, "pages": pages it reads}.

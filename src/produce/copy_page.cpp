@@ -60,10 +60,6 @@ Result<void> import_pages(const OutputDocument& output, const pdf::Document& sou
   return import_run(output, source.handle(), first, count);
 }
 
-Result<void> append_document(const OutputDocument& output, const OutputDocument& from) {
-  return import_run(output, from.handle(), 0, from.page_count());
-}
-
 Result<pdf::PageHandle> flatten_copied_page(const OutputDocument& output, int index) {
   const pdf::Engine& engine = pdf::engine();
   auto page = load_output_page(output, index);

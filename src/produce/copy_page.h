@@ -12,9 +12,6 @@ namespace qm::produce {
 Result<void> import_pages(const OutputDocument& output, const pdf::Document& source, int first,
                           int count);
 
-// Appends every page of `from` to `output`, in one import.
-Result<void> append_document(const OutputDocument& output, const OutputDocument& from);
-
 // Flattens imported page `index` of the output for print (annotations and
 // form fields become page content) and removes every annotation left.
 // Answers the page, loaded.

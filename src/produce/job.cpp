@@ -6,6 +6,7 @@
 #include "produce/job_limits.h"
 #include "produce/load_files.h"
 #include "util/json_fields.h"
+#include "util/unicode.h"
 
 namespace qm::produce {
 namespace {
@@ -90,12 +91,69 @@ Result<Job> read_job(const Json& value) {
     job.searchable_scans = fields.boolean("searchable_scans");
   }
   if (!fields.ok()) return fail(fields.error());
+  if (auto valid = check_whole_job(job); !valid) return fail(valid.error());
+  return job;
+}
+
+Result<void> check_whole_job(const Job& job) {
   if (auto valid = check_job(job); !valid) return fail(valid.error());
   if (auto language = ocr::check_language(job.ocr_language); !language) {
     return fail("job.ocr_language: " + language.error());
   }
-  if (auto ready = check_load_files(job); !ready) return fail(ready.error());
-  return job;
+  return check_load_files(job);
+}
+
+namespace {
+
+Json to_json(const Redaction& redaction) {
+  Json rects = Json::array();
+  for (const pdf::Rect& rect : redaction.rects) rects.push_back(pdf::to_json(rect));
+  return {{"page", redaction.page}, {"rects", std::move(rects)}, {"label", redaction.label}};
+}
+
+Json to_json(const JobDoc& doc) {
+  Json redactions = Json::array();
+  for (const Redaction& redaction : doc.redactions) redactions.push_back(to_json(redaction));
+  Json out = {{"path", doc.path}, {"redactions", std::move(redactions)}};
+  if (doc.sha256) out["sha256"] = *doc.sha256;
+  return out;
+}
+
+Json to_json(const Bates& bates) {
+  return {{"enabled", bates.enabled}, {"prefix", bates.prefix}, {"start", bates.start},
+          {"digits", bates.digits},   {"suffix", bates.suffix}, {"position", bates.position},
+          {"size", bates.size},       {"margin", bates.margin}, {"legend", bates.legend}};
+}
+
+}  // namespace
+
+Json to_json(const Job& job) {
+  Json docs = Json::array();
+  for (const JobDoc& doc : job.docs) docs.push_back(to_json(doc));
+  return {{"docs", std::move(docs)},
+          {"bates", to_json(job.bates)},
+          // The folder's name as text; steps that write into it are given
+          // it exactly (see path_to_json), also when it is not UTF-8.
+          {"out_dir", valid_utf8(job.out_dir)},
+          {"name_by_bates", job.name_by_bates},
+          {"dpi", job.dpi},
+          {"searchable_redacted", job.searchable_redacted},
+          {"load_files", job.load_files},
+          {"ocr", job.ocr},
+          {"ocr_language", job.ocr_language},
+          {"searchable_scans", job.searchable_scans}};
+}
+
+Job job_part(const Job& job, std::size_t doc, int first, int end) {
+  Job part = job;
+  part.docs.clear();
+  if (doc >= job.docs.size()) return part;
+  JobDoc only{job.docs[doc].path, {}, job.docs[doc].sha256};
+  for (const Redaction& redaction : job.docs[doc].redactions) {
+    if (redaction.page >= first && redaction.page < end) only.redactions.push_back(redaction);
+  }
+  part.docs.push_back(std::move(only));
+  return part;
 }
 
 int limited_dpi(std::uint16_t dpi) {

@@ -66,6 +66,18 @@ struct Job {
 // "searchable_scans" may be left out, and then take the defaults above.
 Result<Job> read_job(const Json& value);
 
+// Checks a job made in this process as read_job checks one it reads: its
+// limits, its language and whether its load files can be written.
+Result<void> check_whole_job(const Job& job);
+
+// The job as read_job reads it, every record as an object.
+Json to_json(const Job& job);
+
+// The part of the job that building pages [first, end) of document `doc`
+// needs: the job's settings, and that document alone with the redactions
+// on those pages. A step of a long production reads only its own part.
+Job job_part(const Job& job, std::size_t doc, int first, int end);
+
 // The resolution flattened pages are rendered at: dpi limited to 100..600.
 int limited_dpi(std::uint16_t dpi);
 

@@ -26,35 +26,14 @@ std::vector<std::string> source_info_strings(const JobDoc& doc) {
 
 }  // namespace
 
-Result<WrittenDocument> write_produced_document(OutputDocument output,
-                                                const std::filesystem::path& folder,
-                                                const std::string& name, const JobDoc& doc,
-                                                const FaultInjection& faults) {
-  std::string source_name = valid_utf8(final_component(doc.path));
-  auto saved = save_output_document(output);
-  if (!saved) return fail(source_name + ": " + saved.error());
-  { OutputDocument closed = std::move(output); }
-  // Copied pages bring the objects they use along, and with them whatever
-  // the source's authors left inside: the scrubbed bytes are what is written
-  // and fingerprinted.
-  auto bytes = scrub::scrub_pdf(*saved);
-  if (!bytes) return fail(source_name + ": " + bytes.error());
-  saved->clear();
-  saved->shrink_to_fit();
-  return write_produced_bytes(std::move(*bytes), folder, name, doc, faults);
-}
-
 Result<WrittenDocument> write_produced_bytes(std::string scrubbed,
                                              const std::filesystem::path& folder,
-                                             const std::string& name, const JobDoc& doc,
-                                             const FaultInjection& faults) {
-  if (faults.before_fingerprint) faults.before_fingerprint(scrubbed);
+                                             const std::string& name, const JobDoc& doc) {
   auto path = write_new_file(folder, sanitize_file_name(name), "pdf", scrubbed);
   if (!path) {
     return fail("Cannot write " + valid_utf8(path.error().path.string()) + ": " +
                 path.error().reason);
   }
-  if (faults.after_write) faults.after_write(*path);
   return WrittenDocument{std::move(*path), sha256_hex(scrubbed), source_info_strings(doc)};
 }
 

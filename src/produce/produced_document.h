@@ -7,8 +7,6 @@
 #include <vector>
 
 #include "produce/job.h"
-#include "produce/output_document.h"
-#include "produce/pipeline.h"
 #include "produce/redacted_text.h"
 #include "produce/verification.h"
 #include "state/records.h"
@@ -24,21 +22,11 @@ struct WrittenDocument {
   std::vector<std::string> source_strings;
 };
 
-// Saves the assembled document, scrubs its hidden data and writes the
-// scrubbed bytes (the ones fingerprinted) as a new file `name`.pdf in the
-// folder. The document is closed once saved, so it and both copies of
-// its bytes are never in memory together. Failures name the source file.
-Result<WrittenDocument> write_produced_document(OutputDocument output,
-                                                const std::filesystem::path& folder,
-                                                const std::string& name, const JobDoc& doc,
-                                                const FaultInjection& faults = {});
-
 // Writes bytes already scrubbed as a new file `name`.pdf in the folder and
 // fingerprints them. Failures name the source file.
 Result<WrittenDocument> write_produced_bytes(std::string scrubbed,
                                              const std::filesystem::path& folder,
-                                             const std::string& name, const JobDoc& doc,
-                                             const FaultInjection& faults = {});
+                                             const std::string& name, const JobDoc& doc);
 
 // A produced document's entry in the report, and what its file must hold.
 struct ProducedDocument {

@@ -115,10 +115,4 @@ state::Verification summarise(std::span<const FileVerdict> verdicts, std::string
 Result<state::Verification> conclude_verification(std::span<const FileVerdict> verdicts,
                                                   const std::filesystem::path& folder);
 
-// Checks every file in this process and concludes as above. A stop request
-// ends the work before the next file with kCancelledMessage.
-Result<state::Verification> verify_production(
-    std::span<const ExpectedFile> files, const std::filesystem::path& folder,
-    std::stop_token stop = {}, const std::function<void(std::size_t file)>& page_checked = {});
-
 }  // namespace qm::produce

@@ -107,7 +107,7 @@ void IpcBridge::serve(const std::shared_ptr<IpcReply>& reply, WebKitURISchemeReq
     reply->error("The call's arguments could not be read.");
     return;
   }
-  auto args = commands::parse_arguments(*body);
+  auto args = parse_arguments(*body);
   if (!args) {
     reply->error(args.error());
     return;

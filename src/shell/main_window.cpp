@@ -22,7 +22,7 @@ GtkWindow* create_window(GtkApplication* application) {
   return window;
 }
 
-commands::CommandContext command_context(app::Backend& backend,
+commands::CommandContext command_context(backend::Backend& backend,
                                          const std::shared_ptr<PageEvents>& events,
                                          const std::stop_source& stop) {
   return backend.context(
@@ -36,8 +36,8 @@ std::filesystem::path web_view_data_folder() {
 
 }  // namespace
 
-MainWindow::MainWindow(GtkApplication* application, app::Backend& backend, Automation automation,
-                       std::vector<std::string> launch_files)
+MainWindow::MainWindow(GtkApplication* application, backend::Backend& backend,
+                       Automation automation, std::vector<std::string> launch_files)
     : window_(create_window(application)),
       state_keeper_(window_, window_state_path()),
       native_(window_, std::move(launch_files)),

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/startup.h"
+#include "backend/backend.h"
 #include "commands/dispatcher.h"
 #include "shell/ipc_bridge.h"
 #include "shell/native_services.h"
@@ -25,7 +25,7 @@ namespace qm::shell {
 class MainWindow {
  public:
   // Opens and shows the window; `launch_files` wait for the page to ask.
-  MainWindow(GtkApplication* application, app::Backend& backend, Automation automation,
+  MainWindow(GtkApplication* application, backend::Backend& backend, Automation automation,
              std::vector<std::string> launch_files);
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;

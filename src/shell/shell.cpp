@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/startup.h"
+#include "backend/backend.h"
 #include "shell/app_config.h"
 #include "shell/callback_guard.h"
 #include "shell/main_thread.h"
@@ -146,7 +146,7 @@ class Application {
     // The desktop matches windows to their entry by class: the application
     // id. Starting GTK set it from the program's name, so it is set here.
     gdk_set_program_class(kApplicationId);
-    backend_ = app::start_backend(app::Announce::AppOpened);
+    backend_ = backend::start_backend(backend::Announce::AppOpened);
   }
 
   // The engines start as the window opens, beside the page's own loading,
@@ -188,7 +188,7 @@ class Application {
   Automation automation_ = Automation::Off;
   bool wants_own_copy_ = false;
   bool start_failed_ = false;
-  std::unique_ptr<app::Backend> backend_;
+  std::unique_ptr<backend::Backend> backend_;
   std::unique_ptr<MainWindow> window_;
   // Answers from other threads find the application through this, while it lives.
   std::shared_ptr<Application*> self_ = std::make_shared<Application*>(this);

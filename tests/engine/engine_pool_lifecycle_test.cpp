@@ -22,17 +22,15 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using testing::sample_files;
 
-// Files for productions that reach a page that never finishes: one sound
+// A production's pages that reach a page that never finishes: one sound
 // page first, so a progress event says the engine has moved on to the loop.
 struct StuckJob {
   fs::path folder;
-  std::string one;
   std::string loop;
   explicit StuckJob(const std::string& name)
       : folder(testing::fresh_folder(name)),
-        one(testing::write_text_pages(folder / "one.pdf", 1)),
-        loop(testing::write_page_tree_loop(folder / "loop.pdf")) {}
-  EngineRequest request() const { return testing::produce_request({one, loop}, folder / "out"); }
+        loop(testing::write_page_tree_loop(folder / "loop.pdf", 1)) {}
+  EngineRequest request() const { return testing::stuck_request(loop, folder / "out"); }
 };
 
 EngineRequest doc_info_request() {
@@ -196,8 +194,7 @@ TEST(EnginePool, AWaitingRequestIsCancelledWithoutAnEngine) {
 TEST(EnginePool, ACancelledProductionStopsAtItsNextPageAndKeepsItsEngine) {
   auto folder = testing::fresh_folder("pool-cancel-cooperates");
   auto source = testing::write_text_pages(folder / "long.pdf", 80);
-  EngineRequest request = testing::produce_request({source}, folder / "out");
-  Json& job = request.args["job"];
+  Json job = testing::job_json({source}, folder / "out");
   job["dpi"] = 300;
   for (int page = 0; page < 80; ++page) {
     job["docs"][0]["redactions"].push_back(
@@ -205,6 +202,7 @@ TEST(EnginePool, ACancelledProductionStopsAtItsNextPageAndKeepsItsEngine) {
          {"rects", Json::array({{{"x", 0.1}, {"y", 0.1}, {"w", 0.5}, {"h", 0.1}}})},
          {"label", "PII"}});
   }
+  EngineRequest request = testing::pages_request(source, folder / "out", job);
   auto pool = EnginePool::start(testing::pool_config(1));
   ASSERT_TRUE(pool) << pool.error();
   pid_t engine = (*pool)->engine_pids().at(0);

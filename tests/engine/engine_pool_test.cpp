@@ -8,13 +8,11 @@
 #include "detect/scan.h"
 #include "engine/hostile_pdfs.h"
 #include "engine/pool_helpers.h"
-#include "engine/produce_op.h"
 #include "fixtures/jpeg_reader.h"
 #include "fixtures/pdf_writer.h"
 #include "fixtures/sample_files.h"
 #include "pdf/doc_info.h"
 #include "pdf/page_commands.h"
-#include "produce/pipeline.h"
 
 namespace qm::engine {
 namespace {
@@ -184,8 +182,8 @@ TEST(EnginePool, BadRequestsAreAnsweredAndTheEngineServesOn) {
        "invalid args `page` for command `page_image`: expected an integer from 0 to 65535, found "
        "-1"},
       {{"doc_info", Json::array({"/a.pdf"}), {}}, "command doc_info missing required key path"},
-      {{"produce", {{"job", testing::job_json({sample_files().text3}, "")}}, {}},
-       "invalid args `job` for command `produce`: no output folder given"},
+      {{"produce_pages", {{"job", testing::job_json({sample_files().text3}, "")}}, {}},
+       "produce_pages: missing argument `batch`"},
   };
   for (const Bad& bad : cases) {
     auto answer = (*pool)->run(bad.request);
@@ -193,45 +191,6 @@ TEST(EnginePool, BadRequestsAreAnsweredAndTheEngineServesOn) {
     EXPECT_EQ(answer.error(), bad.error);
   }
   EXPECT_EQ((*pool)->engine_pids(), engine);
-}
-
-// A production through the pool reports, numbers and names what a
-// production in this process does, with the same progress on the way.
-TEST(EnginePool, ProducesAsThePipelineDoes) {
-  auto folder = testing::fresh_folder("pool-produce");
-  std::vector<std::string> sources{testing::write_text_pages(folder / "three.pdf", 3),
-                                   testing::write_text_pages(folder / "two.pdf", 2)};
-  auto pool = EnginePool::start(testing::pool_config(1));
-  ASSERT_TRUE(pool) << pool.error();
-
-  std::vector<Json> pooled_events;
-  auto pooled = (*pool)->run(testing::produce_request(sources, folder / "pooled"),
-                             [&](const Json& event) { pooled_events.push_back(event); });
-  ASSERT_TRUE(pooled) << pooled.error();
-
-  std::vector<Json> direct_events;
-  auto job = produce::read_job(testing::job_json(sources, folder / "direct"));
-  ASSERT_TRUE(job) << job.error();
-  auto direct = produce::run_production(
-      *job, [&](const produce::ProgressEvent& event) { direct_events.push_back(to_json(event)); });
-  ASSERT_TRUE(direct) << direct.error();
-
-  EXPECT_EQ(pooled_events, direct_events);
-  EXPECT_EQ(pooled_events.size(), 5u);
-  Json expected = to_json(*direct);
-  Json actual = pooled->value;
-  ASSERT_EQ(actual["files"].size(), 2u);
-  for (std::size_t i = 0; i < 2; ++i) {
-    for (const char* key : {"source", "first", "last", "pages", "redactions"}) {
-      EXPECT_EQ(actual["files"][i][key], expected["files"][i][key]) << key;
-    }
-    EXPECT_EQ(fs::path(actual["files"][i]["output"].get<std::string>()).filename(),
-              fs::path(expected["files"][i]["output"].get<std::string>()).filename());
-    EXPECT_TRUE(fs::exists(actual["files"][i]["output"].get<std::string>()));
-  }
-  EXPECT_TRUE(fs::path(actual["folder"].get<std::string>())
-                  .string()
-                  .starts_with((folder / "pooled").string()));
 }
 
 TEST(EnginePool, TheWatchdogEndsAPageThatNeverFinishesAndThePoolServesOn) {
@@ -244,7 +203,7 @@ TEST(EnginePool, TheWatchdogEndsAPageThatNeverFinishesAndThePoolServesOn) {
   auto pool = EnginePool::start(testing::pool_config(1, 2s));
   ASSERT_TRUE(pool) << pool.error();
   auto first_engine = (*pool)->engine_pids();
-  auto answer = (*pool)->run(testing::produce_request({loop}, folder / "out"));
+  auto answer = (*pool)->run(testing::pages_request(loop, folder / "out"));
   ASSERT_FALSE(answer);
   EXPECT_EQ(answer.error(),
             "loop.pdf, page 1: the PDF engine stopped responding, so this file cannot be "
@@ -259,43 +218,22 @@ TEST(EnginePool, TheWatchdogEndsAPageThatNeverFinishesAndThePoolServesOn) {
 TEST(EnginePool, AnEngineKilledMidProductionFailsOnlyThatProduction) {
   auto folder = testing::fresh_folder("pool-crash");
   auto one = testing::write_text_pages(folder / "one.pdf", 1);
-  auto loop = testing::write_page_tree_loop(folder / "loop.pdf");
+  auto loop = testing::write_page_tree_loop(folder / "loop.pdf", 1);
   ASSERT_FALSE(loop.empty()) << "qpdf could not make the fixture";
   auto pool = EnginePool::start(testing::pool_config(1));
   ASSERT_TRUE(pool) << pool.error();
 
-  // After one.pdf's only page the engine moves on to loop.pdf and stays
-  // there, so the signal lands in the middle of the production.
+  // After the sound first page the engine moves on to the loop and stays
+  // there, so the signal lands in the middle of the work.
   EnginePool& engines = **pool;
-  auto answer = engines.run(testing::produce_request({one, loop}, folder / "out"),
+  auto answer = engines.run(testing::stuck_request(loop, folder / "out"),
                             [&](const Json&) { ::kill(engines.engine_pids().at(0), SIGSEGV); });
   ASSERT_FALSE(answer);
-  EXPECT_EQ(answer.error(), "loop.pdf, page 1: the PDF engine stopped unexpectedly (SIGSEGV)");
+  EXPECT_EQ(answer.error(), "loop.pdf, page 2: the PDF engine stopped unexpectedly (SIGSEGV)");
 
-  auto next = engines.run(testing::produce_request({one}, folder / "out"));
+  auto next = engines.run(testing::pages_request(one, folder / "next"));
   ASSERT_TRUE(next) << next.error();
-  EXPECT_EQ(next->value["files"][0]["pages"], 1);
-}
-
-TEST(ProductionPlaces, FollowTheProgressAcrossDocuments) {
-  ProductionPlaces places({"/in/a.pdf", "/in/empty.pdf", "/in/sub/b.pdf"}, {2, 0, 3});
-  EXPECT_EQ(places.first().file, "a.pdf");
-  struct Case {
-    std::uint64_t file;
-    std::uint32_t finished;
-    std::string place;
-  };
-  const Case cases[] = {
-      {0, 1, "a.pdf 2"},  {0, 2, "b.pdf 1"},
-      {2, 3, "b.pdf 2"},  {2, 5, "b.pdf 3"},  // past the last page the place stays on it
-      {9, 99, "b.pdf 3"},
-  };
-  for (const Case& c : cases) {
-    WorkPlace place = places.after({c.file, 3, c.finished, 5});
-    EXPECT_EQ(place.file + " " + std::to_string(place.page), c.place)
-        << c.file << "/" << c.finished;
-  }
-  EXPECT_EQ(ProductionPlaces({"/in/empty.pdf", "/in/b.pdf"}, {0, 4}).first().file, "b.pdf");
+  EXPECT_TRUE(fs::exists(folder / "next" / "batch.pdf"));
 }
 
 }  // namespace

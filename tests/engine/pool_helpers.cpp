@@ -4,6 +4,9 @@
 #include <sstream>
 #include <thread>
 
+#include "produce/production_steps.h"
+#include "produce/sources.h"
+
 namespace qm::testing {
 
 engine::PoolConfig pool_config(unsigned engines, std::chrono::milliseconds timeout) {
@@ -33,9 +36,37 @@ Json job_json(const std::vector<std::string>& paths, const std::filesystem::path
           {"dpi", 100}};
 }
 
-engine::EngineRequest produce_request(const std::vector<std::string>& paths,
-                                      const std::filesystem::path& out_dir) {
-  return {"produce", {{"job", job_json(paths, out_dir)}}, {}};
+engine::EngineRequest pages_request(const std::string& path, const std::filesystem::path& out_dir,
+                                    Json job) {
+  if (job.is_null()) job = job_json({path}, out_dir);
+  // Counted here as a production's plan counts it; a file that cannot be
+  // read is sent with no pages, and the engine refuses it.
+  auto read = produce::read_job(job);
+  auto counted = read ? produce::count_sources(*read, {}) : Result<produce::CountedSources>();
+  produce::CountedSource source =
+      counted && !counted->sources.empty() ? counted->sources.front() : produce::CountedSource{};
+  std::filesystem::create_directories(out_dir);
+  Json args = {{"job", std::move(job)},
+               {"batch",
+                {{"sha256", source.sha256},
+                 {"pages", source.pages},
+                 {"first", 0},
+                 {"end", source.pages},
+                 {"number", 1},
+                 {"scratch", (out_dir / "batch.pdf").string()},
+                 {"output", (out_dir / "produced.pdf").string()}}},
+               {"path", path},
+               {"page", 0}};
+  return {std::string(produce::kPagesStep), std::move(args), {}};
+}
+
+engine::EngineRequest stuck_request(const std::string& loop, const std::filesystem::path& out_dir) {
+  Json job = job_json({loop}, out_dir);
+  job["docs"][0]["redactions"] =
+      Json::array({{{"page", 0},
+                    {"rects", Json::array({{{"x", 0.1}, {"y", 0.1}, {"w", 0.2}, {"h", 0.05}}})},
+                    {"label", "PII"}}});
+  return pages_request(loop, out_dir, std::move(job));
 }
 
 AnswerWaiter::AnswerWaiter()

@@ -22,8 +22,17 @@ engine::PoolConfig pool_config(unsigned engines, std::chrono::milliseconds timeo
 // A job in the page's form over the files, Bates numbering on, at 100 dpi.
 Json job_json(const std::vector<std::string>& paths, const std::filesystem::path& out_dir);
 
-engine::EngineRequest produce_request(const std::vector<std::string>& paths,
-                                      const std::filesystem::path& out_dir);
+// The request a production sends an engine to build every page of the
+// file, each with its Bates number, into a scratch file in `out_dir`; it
+// reports each page it finishes. A job of `job_json`'s form may be given
+// to change its settings or add redactions.
+engine::EngineRequest pages_request(const std::string& path, const std::filesystem::path& out_dir,
+                                    Json job = nullptr);
+
+// The pages request for a file of write_page_tree_loop(path, 1): its first
+// page is redacted, so it is drawn rather than copied and reported done;
+// then the copy of the looping page never ends.
+engine::EngineRequest stuck_request(const std::string& loop, const std::filesystem::path& out_dir);
 
 // A request's answer, collected from the pool's thread.
 class AnswerWaiter {

@@ -74,7 +74,7 @@ Result<OpOutput> call(std::string_view name, const Json& args, RecordingContext&
   const Op* op = find_op(name);
   EXPECT_NE(op, nullptr) << name;
   if (op == nullptr) return fail("no op");
-  return op->run(OpInput{commands::Args(name, args), {}}, context);
+  return op->run(OpInput{Args(name, args), {}}, context);
 }
 
 std::vector<pdf::Word> words_of(const Json& answer) {

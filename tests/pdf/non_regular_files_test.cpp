@@ -14,7 +14,6 @@
 #include "pdf/doc_info.h"
 #include "pdf/page_commands.h"
 #include "pdf/source_file.h"
-#include "produce/pipeline.h"
 #include "produce/produced_file.h"
 
 namespace qm::pdf {
@@ -67,8 +66,8 @@ TEST(SpecialFiles, EveryWayInRefusesAnythingButARegularFile) {
       {"page_words", [](const std::string& path) { return error_of(page_words(path, 0)); }},
       {"production",
        [&](const std::string& path) {
-         return error_of(produce::run_production(testing::job_for({path}, folder / "out"),
-                                                 [](const produce::ProgressEvent&) {}));
+         return error_of(testing::produce_here(testing::job_for({path}, folder / "out"),
+                                               [](const produce::ProgressEvent&) {}));
        }},
   };
   for (const fs::path& special : {fifo, zero, socket_path}) {

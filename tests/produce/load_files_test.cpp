@@ -9,11 +9,10 @@
 #include "commands/call_helper.h"
 #include "commands/command_table.h"
 #include "engine/pool_helpers.h"
-#include "engine/produce_on_engines.h"
+#include "engine/pool_runner.h"
 #include "fixtures/pdf_writer.h"
 #include "fixtures/process.h"
 #include "produce/logs.h"
-#include "produce/pipeline.h"
 #include "produce/produced_file.h"
 #include "produce/sources.h"
 #include "state/records.h"
@@ -202,7 +201,7 @@ class LoadFilesTest : public ::testing::Test {
 TEST_F(LoadFilesTest, WritesDatOptAndTextForEveryDocument) {
   Job job = numbered_job(alpha_memo_three());
   job.docs[0].redactions = {{0, {kHartwell}, "PII"}};
-  auto report = run_production(
+  auto report = testing::produce_here(
       job, [](const ProgressEvent&) {}, {}, at_1702());
   ASSERT_TRUE(report) << report.error();
   EXPECT_EQ(fs::path(report->folder).filename(), kVolume);
@@ -221,9 +220,10 @@ TEST_F(LoadFilesTest, AreWrittenByAnEngineWhenTheProductionRunsOnSeveral) {
   Json rect = {{"x", kHartwell.x}, {"y", kHartwell.y}, {"w", kHartwell.w}, {"h", kHartwell.h}};
   job["docs"][0]["redactions"] =
       Json::array({{{"page", 0}, {"rects", Json::array({rect})}, {"label", "PII"}}});
-  auto answer = engine::produce_on_engines(**pool, {{"job", job}}, [](const Json&) {}, {});
-  ASSERT_TRUE(answer) << answer.error();
-  auto report = state::report_from_json(answer->value);
+  auto read = read_job(job);
+  ASSERT_TRUE(read) << read.error();
+  engine::PoolRunner runner(**pool);
+  auto report = produce_job(runner, *read, {});
   ASSERT_TRUE(report) << report.error();
   expect_load_files(*report);
 }
@@ -231,7 +231,7 @@ TEST_F(LoadFilesTest, AreWrittenByAnEngineWhenTheProductionRunsOnSeveral) {
 TEST_F(LoadFilesTest, WithoutTheOptionNothingIsAdded) {
   Job job = numbered_job({source("a.pdf", {{"A"}})});
   job.load_files = false;
-  auto report = run_production(
+  auto report = testing::produce_here(
       job, [](const ProgressEvent&) {}, {}, at_1702());
   ASSERT_TRUE(report) << report.error();
   EXPECT_FALSE(report->load_files);
@@ -360,7 +360,7 @@ class LoadFilesStep : public LoadFilesTest {
   std::pair<Job, state::Report> produced(const std::vector<std::vector<std::string>>& pages) {
     Job job = numbered_job({source("doc.pdf", pages)});
     job.load_files = false;
-    auto report = run_production(
+    auto report = testing::produce_here(
         job, [](const ProgressEvent&) {}, {}, at_1702());
     EXPECT_TRUE(report) << report.error();
     job.load_files = true;

@@ -6,7 +6,7 @@
 
 #include "pdf/document.h"
 #include "pdf/engine.h"
-#include "produce/pipeline.h"
+#include "produce/in_process_runner.h"
 
 namespace qm::testing {
 
@@ -27,9 +27,16 @@ produce::Job job_for(const std::vector<std::string>& paths, const std::filesyste
 
 Result<state::Report> produce_job(const produce::Job& job,
                                   std::vector<produce::ProgressEvent>* events) {
-  return produce::run_production(job, [&](const produce::ProgressEvent& event) {
+  return produce_here(job, [&](const produce::ProgressEvent& event) {
     if (events != nullptr) events->push_back(event);
   });
+}
+
+Result<state::Report> produce_here(const produce::Job& job, const produce::ProgressSink& progress,
+                                   std::stop_token stop,
+                                   std::chrono::system_clock::time_point started) {
+  produce::InProcessRunner runner;
+  return produce::produce_job(runner, job, progress, std::move(stop), started);
 }
 
 std::optional<ProducedPage> read_produced_page(const std::string& path, int index,

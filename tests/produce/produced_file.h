@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -8,6 +9,7 @@
 #include "pdf/page_text.h"
 #include "pdf/render.h"
 #include "produce/job.h"
+#include "produce/production.h"
 #include "state/records.h"
 #include "util/result.h"
 
@@ -16,9 +18,15 @@ namespace qm::testing {
 // A job over the given files with Bates off, output in `out_dir`, 100 dpi.
 produce::Job job_for(const std::vector<std::string>& paths, const std::filesystem::path& out_dir);
 
-// Runs the job and answers its report, collecting the progress events.
+// Runs the job in this process and answers its report, collecting the
+// progress events.
 Result<state::Report> produce_job(const produce::Job& job,
                                   std::vector<produce::ProgressEvent>* events = nullptr);
+
+// Runs the job in this process, as produce::produce_job does with any runner.
+Result<state::Report> produce_here(
+    const produce::Job& job, const produce::ProgressSink& progress = {}, std::stop_token stop = {},
+    std::chrono::system_clock::time_point started = std::chrono::system_clock::now());
 
 // What a produced PDF holds, read back through the engine.
 struct ProducedPage {

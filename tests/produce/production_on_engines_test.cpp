@@ -1,4 +1,4 @@
-#include "engine/produce_on_engines.h"
+#include "produce/production.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,10 @@
 #include <sstream>
 
 #include "engine/pool_helpers.h"
+#include "engine/pool_runner.h"
 #include "fixtures/pdf_writer.h"
 #include "fixtures/process.h"
+#include "produce/in_process_runner.h"
 #include "produce/incomplete_marker.h"
 #include "produce/production_plan.h"
 #include "produce/sources.h"
@@ -56,26 +58,54 @@ Json redacting_job(const std::vector<std::string>& paths, const std::vector<int>
   return job;
 }
 
+// Produces the job in the page's form with the runner, and answers its
+// report as JSON, with the progress events as the page hears them.
+Result<EngineAnswer> produce_through(produce::Runner& runner, const Json& job,
+                                     const std::function<void(const Json&)>& on_event,
+                                     std::stop_token stop) {
+  auto read = produce::read_job(job);
+  if (!read) return fail(read.error());
+  auto report = produce::produce_job(
+      runner, *read,
+      [&](const produce::ProgressEvent& event) {
+        if (on_event) on_event(to_json(event));
+      },
+      std::move(stop));
+  if (!report) return fail(report.error());
+  return EngineAnswer{to_json(*report), {}};
+}
+
+Result<EngineAnswer> produce_on_engines(EnginePool& pool, const Json& job,
+                                        const std::function<void(const Json&)>& on_event,
+                                        std::stop_token stop) {
+  PoolRunner runner(pool);
+  return produce_through(runner, job, on_event, std::move(stop));
+}
+
 struct Produced {
   Result<EngineAnswer> answer;
   std::vector<Json> events;
 };
 
+// With no engines, the production runs in this process.
 Produced produce_with(unsigned engines, const Json& job, std::stop_source stop = {},
                       std::function<void(const Json&)> on_event = {},
                       std::chrono::milliseconds timeout = 60s) {
-  auto pool = EnginePool::start(testing::pool_config(engines, timeout));
-  if (!pool) return {fail(pool.error()), {}};
   Produced produced{fail("not run"), {}};
   std::mutex events;
-  produced.answer = produce_on_engines(
-      **pool, {{"job", job}},
-      [&](const Json& event) {
-        std::lock_guard lock(events);
-        produced.events.push_back(event);
-        if (on_event) on_event(event);
-      },
-      stop.get_token());
+  auto record = [&](const Json& event) {
+    std::lock_guard lock(events);
+    produced.events.push_back(event);
+    if (on_event) on_event(event);
+  };
+  if (engines == 0) {
+    produce::InProcessRunner runner;
+    produced.answer = produce_through(runner, job, record, stop.get_token());
+    return produced;
+  }
+  auto pool = EnginePool::start(testing::pool_config(engines, timeout));
+  if (!pool) return {fail(pool.error()), {}};
+  produced.answer = produce_on_engines(**pool, job, record, stop.get_token());
   return produced;
 }
 
@@ -126,6 +156,10 @@ TEST(ProductionOnEngines, TwoEnginesProduceWhatOneEngineProduces) {
   }
   const Produced& one = runs[0];
   const Produced& two = runs[1];
+  ASSERT_EQ(two.answer->value["files"].size(), 2u);
+  for (std::size_t doc = 0; doc < 2; ++doc) {
+    EXPECT_EQ(file_entry(two, doc)["sha256"], file_entry(one, doc)["sha256"]) << doc;
+  }
 
   for (const Produced* run : {&one, &two}) {
     ASSERT_EQ(run->events.size(), 305u);
@@ -189,6 +223,44 @@ TEST(ProductionOnEngines, TwoEnginesProduceWhatOneEngineProduces) {
   }
 }
 
+// The steps run in this process write what the engines write, byte for
+// byte: copied pages with their stamps, and pages flattened with their
+// boxes burned in. The flattened pages hold drawings but no text: this test
+// process links the system's FreeType, whose symbols take the place of the
+// engine library's own, so glyphs it draws differ from an engine's at
+// their edges.
+TEST(ProductionOnEngines, ThisProcessWritesTheBytesTheEnginesWrite) {
+  auto folder = testing::fresh_folder("engines-same-bytes");
+  std::vector<testing::PageSpec> drawings(12);
+  for (testing::PageSpec& page : drawings) {
+    page.full_page_image = true;
+    page.boxes = {{.box = {100, 500, 300, 560}, .colour = {0.2f, 0.4f, 0.6f}}};
+  }
+  testing::write_file(folder / "drawings.pdf", testing::build_pdf(drawings));
+  std::vector<std::string> sources{write_numbered_pages(folder / "letters.pdf", 70),
+                                   (folder / "drawings.pdf").string()};
+  std::vector<Produced> runs;
+  for (unsigned engines : {2u, 0u}) {
+    Json job = redacting_job(sources, {0, 12}, 2, folder / ("out-" + std::to_string(engines)));
+    for (Json& redaction : job["docs"][1]["redactions"]) redaction["label"] = "";
+    job["bates"]["legend"] = "CONFIDENTIAL";
+    job["searchable_redacted"] = false;
+    runs.push_back(produce_with(engines, job));
+    ASSERT_TRUE(runs.back().answer) << engines << " engines: " << runs.back().answer.error();
+  }
+  const Produced& engines = runs[0];
+  const Produced& here = runs[1];
+  EXPECT_EQ(here.answer->value["verification"]["redactions"], 6);
+  for (std::size_t doc = 0; doc < 2; ++doc) {
+    EXPECT_EQ(file_entry(here, doc)["sha256"], file_entry(engines, doc)["sha256"]) << doc;
+    EXPECT_TRUE(read_file(file_entry(here, doc)["output"].get<std::string>()) ==
+                read_file(file_entry(engines, doc)["output"].get<std::string>()))
+        << doc;
+  }
+  EXPECT_EQ(read_file(here.answer->value["redaction_log"].get<std::string>()),
+            read_file(engines.answer->value["redaction_log"].get<std::string>()));
+}
+
 // `pages` pages of text of which page `looping` (1-based) names itself as
 // its /Parent: reading and drawing it work, copying it never ends inside
 // the engine.
@@ -242,7 +314,7 @@ TEST(ProductionOnEngines, APageThatHangsItsEngineIsNamedWithItsFile) {
   auto pool = EnginePool::start(testing::pool_config(2, 2s));
   ASSERT_TRUE(pool) << pool.error();
 
-  auto answer = produce_on_engines(**pool, {{"job", job}}, {}, {});
+  auto answer = produce_on_engines(**pool, job, {}, {});
   ASSERT_FALSE(answer);
   const std::string message =
       "mixed.pdf, page 70: the PDF engine stopped responding, so this file cannot be processed.";
@@ -255,8 +327,7 @@ TEST(ProductionOnEngines, APageThatHangsItsEngineIsNamedWithItsFile) {
     EXPECT_FALSE(name.starts_with(".pages-")) << name;
   }
 
-  auto next = produce_on_engines(
-      **pool, {{"job", testing::job_json({sources[0]}, folder / "next")}}, {}, {});
+  auto next = produce_on_engines(**pool, testing::job_json({sources[0]}, folder / "next"), {}, {});
   ASSERT_TRUE(next) << next.error();
   EXPECT_EQ(next->value["files"][0]["pages"], 40);
 }
@@ -273,7 +344,7 @@ TEST(ProductionOnEngines, AStopMidwayEndsTheWorkOnEveryEngine) {
   std::stop_source stop;
   std::atomic<int> events = 0;
   auto answer = produce_on_engines(
-      **pool, {{"job", job}},
+      **pool, job,
       [&](const Json&) {
         if (++events == 30) {
           stop.request_stop();

@@ -9,7 +9,6 @@
 #include "fixtures/process.h"
 #include "pdf/doc_info.h"
 #include "pdf/render.h"
-#include "produce/pipeline.h"
 #include "produce/produced_file.h"
 #include "util/unicode.h"
 
@@ -36,7 +35,7 @@ class SafeProduction : public ::testing::Test {
   Result<state::Report> run(const Job& job, std::vector<ProgressEvent>* events = nullptr,
                             std::stop_token stop = {},
                             const std::function<void(const ProgressEvent&)>& also = {}) {
-    return run_production(
+    return testing::produce_here(
         job,
         [&](const ProgressEvent& event) {
           if (events != nullptr) events->push_back(event);
@@ -118,7 +117,7 @@ TEST_F(SafeProduction, JobsThatCannotSucceedAreRefusedBeforeAnyFolder) {
 }
 
 // A stop request ends the work at the next page, and the folder says it did
-// not finish.
+// not finish: it keeps no document half made, nor the batches of one.
 TEST_F(SafeProduction, AStopRequestCancelsAtTheNextPage) {
   std::stop_source stop;
   Job job = testing::job_for({source("a.pdf", 2), source("b.pdf", 5)}, out);
@@ -130,7 +129,7 @@ TEST_F(SafeProduction, AStopRequestCancelsAtTheNextPage) {
   EXPECT_EQ(report.error(), "The production was cancelled.");
   EXPECT_EQ(events.size(), 4u);
   fs::path made = only_folder_in(out);
-  EXPECT_EQ(names_in(made), (std::vector<std::string>{"INCOMPLETE.txt", "a (produced).pdf"}));
+  EXPECT_EQ(names_in(made), (std::vector<std::string>{"INCOMPLETE.txt"}));
   EXPECT_NE(testing::read_bytes(made / "INCOMPLETE.txt").find("did not finish"), std::string::npos);
 
   // Requested before the work starts: nothing is made.

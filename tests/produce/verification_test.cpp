@@ -4,9 +4,11 @@
 
 #include "fixtures/pdf_writer.h"
 #include "produce/damaged_output.h"
+#include "produce/faulty_runner.h"
 #include "produce/incomplete_marker.h"
-#include "produce/pipeline.h"
 #include "produce/produced_file.h"
+#include "produce/production.h"
+#include "produce/production_steps.h"
 #include "produce/sources.h"
 
 namespace qm::produce {
@@ -47,9 +49,9 @@ class Verification : public ::testing::Test {
     return job;
   }
 
-  Result<state::Report> run(const Job& job, const FaultInjection& faults = {}) {
-    return run_production(
-        job, [](const ProgressEvent&) {}, {}, std::chrono::system_clock::now(), faults);
+  Result<state::Report> run(const Job& job, const testing::FaultInjection& faults = {}) {
+    testing::FaultyRunner runner(faults);
+    return produce_job(runner, job, {});
   }
 
   fs::path production_folder() {
@@ -91,7 +93,7 @@ TEST_F(Verification, ACleanProductionPassesAndSaysWhatItExamined) {
 TEST_F(Verification, EachFaultFailsTheProductionAndNamesTheFileAndTheCheck) {
   struct Case {
     const char* fault;
-    FaultInjection inject;
+    testing::FaultInjection inject;
     std::string found;
   };
   const Case cases[] = {
@@ -147,26 +149,29 @@ TEST_F(Verification, EachFaultFailsTheProductionAndNamesTheFileAndTheCheck) {
   }
 }
 
-// The check tells it is alive once per page, when no page event comes any
-// more, and a stop request ends it before the next file.
-TEST_F(Verification, SignsOfLifeAndAStopBetweenFiles) {
+// Each file is checked by a step of its own, and a stop request during
+// the check ends the production with the cancel message.
+TEST_F(Verification, EveryFileIsCheckedAndAStopDuringTheCheckEndsIt) {
   Job two = job();
   two.docs.push_back(two.docs.front());
-  int pages_checked = 0;
-  auto report = run_production(
-      two, [](const ProgressEvent&) {}, {}, std::chrono::system_clock::now(), {},
-      [&] { ++pages_checked; });
+  int checks = 0;
+  testing::FaultyRunner counting({.on_submit = [&](std::string_view step) {
+    if (step == kVerifyStep) ++checks;
+  }});
+  auto report = produce_job(counting, two, {});
   ASSERT_TRUE(report) << report.error();
-  EXPECT_EQ(pages_checked, 4);
+  EXPECT_EQ(checks, 2);
 
   std::stop_source stop;
   two.out_dir = (folder / "stopped").string();
-  auto stopped = run_production(
-      two, [](const ProgressEvent&) {}, stop.get_token(), std::chrono::system_clock::now(), {},
-      [&] { stop.request_stop(); });
+  testing::FaultyRunner stopping({.on_submit = [&](std::string_view step) {
+    if (step == kVerifyStep) stop.request_stop();
+  }});
+  auto stopped = produce_job(stopping, two, {}, stop.get_token());
   ASSERT_FALSE(stopped);
   EXPECT_EQ(stopped.error(), kCancelledMessage);
   fs::path made = fs::directory_iterator(folder / "stopped")->path();
+  EXPECT_TRUE(fs::exists(made / "Production log.csv"));
   EXPECT_NE(testing::read_bytes(made / kIncompleteMarkerName).find(kCancelledMessage),
             std::string::npos);
 }

@@ -11,7 +11,7 @@
 #include "state/store.h"
 #include "telemetry/usage_telemetry.h"
 
-namespace qm::app {
+namespace qm::backend {
 
 enum class Announce { AppOpened, Quietly };
 
@@ -56,4 +56,4 @@ std::filesystem::path state_file_path();
 // that it was not saved. No engine starts here.
 std::unique_ptr<Backend> start_backend(Announce announce);
 
-}  // namespace qm::app
+}  // namespace qm::backend

@@ -9,7 +9,7 @@
 #include "util/json.h"
 #include "util/result.h"
 
-namespace qm::commands {
+namespace qm {
 
 // The argument object of one call, from its JSON text; empty text means no
 // arguments. The error reads "The arguments are not valid JSON: {reason}".
@@ -34,6 +34,9 @@ class Args {
   // An optional object: absent or null give nothing.
   Result<std::optional<Json>> optional_object(std::string_view key) const;
 
+  // The command the arguments are for.
+  const std::string& command() const { return command_; }
+
   // The whole argument object, as the call gave it.
   const Json& object() const { return object_; }
 
@@ -49,4 +52,4 @@ class Args {
   const Json& object_;
 };
 
-}  // namespace qm::commands
+}  // namespace qm

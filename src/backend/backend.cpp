@@ -1,4 +1,4 @@
-#include "app/startup.h"
+#include "backend/backend.h"
 
 #include <tuple>
 
@@ -8,7 +8,7 @@
 #include "platform/process_paths.h"
 #include "state/state_file.h"
 
-namespace qm::app {
+namespace qm::backend {
 
 Backend::~Backend() {
   dispatcher_.reset();
@@ -50,4 +50,4 @@ std::unique_ptr<Backend> start_backend(Announce announce) {
   return backend;
 }
 
-}  // namespace qm::app
+}  // namespace qm::backend

@@ -1,6 +1,6 @@
-#include "commands/args.h"
+#include "util/args.h"
 
-namespace qm::commands {
+namespace qm {
 namespace {
 
 constexpr std::string_view kHoldsNul = "holds a NUL character (U+0000)";
@@ -109,4 +109,4 @@ Result<std::optional<Json>> Args::optional_object(std::string_view key) const {
   return std::optional<Json>{*found};
 }
 
-}  // namespace qm::commands
+}  // namespace qm

@@ -1,4 +1,4 @@
-#include "produce/pipeline.h"
+#include "produce/production.h"
 
 #include <gtest/gtest.h>
 
@@ -33,10 +33,10 @@ std::chrono::system_clock::time_point at_0905() {
   return std::chrono::system_clock::from_time_t(std::mktime(&local));
 }
 
-class Pipeline : public ::testing::Test {
+class Production : public ::testing::Test {
  protected:
   fs::path folder = testing::fresh_folder(
-      std::string("pipeline-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+      std::string("production-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
   fs::path out = folder / "out";
 
   // A source document of `pages` text pages.
@@ -53,7 +53,7 @@ class Pipeline : public ::testing::Test {
   Result<state::Report> run(const Job& job, std::vector<ProgressEvent>* events = nullptr,
                             const std::function<void(const ProgressEvent&)>& also = {},
                             std::stop_token stop = {}) {
-    return run_production(
+    return testing::produce_here(
         job,
         [&](const ProgressEvent& event) {
           if (events != nullptr) events->push_back(event);
@@ -72,7 +72,7 @@ class Pipeline : public ::testing::Test {
   }
 };
 
-TEST_F(Pipeline, NumbersRunAcrossDocumentsAndNameTheFiles) {
+TEST_F(Production, NumbersRunAcrossDocumentsAndNameTheFiles) {
   Job job = testing::job_for({source("three.pdf", 3), source("one.pdf", 1)}, out);
   job.bates.enabled = true;
   job.name_by_bates = true;
@@ -123,7 +123,7 @@ TEST_F(Pipeline, NumbersRunAcrossDocumentsAndNameTheFiles) {
   EXPECT_EQ(progress, (std::vector<std::string>{"0/2:1/4", "0/2:2/4", "0/2:3/4", "1/2:4/4"}));
 }
 
-TEST_F(Pipeline, PagesKeepTheirOrderAndKindAcrossBatches) {
+TEST_F(Production, PagesKeepTheirOrderAndKindAcrossBatches) {
   Job job = testing::job_for({source("long.pdf", 70)}, out);
   // Flattened pages then keep no text at all, which tells them apart.
   job.searchable_redacted = false;
@@ -147,7 +147,7 @@ TEST_F(Pipeline, PagesKeepTheirOrderAndKindAcrossBatches) {
   }
 }
 
-TEST_F(Pipeline, TwoProductionsInOneMinuteGetTwoFolders) {
+TEST_F(Production, TwoProductionsInOneMinuteGetTwoFolders) {
   Job job = testing::job_for({source("a.pdf", 1)}, out);
   auto first = run(job);
   auto second = run(job);
@@ -157,7 +157,7 @@ TEST_F(Pipeline, TwoProductionsInOneMinuteGetTwoFolders) {
   EXPECT_EQ(names_in(second->folder).size(), 4u);
 }
 
-TEST_F(Pipeline, NamesFollowTheSourceUnlessNumberingIsOn) {
+TEST_F(Production, NamesFollowTheSourceUnlessNumberingIsOn) {
   struct Case {
     const char* what;
     bool enabled, by_bates;
@@ -198,7 +198,7 @@ TEST_F(Pipeline, NamesFollowTheSourceUnlessNumberingIsOn) {
   }
 }
 
-TEST_F(Pipeline, ADocumentWithoutPagesKeepsTheNumberForTheNext) {
+TEST_F(Production, ADocumentWithoutPagesKeepsTheNumberForTheNext) {
   auto empty = folder / "empty.pdf";
   testing::write_file(empty, testing::build_pdf({}));
   Job job = testing::job_for({empty.string(), source("b.pdf", 2)}, out);
@@ -216,7 +216,7 @@ TEST_F(Pipeline, ADocumentWithoutPagesKeepsTheNumberForTheNext) {
   EXPECT_EQ(check.exit_code, 0) << check.out;
 }
 
-TEST_F(Pipeline, AJobWithoutDocumentsLeavesOnlyHeaderLogs) {
+TEST_F(Production, AJobWithoutDocumentsLeavesOnlyHeaderLogs) {
   auto report = run(testing::job_for({}, out));
   ASSERT_TRUE(report) << report.error();
   EXPECT_TRUE(report->files.empty());
@@ -226,7 +226,7 @@ TEST_F(Pipeline, AJobWithoutDocumentsLeavesOnlyHeaderLogs) {
   EXPECT_EQ(testing::read_bytes(report->redaction_log), kRedactionLogHeader);
 }
 
-TEST_F(Pipeline, FailuresStopAtOnceAndLeaveWhatWasWritten) {
+TEST_F(Production, FailuresStopAtOnceAndLeaveWhatWasWritten) {
   std::string good = source("good.pdf", 1);
   std::string missing = (folder / "missing.pdf").string();
 
@@ -259,7 +259,7 @@ TEST_F(Pipeline, FailuresStopAtOnceAndLeaveWhatWasWritten) {
       << blocked.error();
 }
 
-TEST_F(Pipeline, ALogNameTakenMeanwhileGetsACounter) {
+TEST_F(Production, ALogNameTakenMeanwhileGetsACounter) {
   Job job = testing::job_for({source("a.pdf", 1)}, out);
   auto report = run(job, nullptr, [&](const ProgressEvent&) {
     testing::write_file(out / "Production 2024-03-07 0905" / "Production log.csv", "theirs");
@@ -270,7 +270,7 @@ TEST_F(Pipeline, ALogNameTakenMeanwhileGetsACounter) {
             "theirs");
 }
 
-TEST_F(Pipeline, ReasonsAreQuotedInTheLog) {
+TEST_F(Production, ReasonsAreQuotedInTheLog) {
   Job job = testing::job_for({source("a.pdf", 1)}, out);
   job.docs[0].redactions = {{0, {{0.1f, 0.1f, 0.3f, 0.05f}}, "Privileged, \"counsel\"\nsee memo"}};
   auto report = run(job);
@@ -281,7 +281,7 @@ TEST_F(Pipeline, ReasonsAreQuotedInTheLog) {
 }
 
 // The command around the work: blank output folders, history, events.
-class ProduceCommand : public Pipeline {
+class ProduceCommand : public Production {
  protected:
   state::Store store{folder / "state.json", state::State{.install_id = "id"}};
   commands::Dispatcher dispatcher{commands::command_table(), 1};

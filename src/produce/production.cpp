@@ -1,4 +1,4 @@
-#include "engine/produce_on_engines.h"
+#include "produce/production.h"
 
 #include <stdlib.h>
 
@@ -9,22 +9,20 @@
 #include <system_error>
 #include <variant>
 
-#include "commands/args.h"
-#include "engine/load_files_op.h"
-#include "engine/request_set.h"
 #include "produce/logs.h"
 #include "produce/naming.h"
 #include "produce/produced_document.h"
 #include "produce/production_folder.h"
 #include "produce/production_json.h"
 #include "produce/production_plan.h"
+#include "produce/production_steps.h"
 #include "produce/sources.h"
 #include "produce/verification.h"
 #include "util/json_fields.h"
 #include "util/os_error.h"
 #include "util/unicode.h"
 
-namespace qm::engine {
+namespace qm::produce {
 namespace {
 
 namespace fs = std::filesystem;
@@ -54,25 +52,29 @@ class ScratchFolder {
   fs::path path_;
 };
 
-// A batch's pages as an engine built them.
+bool is_cancel(const std::string& message) {
+  return message == kCancelledMessage;
+}
+
+// A batch's pages as a step built them.
 struct BuiltBatch {
   std::string log_rows;
-  produce::HiddenPages hidden;
+  HiddenPages hidden;
 };
 
-Result<BuiltBatch> built_batch_from(const EngineAnswer& answer) {
-  FieldReader fields(answer.value, "batch answer");
+Result<BuiltBatch> built_batch_from(const Json& answer) {
+  FieldReader fields(answer, "batch answer");
   std::string rows = fields.string("rows");
   const Json* hidden = fields.array("hidden");
   if (!fields.ok()) return fail(fields.error());
-  auto pages = produce::hidden_pages_from_json(*hidden);
+  auto pages = hidden_pages_from_json(*hidden);
   if (!pages) return fail(pages.error());
   return BuiltBatch{std::move(rows), std::move(*pages)};
 }
 
-Result<produce::WrittenDocument> written_document_from(const EngineAnswer& answer) {
-  FieldReader fields(answer.value, "document answer");
-  produce::WrittenDocument written;
+Result<WrittenDocument> written_document_from(const Json& answer) {
+  FieldReader fields(answer, "document answer");
+  WrittenDocument written;
   const Json* path = fields.member("path");
   written.sha256 = fields.string("sha256");
   if (const Json* strings = fields.array("source_strings")) {
@@ -82,22 +84,32 @@ Result<produce::WrittenDocument> written_document_from(const EngineAnswer& answe
     }
   }
   if (!fields.ok()) return fail(fields.error());
-  auto exact_path = produce::path_from_json(*path);
+  auto exact_path = path_from_json(*path);
   if (!exact_path) return fail("document answer `path`: " + exact_path.error());
   written.path = std::move(*exact_path);
   return written;
 }
 
+Result<state::LoadFiles> load_files_from(const Json& value) {
+  FieldReader fields(value, "load files answer");
+  state::LoadFiles load_files;
+  load_files.dat = fields.string("dat");
+  load_files.opt = fields.string("opt");
+  load_files.text_dir = fields.string("text_dir");
+  if (!fields.ok()) return fail(fields.error());
+  return load_files;
+}
+
 // One document of the production and the state of its work.
 struct DocumentWork {
-  std::vector<produce::PageRange> batches;
+  std::vector<PageRange> batches;
   std::vector<std::uint64_t> first_numbers;  // of each batch
   std::vector<std::optional<BuiltBatch>> built;
   std::size_t batches_built = 0;
-  std::optional<produce::WrittenDocument> written;
+  std::optional<WrittenDocument> written;
 };
 
-// A piece of work for an engine: a batch of a document, or the document's assembly.
+// A piece of work: a batch of a document, or the document's assembly.
 struct BatchTask {
   std::size_t doc;
   std::size_t batch;
@@ -107,23 +119,22 @@ struct AssemblyTask {
 };
 using Task = std::variant<BatchTask, AssemblyTask>;
 
-// Fills the production's folder with the work of every engine.
+// Fills the production's folder with the work of the runner's steps.
 class Production {
  public:
-  Production(EnginePool& pool, const Json& job_value, const produce::Job& job,
-             const produce::Plan& plan, ProgressCallback on_progress, std::stop_token stop)
-      : pool_(pool),
-        job_value_(job_value),
+  Production(Runner& runner, const Job& job, const Plan& plan, const ProgressSink& on_progress,
+             std::stop_token stop)
+      : runner_(runner),
         job_(job),
         plan_(plan),
-        on_progress_(std::move(on_progress)),
+        on_progress_(on_progress),
         stop_(std::move(stop)),
         total_pages_(static_cast<std::uint32_t>(plan.counted.total_pages)) {
     std::uint64_t number = job.bates.start;
-    for (const produce::CountedSource& source : plan.counted.sources) {
+    for (const CountedSource& source : plan.counted.sources) {
       DocumentWork work;
-      work.batches = produce::page_batches(source.pages);
-      for (const produce::PageRange& range : work.batches) {
+      work.batches = page_batches(source.pages);
+      for (const PageRange& range : work.batches) {
         work.first_numbers.push_back(number);
         number += static_cast<std::uint64_t>(range.end - range.first);
       }
@@ -136,31 +147,27 @@ class Production {
     auto written = write_documents(folder);
     if (!written) return fail(written.error());
 
-    std::string redaction_log = produce::kRedactionLogHeader;
-    std::vector<produce::ExpectedFile> expected;
+    std::string redaction_log = kRedactionLogHeader;
+    std::vector<ExpectedFile> expected;
     for (std::size_t doc = 0; doc < documents_.size(); ++doc) {
       DocumentWork& work = documents_[doc];
-      produce::HiddenPages hidden;
+      HiddenPages hidden;
       for (auto& batch : work.built) {
         redaction_log += batch->log_rows;
         std::ranges::move(batch->hidden, std::back_inserter(hidden));
       }
       std::uint64_t first_number =
           work.first_numbers.empty() ? next_number(doc) : work.first_numbers.front();
-      auto produced =
-          produce::describe_produced(job_, job_.docs[doc], plan_.counted.sources[doc].pages,
-                                     first_number, std::move(*work.written), std::move(hidden));
+      auto produced = describe_produced(job_, job_.docs[doc], plan_.counted.sources[doc].pages,
+                                        first_number, std::move(*work.written), std::move(hidden));
       report.files.push_back(std::move(produced.file));
       expected.push_back(std::move(produced.expected));
     }
-    auto finished = produce::write_logs_and_verify(
+    auto finished = write_logs_and_verify(
         folder, std::move(report), redaction_log, expected,
-        [&](std::span<const produce::ExpectedFile> files) { return verify(folder, files); });
+        [&](std::span<const ExpectedFile> files) { return verify(folder, files); });
     if (!finished) return finished;
-    if (auto loaded = add_load_files_on_engine(pool_, job_value_, job_, folder, *finished, stop_);
-        !loaded) {
-      return fail(loaded.error());
-    }
+    if (auto loaded = add_load_files(folder, *finished); !loaded) return fail(loaded.error());
     return finished;
   }
 
@@ -190,82 +197,75 @@ class Production {
         waiting.push_back(BatchTask{doc, batch});
       }
     }
-    // One request waits for each engine, so a free engine starts at once.
-    const std::size_t window = 2 * pool_.size();
-    RequestSet requests(pool_, stop_);
+    // One step waits for each runner, so a free one starts at once.
+    const std::size_t window = 2 * runner_.width();
+    auto steps = runner_.open(stop_);
     std::vector<Task> submitted;
-    // The failure of the earliest work in the production's order: engines
+    // The failure of the earliest work in the production's order: steps
     // that fail together (a neighbour killing them all) fail the same way
     // whichever is heard first. A cancel answers only the failure's own
     // cancel, unless the stop came first.
     std::optional<std::pair<std::size_t, std::string>> failure;
     while (true) {
       while (!failure && !stop_.stop_requested() && !waiting.empty() &&
-             requests.outstanding() < window) {
+             steps->outstanding() < window) {
         submitted.push_back(waiting.front());
         waiting.pop_front();
-        requests.submit(submitted.size() - 1, request_for(submitted.back()),
-                        progress_for(submitted.back()));
+        steps->submit(submitted.size() - 1, request_for(submitted.back()),
+                      progress_for(submitted.back()));
       }
-      if (requests.outstanding() == 0) break;
-      auto [tag, answer] = requests.next();
+      if (steps->outstanding() == 0) break;
+      auto [tag, answer] = steps->next();
       auto done = answer ? take_answer(submitted[tag], *answer, waiting)
                          : Result<void>(fail(std::move(answer.error())));
       if (done) continue;
-      auto cancelled = [](const std::string& message) {
-        return message == produce::kCancelledMessage;
-      };
       if (!failure ||
-          (!cancelled(done.error()) && (cancelled(failure->second) || tag < failure->first))) {
+          (!is_cancel(done.error()) && (is_cancel(failure->second) || tag < failure->first))) {
         failure = {tag, done.error()};
       }
-      requests.cancel_all();
+      steps->cancel_all();
     }
-    if (stop_.stop_requested()) return fail(produce::kCancelledMessage);
+    if (stop_.stop_requested()) return fail(kCancelledMessage);
     if (failure) return fail(failure->second);
-    if (!waiting.empty()) return fail(produce::kCancelledMessage);
+    if (!waiting.empty()) return fail(kCancelledMessage);
     return {};
   }
 
-  EngineRequest request_for(const Task& task) const {
+  StepRequest request_for(const Task& task) const {
     if (const auto* batch = std::get_if<BatchTask>(&task)) {
-      const produce::PageRange& pages = documents_[batch->doc].batches[batch->batch];
-      const produce::CountedSource& source = plan_.counted.sources[batch->doc];
-      Json args = {{"job", job_value_},
+      const PageRange& pages = documents_[batch->doc].batches[batch->batch];
+      const CountedSource& source = plan_.counted.sources[batch->doc];
+      Json args = {{"job", to_json(job_part(job_, batch->doc, pages.first, pages.end))},
                    {"batch",
-                    {{"doc", batch->doc},
-                     {"sha256", source.sha256},
+                    {{"sha256", source.sha256},
                      {"pages", source.pages},
                      {"first", pages.first},
                      {"end", pages.end},
                      {"number", documents_[batch->doc].first_numbers[batch->batch]},
-                     {"scratch", produce::path_to_json(scratch_file(*batch))},
-                     {"output", produce::path_to_json(output_file(batch->doc))}}},
-                   // Where the engine starts, for the watchdog's message.
+                     {"scratch", path_to_json(scratch_file(*batch))},
+                     {"output", path_to_json(output_file(batch->doc))}}},
+                   // Where the step starts, for a watchdog's message.
                    {"path", job_.docs[batch->doc].path}};
       if (pages.first <= 0xFFFF) args["page"] = pages.first;
-      return {"produce_pages", std::move(args), {}};
+      return {std::string(kPagesStep), std::move(args)};
     }
     std::size_t doc = std::get<AssemblyTask>(task).doc;
     Json parts = Json::array();
     for (std::size_t batch = 0; batch < documents_[doc].batches.size(); ++batch) {
-      parts.push_back(produce::path_to_json(scratch_file({doc, batch})));
+      parts.push_back(path_to_json(scratch_file({doc, batch})));
     }
-    return {"produce_document",
-            {{"job", job_value_},
+    return {std::string(kDocumentStep),
+            {{"job", to_json(job_part(job_, doc, 0, 0))},
              {"document",
-              {{"doc", doc},
-               {"parts", std::move(parts)},
-               {"folder", produce::path_to_json(folder_)},
+              {{"parts", std::move(parts)},
+               {"folder", path_to_json(folder_)},
                {"name", plan_.names[doc]}}},
-             {"path", job_.docs[doc].path}},
-            {}};
+             {"path", job_.docs[doc].path}}};
   }
 
   // The produced file's first choice of name, as a failure to write it names it.
   fs::path output_file(std::size_t doc) const {
-    return folder_ /
-           produce::candidate_name(produce::sanitize_file_name(plan_.names[doc]), "pdf", 1);
+    return folder_ / candidate_name(sanitize_file_name(plan_.names[doc]), "pdf", 1);
   }
 
   fs::path scratch_file(const BatchTask& batch) const {
@@ -273,24 +273,23 @@ class Production {
   }
 
   // A batch's pages, as they finish, counted over the whole production.
-  ProgressCallback progress_for(const Task& task) {
+  StepProgress progress_for(const Task& task) {
     const auto* batch = std::get_if<BatchTask>(&task);
     if (batch == nullptr) return {};
     std::size_t doc = batch->doc;
     return [this, doc](const Json& event) {
-      produce::ProgressEvent progress{doc, job_.docs.size(), 0, total_pages_};
+      ProgressEvent progress{doc, job_.docs.size(), 0, total_pages_};
       if (auto note = event.find("note"); note != event.end() && note->is_string()) {
         progress.note = note->get<std::string>();
       }
-      // Two engines may finish a page at the same time.
+      // Two steps may finish a page at the same time.
       std::lock_guard lock(progress_mutex_);
       progress.page = ++pages_finished_;
-      if (on_progress_) on_progress_(to_json(progress));
+      if (on_progress_) on_progress_(progress);
     };
   }
 
-  Result<void> take_answer(const Task& task, const EngineAnswer& answer,
-                           std::deque<Task>& waiting) {
+  Result<void> take_answer(const Task& task, const Json& answer, std::deque<Task>& waiting) {
     if (const auto* batch = std::get_if<BatchTask>(&task)) {
       auto built = built_batch_from(answer);
       if (!built) return fail(built.error());
@@ -312,66 +311,77 @@ class Production {
     return {};
   }
 
-  // Checks the files in parts, side by side on every engine, then writes
-  // the verification log here.
-  Result<state::Verification> verify(const fs::path& folder,
-                                     std::span<const produce::ExpectedFile> files) {
+  // Checks the files in parts, side by side, then writes the verification log.
+  Result<state::Verification> verify(const fs::path& folder, std::span<const ExpectedFile> files) {
     struct Part {
       std::size_t file;
-      produce::CheckPart pages;
+      CheckPart pages;
     };
     std::vector<Part> parts;
     for (std::size_t file = 0; file < files.size(); ++file) {
-      for (const produce::CheckPart& pages : produce::split_check(files[file], pool_.size())) {
+      for (const CheckPart& pages : split_check(files[file], runner_.width())) {
         parts.push_back({file, pages});
       }
     }
     std::vector<Json> expected;
-    for (const produce::ExpectedFile& file : files) expected.push_back(to_json(file));
+    for (const ExpectedFile& file : files) expected.push_back(to_json(file));
 
-    RequestSet requests(pool_, stop_);
+    auto steps = runner_.open(stop_);
     for (std::size_t tag = 0; tag < parts.size(); ++tag) {
       const Part& part = parts[tag];
-      requests.submit(tag, {"verify_part",
-                            {{"file", expected[part.file]},
-                             {"part", to_json(part.pages)},
-                             {"path", files[part.file].path.string()}},
-                            {}});
+      steps->submit(tag, {std::string(kVerifyStep),
+                          {{"file", expected[part.file]},
+                           {"part", to_json(part.pages)},
+                           {"path", files[part.file].path.string()}}});
     }
-    std::vector<std::optional<produce::FileVerdict>> found(parts.size());
+    std::vector<std::optional<FileVerdict>> found(parts.size());
     std::optional<std::string> failure;
-    while (requests.outstanding() > 0) {
-      auto [tag, answer] = requests.next();
-      auto verdict = answer ? produce::file_verdict_from_json(answer->value)
-                            : Result<produce::FileVerdict>(fail(std::move(answer.error())));
+    while (steps->outstanding() > 0) {
+      auto [tag, answer] = steps->next();
+      auto verdict = answer ? file_verdict_from_json(*answer)
+                            : Result<FileVerdict>(fail(std::move(answer.error())));
       if (verdict) {
         found[tag] = std::move(*verdict);
       } else if (!failure) {
         failure = verdict.error();
-        requests.cancel_all();
+        steps->cancel_all();
       }
     }
-    if (stop_.stop_requested()) return fail(produce::kCancelledMessage);
+    if (stop_.stop_requested()) return fail(kCancelledMessage);
     if (failure) return fail(*failure);
 
-    std::vector<produce::FileVerdict> verdicts;
+    std::vector<FileVerdict> verdicts;
     for (std::size_t first = 0; first < parts.size();) {
       std::size_t end = first;
-      std::vector<produce::FileVerdict> of_file;
+      std::vector<FileVerdict> of_file;
       while (end < parts.size() && parts[end].file == parts[first].file) {
         of_file.push_back(std::move(*found[end++]));
       }
-      verdicts.push_back(produce::join_verdicts(of_file));
+      verdicts.push_back(join_verdicts(of_file));
       first = end;
     }
-    return produce::conclude_verification(verdicts, folder);
+    return conclude_verification(verdicts, folder);
   }
 
-  EnginePool& pool_;
-  const Json& job_value_;
-  const produce::Job& job_;
-  const produce::Plan& plan_;
-  ProgressCallback on_progress_;
+  // With the job's load files on, has a step write them and notes them in
+  // the report; with them off does nothing.
+  Result<void> add_load_files(const fs::path& folder, state::Report& report) {
+    if (!job_.load_files) return {};
+    Json args = {
+        {"job", to_json(job_)}, {"folder", path_to_json(folder)}, {"report", state::to_json(report)}};
+    auto steps = runner_.open(stop_);
+    auto answer = steps->run({std::string(kLoadFilesStep), std::move(args)});
+    if (!answer) return fail(answer.error());
+    auto load_files = load_files_from(*answer);
+    if (!load_files) return fail(load_files.error());
+    report.load_files = std::move(*load_files);
+    return {};
+  }
+
+  Runner& runner_;
+  const Job& job_;
+  const Plan& plan_;
+  const ProgressSink& on_progress_;
   std::stop_token stop_;
   std::uint32_t total_pages_;
   std::vector<DocumentWork> documents_;
@@ -383,37 +393,26 @@ class Production {
 
 }  // namespace
 
-Result<EngineAnswer> produce_on_engines(EnginePool& pool, const Json& args,
-                                        ProgressCallback on_progress, std::stop_token stop) {
-  commands::Args reader("produce", args);
-  auto value = reader.value("job");
-  if (!value) return fail(value.error());
-  auto job = produce::read_job(*value);
-  if (!job) return fail(reader.invalid("job", job.error()));
-  if (is_blank(job->out_dir)) return fail(reader.invalid("job", "no output folder given"));
-
-  auto started = std::chrono::system_clock::now();
-  std::string folder_name = produce::production_folder_name(started);
-  Json plan_args = {{"job", *value},
-                    {"folder_name", folder_name},
-                    {"out_dir", produce::path_to_json(job->out_dir)}};
-  if (!job->docs.empty()) plan_args["path"] = job->docs.front().path;
-  Result<EngineAnswer> planned = [&] {
-    RequestSet requests(pool, stop);
-    return requests.run({"produce_plan", std::move(plan_args), {}});
-  }();
+Result<state::Report> produce_job(Runner& runner, const Job& job, const ProgressSink& progress,
+                                  std::stop_token stop,
+                                  std::chrono::system_clock::time_point started) {
+  if (auto valid = check_whole_job(job); !valid) return fail(valid.error());
+  if (is_blank(job.out_dir)) return fail("The job names no output folder.");
+  std::string folder_name = production_folder_name(started);
+  Json plan_args = {
+      {"job", to_json(job)}, {"folder_name", folder_name}, {"out_dir", path_to_json(job.out_dir)}};
+  if (!job.docs.empty()) plan_args["path"] = job.docs.front().path;
+  auto planned = runner.open(stop)->run({std::string(kPlanStep), std::move(plan_args)});
   if (!planned) return fail(planned.error());
-  auto plan = produce::plan_from_json(planned->value);
+  auto plan = plan_from_json(*planned);
   if (!plan) return fail(plan.error());
 
-  Production production(pool, *value, *job, *plan, std::move(on_progress), stop);
-  auto report = produce::produce_in_new_folder(
-      *job, folder_name, started, static_cast<std::uint32_t>(plan->counted.total_pages), stop,
-      [&](const fs::path& folder, state::Report report) {
-        return production.fill(folder, std::move(report));
-      });
-  if (!report) return fail(report.error());
-  return EngineAnswer{to_json(*report), {}};
+  Production production(runner, job, *plan, progress, stop);
+  return produce_in_new_folder(job, folder_name, started,
+                               static_cast<std::uint32_t>(plan->counted.total_pages), stop,
+                               [&](const fs::path& folder, state::Report report) {
+                                 return production.fill(folder, std::move(report));
+                               });
 }
 
-}  // namespace qm::engine
+}  // namespace qm::produce

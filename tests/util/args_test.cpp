@@ -1,8 +1,8 @@
-#include "commands/args.h"
+#include "util/args.h"
 
 #include <gtest/gtest.h>
 
-namespace qm::commands {
+namespace qm {
 namespace {
 
 Json parse(const char* text) {
@@ -112,4 +112,4 @@ TEST(Args, ArgumentTextParsesToAnObjectOrSaysWhyNot) {
 }
 
 }  // namespace
-}  // namespace qm::commands
+}  // namespace qm

@@ -1,0 +1,10 @@
+#include "produce/runner.h"
+
+namespace qm::produce {
+
+Result<Json> StepSet::run(StepRequest request, StepProgress on_progress) {
+  submit(0, std::move(request), std::move(on_progress));
+  return next().value;
+}
+
+}  // namespace qm::produce
