@@ -74,7 +74,7 @@ export class ReviewKeeper {
         this.offered = found;
       }
     } catch (error) {
-      this.ws.fail(error);
+      this.ws.notices.fail(error);
     } finally {
       this.looking = false;
     }
@@ -105,10 +105,10 @@ export class ReviewKeeper {
         this.#mode = before.mode;
         this.target = before.target;
         this.saveError = '';
-        this.ws.fail(why);
+        this.ws.notices.fail(why);
       }
     } catch (error) {
-      this.ws.fail(error);
+      this.ws.notices.fail(error);
     }
   }
 
@@ -117,7 +117,7 @@ export class ReviewKeeper {
       const path = await this.backend.pickReviewFile('open');
       if (path) await this.openFile(path);
     } catch (error) {
-      this.ws.fail(error);
+      this.ws.notices.fail(error);
     }
   }
 
@@ -130,7 +130,7 @@ export class ReviewKeeper {
       if (loaded) this.#adopt(loaded);
       return loaded !== null;
     } catch (error) {
-      this.ws.fail(error);
+      this.ws.notices.fail(error);
       return false;
     }
   }

@@ -3,7 +3,9 @@ import type { KeyValueStore } from './preferences';
 import { rangeText, reportRange } from './bates';
 import type { DocInfo, Hit, Report } from './types';
 import { batesDefaults, bucketCount } from './vocabulary';
-import { UNDO_LIMIT, Workspace, type WorkspaceBackend } from './workspace.svelte';
+import { UNDO_LIMIT } from './undoRedo.svelte';
+import { Workspace, type WorkspaceBackend } from './workspace.svelte';
+import { productionJob } from './job';
 
 function info(path: string, pages = 2, scanned = false): DocInfo {
   return {
@@ -60,14 +62,14 @@ describe('opening documents', () => {
   test('paths already loaded are skipped and only new ones are counted as loading', async () => {
     const { fake, tracked } = backend();
     const ws = new Workspace(fake, memoryStorage());
-    await ws.add(['/a.pdf']);
+    await ws.documents.add(['/a.pdf']);
     let loadingSeen = 0;
-    const opening = ws.add(['/a.pdf', '/b.pdf', '/a.pdf']);
-    loadingSeen = ws.loading;
+    const opening = ws.documents.add(['/a.pdf', '/b.pdf', '/a.pdf']);
+    loadingSeen = ws.documents.loading;
     await opening;
     expect(loadingSeen).toBe(1);
-    expect(ws.loading).toBe(0);
-    expect(ws.docs.map((d) => d.path)).toEqual(['/a.pdf', '/b.pdf']);
+    expect(ws.documents.loading).toBe(0);
+    expect(ws.documents.list.map((d) => d.path)).toEqual(['/a.pdf', '/b.pdf']);
     expect(tracked).toEqual([
       ['file_loaded', { pages: 10, scanned: false }],
       ['file_loaded', { pages: 10, scanned: false }],
@@ -82,16 +84,16 @@ describe('opening documents', () => {
       return info(path);
     };
     const ws = new Workspace(backend({ docInfo }).fake, memoryStorage());
-    await ws.add(['/m/a.pdf', '/m/locked.pdf', '/m/c.pdf', '/m/torn.pdf', '/m/named.pdf']);
-    expect(ws.error).toBe(
+    await ws.documents.add(['/m/a.pdf', '/m/locked.pdf', '/m/c.pdf', '/m/torn.pdf', '/m/named.pdf']);
+    expect(ws.notices.error).toBe(
       [
         'locked.pdf: This PDF is password-protected.',
         'torn.pdf: Could not open this PDF (not a PDF file, or the file is damaged).',
         'named.pdf: already says which.',
       ].join('\n'),
     );
-    expect(ws.docs.map((d) => d.name)).toEqual(['a.pdf', 'c.pdf']);
-    expect(ws.loading).toBe(0);
+    expect(ws.documents.list.map((d) => d.name)).toEqual(['a.pdf', 'c.pdf']);
+    expect(ws.documents.loading).toBe(0);
   });
 });
 
@@ -102,78 +104,78 @@ describe('removing and moving documents', () => {
     ['one after the shown one changes nothing', 2, 0, 0],
   ])('removing %s', async (_, removed, shown, after) => {
     const ws = new Workspace(backend().fake, memoryStorage());
-    await ws.add(['/a.pdf', '/b.pdf', '/c.pdf']);
-    ws.current = shown;
-    ws.remove(removed);
-    expect(ws.current).toBe(after);
+    await ws.documents.add(['/a.pdf', '/b.pdf', '/c.pdf']);
+    ws.documents.current = shown;
+    ws.documents.remove(removed);
+    expect(ws.documents.current).toBe(after);
   });
 
   test('removing the only document leaves index 0', async () => {
     const ws = new Workspace(backend().fake, memoryStorage());
-    await ws.add(['/a.pdf']);
-    ws.remove(0);
-    expect(ws.current).toBe(0);
-    expect(ws.doc).toBeUndefined();
+    await ws.documents.add(['/a.pdf']);
+    ws.documents.remove(0);
+    expect(ws.documents.current).toBe(0);
+    expect(ws.documents.doc).toBeUndefined();
   });
 
   test('moving follows the shown document and ignores targets outside the list', async () => {
     const ws = new Workspace(backend().fake, memoryStorage());
-    await ws.add(['/a.pdf', '/b.pdf', '/c.pdf']);
-    ws.move(0, 3);
-    ws.move(1, 1);
-    expect(ws.docs.map((d) => d.name)).toEqual(['a.pdf', 'b.pdf', 'c.pdf']);
-    ws.move(0, 2);
-    expect(ws.docs.map((d) => d.name)).toEqual(['b.pdf', 'c.pdf', 'a.pdf']);
-    expect(ws.current).toBe(2);
+    await ws.documents.add(['/a.pdf', '/b.pdf', '/c.pdf']);
+    ws.documents.move(0, 3);
+    ws.documents.move(1, 1);
+    expect(ws.documents.list.map((d) => d.name)).toEqual(['a.pdf', 'b.pdf', 'c.pdf']);
+    ws.documents.move(0, 2);
+    expect(ws.documents.list.map((d) => d.name)).toEqual(['b.pdf', 'c.pdf', 'a.pdf']);
+    expect(ws.documents.current).toBe(2);
   });
 });
 
 describe('marks and undo', () => {
   test('the 201st entry drops the oldest; an empty stack does nothing', async () => {
     const ws = new Workspace(backend().fake, memoryStorage());
-    await ws.add(['/a.pdf']);
-    for (let i = 0; i <= UNDO_LIMIT; i++) ws.addMark(0, [rect], 'manual');
-    expect(ws.undoStack).toHaveLength(UNDO_LIMIT);
-    for (let i = 0; i < UNDO_LIMIT; i++) ws.undo();
+    await ws.documents.add(['/a.pdf']);
+    for (let i = 0; i <= UNDO_LIMIT; i++) ws.marks.add(0, [rect], 'manual');
+    expect(ws.undoRedo.undoStack).toHaveLength(UNDO_LIMIT);
+    for (let i = 0; i < UNDO_LIMIT; i++) ws.undoRedo.undo();
     // The state before the very first mark is gone; one mark remains.
-    expect(ws.doc!.marks).toHaveLength(1);
-    ws.undo();
-    expect(ws.doc!.marks).toHaveLength(1);
+    expect(ws.documents.doc!.marks).toHaveLength(1);
+    ws.undoRedo.undo();
+    expect(ws.documents.doc!.marks).toHaveLength(1);
   });
 
   test('undo after the document was removed consumes the entry without effect', async () => {
     const ws = new Workspace(backend().fake, memoryStorage());
-    await ws.add(['/a.pdf', '/b.pdf']);
-    ws.current = 1;
-    ws.addMark(0, [rect], 'manual');
-    ws.current = 0;
-    ws.addMark(0, [rect], 'manual');
-    ws.remove(1);
-    ws.undo(); // a.pdf's mark goes
-    expect(ws.docs[0].marks).toHaveLength(0);
-    ws.undo(); // b.pdf is gone: consumed, nothing changes
-    expect(ws.undoStack).toHaveLength(0);
-    expect(ws.docs[0].marks).toHaveLength(0);
+    await ws.documents.add(['/a.pdf', '/b.pdf']);
+    ws.documents.current = 1;
+    ws.marks.add(0, [rect], 'manual');
+    ws.documents.current = 0;
+    ws.marks.add(0, [rect], 'manual');
+    ws.documents.remove(1);
+    ws.undoRedo.undo(); // a.pdf's mark goes
+    expect(ws.documents.list[0].marks).toHaveLength(0);
+    ws.undoRedo.undo(); // b.pdf is gone: consumed, nothing changes
+    expect(ws.undoRedo.undoStack).toHaveLength(0);
+    expect(ws.documents.list[0].marks).toHaveLength(0);
   });
 
   test('undo finds its document by path after reordering', async () => {
     const ws = new Workspace(backend().fake, memoryStorage());
-    await ws.add(['/a.pdf', '/b.pdf']);
-    const mark = ws.addMark(1, [rect], 'word', 'Smith')!;
-    expect(ws.selected).toBe(mark.id);
-    ws.update(mark.id, { label: 'Privileged' });
-    ws.move(0, 1);
-    ws.undo();
-    expect(ws.docs[1].marks[0].label).toBe('Redacted');
+    await ws.documents.add(['/a.pdf', '/b.pdf']);
+    const mark = ws.marks.add(1, [rect], 'word', 'Smith')!;
+    expect(ws.view.selected).toBe(mark.id);
+    ws.marks.update(mark.id, { label: 'Privileged' });
+    ws.documents.move(0, 1);
+    ws.undoRedo.undo();
+    expect(ws.documents.list[1].marks[0].label).toBe('Redacted');
   });
 
   test('removing a mark clears the selection; ids are never reused', async () => {
     const ws = new Workspace(backend().fake, memoryStorage());
-    await ws.add(['/a.pdf']);
-    const first = ws.addMark(0, [rect], 'manual')!;
-    ws.removeMark(first.id);
-    expect(ws.selected).toBeNull();
-    const second = ws.addMark(0, [rect], 'manual')!;
+    await ws.documents.add(['/a.pdf']);
+    const first = ws.marks.add(0, [rect], 'manual')!;
+    ws.marks.remove(first.id);
+    expect(ws.view.selected).toBeNull();
+    const second = ws.marks.add(0, [rect], 'manual')!;
     expect(second.id).toBe(first.id + 1);
   });
 });
@@ -183,20 +185,20 @@ describe('scanning', () => {
     let answer: Hit[] = [hit('ssn', 0.95), hit('email', 0.7)];
     const { fake, tracked } = backend({ scan: async () => answer });
     const ws = new Workspace(fake, memoryStorage());
-    await ws.add(['/a.pdf']);
-    ws.addMark(0, [rect], 'manual');
-    await ws.scan();
-    const firstAuto = ws.doc!.marks.filter((m) => m.source === 'auto');
-    ws.update(firstAuto[1].id, { on: true, label: 'HIPAA' });
+    await ws.documents.add(['/a.pdf']);
+    ws.marks.add(0, [rect], 'manual');
+    await ws.scanner.scan();
+    const firstAuto = ws.documents.doc!.marks.filter((m) => m.source === 'auto');
+    ws.marks.update(firstAuto[1].id, { on: true, label: 'HIPAA' });
 
     answer = [hit('term', 1)];
-    ws.label = 'Confidential';
-    await ws.scan();
-    expect(ws.doc!.marks.map((m) => [m.source, m.kind, m.label, m.on])).toEqual([
+    ws.marks.label = 'Confidential';
+    await ws.scanner.scan();
+    expect(ws.documents.doc!.marks.map((m) => [m.source, m.kind, m.label, m.on])).toEqual([
       ['manual', undefined, 'Redacted', true],
       ['auto', 'term', 'Confidential', true],
     ]);
-    expect(ws.doc!.scannedAt).toBeTypeOf('number');
+    expect(ws.documents.doc!.scannedAt).toBeTypeOf('number');
     expect(tracked.at(-1)).toEqual(['scan_completed', { hits: 1, pages: 10 }]);
   });
 
@@ -205,9 +207,9 @@ describe('scanning', () => {
     [0.7499, false],
   ])('confidence %s starts switched on: %s', async (conf, on) => {
     const ws = new Workspace(backend({ scan: async () => [hit('phone', conf)] }).fake, memoryStorage());
-    await ws.add(['/a.pdf']);
-    await ws.scan();
-    expect(ws.doc!.marks[0].on).toBe(on);
+    await ws.documents.add(['/a.pdf']);
+    await ws.scanner.scan();
+    expect(ws.documents.doc!.marks[0].on).toBe(on);
   });
 
   test('a scan with no hits still records the scan; a failed one changes nothing', async () => {
@@ -221,30 +223,30 @@ describe('scanning', () => {
       }).fake,
       memoryStorage(),
     );
-    await ws.add(['/a.pdf', '/b.pdf']);
-    ws.addMark(0, [rect], 'manual');
-    await ws.scan();
-    expect(ws.doc!.scannedAt).toBeDefined();
-    expect(ws.doc!.marks).toHaveLength(1);
+    await ws.documents.add(['/a.pdf', '/b.pdf']);
+    ws.marks.add(0, [rect], 'manual');
+    await ws.scanner.scan();
+    expect(ws.documents.doc!.scannedAt).toBeDefined();
+    expect(ws.documents.doc!.marks).toHaveLength(1);
 
     fail = true;
-    ws.current = 1;
-    await ws.scan();
-    expect(ws.error).toMatch(/^Search pattern/);
-    expect(ws.doc!.scannedAt).toBeUndefined();
-    expect(ws.scanning).toBe(false);
+    ws.documents.current = 1;
+    await ws.scanner.scan();
+    expect(ws.notices.error).toMatch(/^Search pattern/);
+    expect(ws.documents.doc!.scannedAt).toBeUndefined();
+    expect(ws.scanner.scanning).toBe(false);
   });
 
   test('terms are split by line, trimmed, and blank lines dropped; a second scan is ignored', async () => {
     const scan = vi.fn(async () => [] as Hit[]);
     const ws = new Workspace(backend({ scan }).fake, memoryStorage());
-    await ws.add(['/a.pdf']);
-    ws.terms = '  Acme Corp \n\n re:\\d+\r\n   ';
-    const first = ws.scan();
-    const second = ws.scan();
+    await ws.documents.add(['/a.pdf']);
+    ws.scanner.terms = '  Acme Corp \n\n re:\\d+\r\n   ';
+    const first = ws.scanner.scan();
+    const second = ws.scanner.scan();
     await Promise.all([first, second]);
     expect(scan).toHaveBeenCalledTimes(1);
-    expect(scan).toHaveBeenCalledWith('/a.pdf', ws.kinds, ['Acme Corp', 're:\\d+'], {
+    expect(scan).toHaveBeenCalledWith('/a.pdf', ws.scanner.kinds, ['Acme Corp', 're:\\d+'], {
       ocr: true,
       language: 'eng',
     });
@@ -255,13 +257,13 @@ describe('scanning', () => {
       backend({ scan: async () => [hit('ssn', 0.95), hit('email', 0.99)] }).fake,
       memoryStorage(),
     );
-    await ws.add(['/a.pdf']);
-    ws.addMark(0, [rect], 'manual');
-    await ws.scan();
-    ws.setAll(false, (m) => m.kind === 'ssn');
-    expect(ws.doc!.marks.map((m) => m.on)).toEqual([true, false, true]);
-    ws.undo();
-    expect(ws.doc!.marks.map((m) => m.on)).toEqual([true, true, true]);
+    await ws.documents.add(['/a.pdf']);
+    ws.marks.add(0, [rect], 'manual');
+    await ws.scanner.scan();
+    ws.marks.setAll(false, (m) => m.kind === 'ssn');
+    expect(ws.documents.doc!.marks.map((m) => m.on)).toEqual([true, false, true]);
+    ws.undoRedo.undo();
+    expect(ws.documents.doc!.marks.map((m) => m.on)).toEqual([true, true, true]);
   });
 });
 
@@ -274,8 +276,8 @@ describe('the production request', () => {
     ['emptied number fields are treated as empty', { start: null, digits: null, size: null, margin: null }, [0, 6, 10, 18]],
   ])('%s', async (_, typed, [start, digits, size, margin]) => {
     const ws = new Workspace(backend().fake, memoryStorage());
-    Object.assign(ws.bates, typed);
-    const job = ws.job();
+    Object.assign(ws.numbering.prefs, typed);
+    const job = productionJob(ws);
     expect([job.bates.start, job.bates.digits, job.bates.size, job.bates.margin]).toEqual([
       start,
       digits,
@@ -286,12 +288,12 @@ describe('the production request', () => {
 
   test('lists every document, with only the marks that are on', async () => {
     const ws = new Workspace(backend().fake, memoryStorage());
-    await ws.add(['/a.pdf', '/b.pdf']);
-    const off = ws.addMark(1, [rect], 'manual')!;
-    ws.update(off.id, { on: false });
-    ws.addMark(0, [rect], 'word', 'Smith');
-    ws.outputRoot = '/out';
-    const job = ws.job();
+    await ws.documents.add(['/a.pdf', '/b.pdf']);
+    const off = ws.marks.add(1, [rect], 'manual')!;
+    ws.marks.update(off.id, { on: false });
+    ws.marks.add(0, [rect], 'word', 'Smith');
+    ws.output.root = '/out';
+    const job = productionJob(ws);
     expect(job.docs).toEqual([
       { path: '/a.pdf', sha256: 'sha of /a.pdf', redactions: [{ page: 0, rects: [rect], label: 'Redacted' }] },
       { path: '/b.pdf', sha256: 'sha of /b.pdf', redactions: [] },
@@ -311,8 +313,8 @@ describe('the production request', () => {
     [false, false],
   ])('searchable text on redacted pages switched %s is asked for: %s', (keep, asked) => {
     const ws = new Workspace(backend().fake, memoryStorage());
-    ws.output.searchableRedacted = keep;
-    expect(ws.job().searchable_redacted).toBe(asked);
+    ws.output.prefs.searchableRedacted = keep;
+    expect(productionJob(ws).searchable_redacted).toBe(asked);
   });
 
   test.each([
@@ -321,10 +323,10 @@ describe('the production request', () => {
     [false, true, false],
   ])('load files switched %s with numbering %s are asked for: %s', (loadFiles, numbered, asked) => {
     const ws = new Workspace(backend().fake, memoryStorage());
-    ws.output.loadFiles = loadFiles;
-    ws.bates.enabled = numbered;
-    expect(ws.job().load_files).toBe(asked);
-    expect(ws.output.loadFiles).toBe(loadFiles);
+    ws.output.prefs.loadFiles = loadFiles;
+    ws.numbering.prefs.enabled = numbered;
+    expect(productionJob(ws).load_files).toBe(asked);
+    expect(ws.output.prefs.loadFiles).toBe(loadFiles);
   });
 });
 
@@ -349,10 +351,10 @@ describe('numbering', () => {
     ['an emptied start', { start: null }, 'DOC000000', [0, 6]],
   ])('%s', (_, typed, label, [start, digits]) => {
     const ws = new Workspace(backend().fake, memoryStorage());
-    Object.assign(ws.bates, typed);
-    expect(ws.batesLabel(ws.firstNumber(0))).toBe(label);
-    expect(ws.productionRange()).toEqual([label, label]);
-    expect([ws.job().bates.start, ws.job().bates.digits]).toEqual([start, digits]);
+    Object.assign(ws.numbering.prefs, typed);
+    expect(ws.numbering.label(ws.numbering.firstNumber(0))).toBe(label);
+    expect(ws.numbering.productionRange()).toEqual([label, label]);
+    expect([productionJob(ws).bates.start, productionJob(ws).bates.digits]).toEqual([start, digits]);
   });
 
   test.each([
@@ -361,20 +363,20 @@ describe('numbering', () => {
     ['text that is not text gives the default', { prefix: 7, suffix: null }, 'DOC000001'],
   ])('%s', (_, typed, label) => {
     const ws = new Workspace(backend().fake, memoryStorage());
-    Object.assign(ws.bates, typed);
-    const { prefix, suffix } = ws.job().bates;
-    expect(ws.batesLabel(1)).toBe(label);
+    Object.assign(ws.numbering.prefs, typed);
+    const { prefix, suffix } = productionJob(ws).bates;
+    expect(ws.numbering.label(1)).toBe(label);
     expect(`${prefix}000001${suffix}`).toBe(label);
   });
 
   test('every range shows one label for one page and first – last for more', async () => {
     const ws = new Workspace(backend({ docInfo: async (p) => info(p, p === '/one.pdf' ? 1 : 3) }).fake, memoryStorage());
-    Object.assign(ws.bates, { prefix: 'ACME-', suffix: '-C', start: 9, digits: 2 });
-    await ws.add(['/one.pdf', '/three.pdf']);
-    expect(ws.docRange(0)).toEqual(['ACME-09-C', 'ACME-09-C']);
-    expect(ws.docRange(1)).toEqual(['ACME-10-C', 'ACME-12-C']);
-    expect(ws.productionRange()).toEqual(['ACME-09-C', 'ACME-12-C']);
-    expect([rangeText(...ws.docRange(0)), rangeText(...ws.docRange(1))]).toEqual(['ACME-09-C', 'ACME-10-C – ACME-12-C']);
+    Object.assign(ws.numbering.prefs, { prefix: 'ACME-', suffix: '-C', start: 9, digits: 2 });
+    await ws.documents.add(['/one.pdf', '/three.pdf']);
+    expect(ws.numbering.docRange(0)).toEqual(['ACME-09-C', 'ACME-09-C']);
+    expect(ws.numbering.docRange(1)).toEqual(['ACME-10-C', 'ACME-12-C']);
+    expect(ws.numbering.productionRange()).toEqual(['ACME-09-C', 'ACME-12-C']);
+    expect([rangeText(...ws.numbering.docRange(0)), rangeText(...ws.numbering.docRange(1))]).toEqual(['ACME-09-C', 'ACME-10-C – ACME-12-C']);
   });
 
   test.each([
@@ -389,9 +391,9 @@ describe('numbering', () => {
 
   test('each document starts after the pages before it', async () => {
     const ws = new Workspace(backend().fake, memoryStorage());
-    await ws.add(['/a.pdf', '/b.pdf']);
-    ws.bates.start = '5';
-    expect([ws.firstNumber(0), ws.firstNumber(1), ws.totalPages]).toEqual([5, 7, 4]);
+    await ws.documents.add(['/a.pdf', '/b.pdf']);
+    ws.numbering.prefs.start = '5';
+    expect([ws.numbering.firstNumber(0), ws.numbering.firstNumber(1), ws.documents.totalPages]).toEqual([5, 7, 4]);
   });
 
   test.each([
@@ -404,23 +406,23 @@ describe('numbering', () => {
 describe('showing marks and switching documents', () => {
   test('a mark shown names its document; another document drops the request, moving one keeps it', async () => {
     const ws = new Workspace(backend().fake, memoryStorage());
-    await ws.add(['/a.pdf', '/b.pdf']);
-    const mark = ws.addMark(1, [rect], 'manual')!;
-    ws.show(mark);
-    expect(ws.reveal).toMatchObject({ path: '/a.pdf', page: 1 });
-    ws.move(0, 1); // the same document, now second
-    expect(ws.reveal).toMatchObject({ path: '/a.pdf', page: 1 });
-    ws.current = 0;
-    expect(ws.reveal).toBeNull();
+    await ws.documents.add(['/a.pdf', '/b.pdf']);
+    const mark = ws.marks.add(1, [rect], 'manual')!;
+    ws.view.show(mark);
+    expect(ws.view.reveal).toMatchObject({ path: '/a.pdf', page: 1 });
+    ws.documents.move(0, 1); // the same document, now second
+    expect(ws.view.reveal).toMatchObject({ path: '/a.pdf', page: 1 });
+    ws.documents.current = 0;
+    expect(ws.view.reveal).toBeNull();
   });
 
   test('marks are found by page', async () => {
     const ws = new Workspace(backend().fake, memoryStorage());
-    await ws.add(['/a.pdf']);
-    const [a, b, c] = [0, 1, 0].map((page) => ws.addMark(page, [rect], 'manual')!.id);
-    expect(ws.pageMarks.get(0)!.map((m) => m.id)).toEqual([a, c]);
-    expect(ws.pageMarks.get(1)!.map((m) => m.id)).toEqual([b]);
-    expect(ws.pageMarks.get(2)).toBeUndefined();
+    await ws.documents.add(['/a.pdf']);
+    const [a, b, c] = [0, 1, 0].map((page) => ws.marks.add(page, [rect], 'manual')!.id);
+    expect(ws.marks.byPage.get(0)!.map((m) => m.id)).toEqual([a, c]);
+    expect(ws.marks.byPage.get(1)!.map((m) => m.id)).toEqual([b]);
+    expect(ws.marks.byPage.get(2)).toBeUndefined();
   });
 });
 
@@ -440,23 +442,23 @@ describe('page words and the words around hits', () => {
       return words;
     };
     const ws = new Workspace(backend({ pageWords }).fake, memoryStorage());
-    await ws.add(['/a.pdf']);
-    expect(await ws.pageWords('/a.pdf', 0)).toEqual(words);
-    expect(await ws.pageWords('/a.pdf', 0)).toEqual(words);
-    expect(await ws.pageWords('/a.pdf', 9)).toEqual([]);
-    ws.remove(0);
-    await ws.pageWords('/a.pdf', 0);
+    await ws.documents.add(['/a.pdf']);
+    expect(await ws.words.of('/a.pdf', 0)).toEqual(words);
+    expect(await ws.words.of('/a.pdf', 0)).toEqual(words);
+    expect(await ws.words.of('/a.pdf', 9)).toEqual([]);
+    ws.documents.remove(0);
+    await ws.words.of('/a.pdf', 0);
     expect(asked).toEqual(['/a.pdf:0', '/a.pdf:9', '/a.pdf:0']);
   });
 
   test('a hit takes the context the scan gave, else the words of its page', async () => {
     const given = { ...phone, context: { before: 'Please call ', after: ' now' } };
     const ws = new Workspace(backend({ scan: async () => [phone, given], pageWords: async () => words }).fake, memoryStorage());
-    await ws.add(['/a.pdf']);
-    await ws.scan();
-    const [read, kept] = ws.doc!.marks;
-    expect(await ws.contextOf(read, '/a.pdf')).toEqual({ before: 'Call ', after: ' today' });
-    expect(await ws.contextOf(kept, '/a.pdf')).toEqual({ before: 'Please call ', after: ' now' });
+    await ws.documents.add(['/a.pdf']);
+    await ws.scanner.scan();
+    const [read, kept] = ws.documents.doc!.marks;
+    expect(await ws.words.contextOf(read, '/a.pdf')).toEqual({ before: 'Call ', after: ' today' });
+    expect(await ws.words.contextOf(kept, '/a.pdf')).toEqual({ before: 'Please call ', after: ' now' });
   });
 });
 
@@ -464,8 +466,8 @@ describe('stored preferences', () => {
   test('a stored record missing a field gets that default; extra fields stay', () => {
     const storage = memoryStorage({ bates: JSON.stringify({ prefix: 'ABC', extra: 1 }), output: '{"dpi":300}' });
     const ws = new Workspace(backend().fake, storage);
-    expect(ws.bates).toEqual({ ...batesDefaults, prefix: 'ABC', extra: 1 });
-    expect(ws.output).toEqual({ nameByBates: true, dpi: 300, loadFiles: false, searchableRedacted: true });
+    expect(ws.numbering.prefs).toEqual({ ...batesDefaults, prefix: 'ABC', extra: 1 });
+    expect(ws.output.prefs).toEqual({ nameByBates: true, dpi: 300, loadFiles: false, searchableRedacted: true });
   });
 
   test('stored values the production could not use open as the values it will use', () => {
@@ -474,20 +476,21 @@ describe('stored preferences', () => {
       output: JSON.stringify({ dpi: 1e6, nameByBates: 0, loadFiles: 'yes' }),
     });
     const ws = new Workspace(backend().fake, storage);
-    expect(ws.bates).toEqual({ ...batesDefaults, digits: 12, start: 0, size: 10, margin: 72 });
-    expect(ws.output).toEqual({ nameByBates: true, dpi: 200, loadFiles: false, searchableRedacted: true });
+    expect(ws.numbering.prefs).toEqual({ ...batesDefaults, digits: 12, start: 0, size: 10, margin: 72 });
+    expect(ws.output.prefs).toEqual({ nameByBates: true, dpi: 200, loadFiles: false, searchableRedacted: true });
   });
 
   test.each(['not json', '[1,2]', 'null', '"text"'])('a stored %s gives the defaults', (text) => {
     const ws = new Workspace(backend().fake, memoryStorage({ bates: text }));
-    expect(ws.bates).toEqual(batesDefaults);
+    expect(ws.numbering.prefs).toEqual(batesDefaults);
   });
 
   test('savePrefs writes both records as JSON', () => {
     const storage = memoryStorage();
     const ws = new Workspace(backend().fake, storage);
-    ws.bates.prefix = 'XYZ';
-    ws.savePrefs();
+    ws.numbering.prefs.prefix = 'XYZ';
+    ws.numbering.save();
+    ws.output.save();
     expect(JSON.parse(storage.entries.bates).prefix).toBe('XYZ');
     expect(JSON.parse(storage.entries.output)).toEqual({
       nameByBates: true,
@@ -502,21 +505,21 @@ describe('output folder and history', () => {
   test('choosing a folder stores what the backend answers; cancelling changes nothing', async () => {
     let picked: string | null = '/chosen';
     const ws = new Workspace(backend({ pickFolder: async () => picked }).fake, memoryStorage());
-    expect(await ws.chooseOutputRoot()).toBe(true);
-    expect(ws.outputRoot).toBe('/chosen');
+    expect(await ws.output.chooseRoot()).toBe(true);
+    expect(ws.output.root).toBe('/chosen');
     picked = null;
-    expect(await ws.chooseOutputRoot()).toBe(false);
-    expect(ws.outputRoot).toBe('/chosen');
-    await ws.resetOutputRoot();
-    expect(ws.outputRoot).toBe('/home/u/Documents/Quillmarch');
+    expect(await ws.output.chooseRoot()).toBe(false);
+    expect(ws.output.root).toBe('/chosen');
+    await ws.output.resetRoot();
+    expect(ws.output.root).toBe('/home/u/Documents/Quillmarch');
   });
 
   test('a recorded production goes first and replaces an entry for the same folder', () => {
     const ws = new Workspace(backend().fake, memoryStorage());
     const report = (folder: string, pages: number) =>
       ({ folder, created: '', files: [], log: '', redaction_log: '', pages });
-    ws.productions = [report('/p1', 1), report('/p2', 2)];
-    ws.recordProduction(report('/p2', 3));
-    expect(ws.productions.map((p) => [p.folder, p.pages])).toEqual([['/p2', 3], ['/p1', 1]]);
+    ws.output.productions = [report('/p1', 1), report('/p2', 2)];
+    ws.output.record(report('/p2', 3));
+    expect(ws.output.productions.map((p) => [p.folder, p.pages])).toEqual([['/p2', 3], ['/p1', 1]]);
   });
 });
