@@ -2,7 +2,9 @@
 // start, saves about a second after each change, and follows a file the
 // user names for it.
 import { untrack } from 'svelte';
+import { api } from './api';
 import { errorText } from './messages';
+import { pickReviewFile } from './native';
 import {
   isNamedReview,
   restoreReview,
@@ -21,6 +23,12 @@ export interface ReviewBackend {
   saveReview(review: ReviewRecord, path: string): Promise<SavedReview>;
   pickReviewFile(purpose: 'open' | 'save'): Promise<string | null>;
 }
+
+export const desktopReviews: ReviewBackend = {
+  loadReview: api.loadReview,
+  saveReview: api.saveReview,
+  pickReviewFile,
+};
 
 export const AUTOSAVE_DELAY_MS = 1000;
 
@@ -44,7 +52,7 @@ export class ReviewKeeper {
 
   constructor(
     private ws: Workspace,
-    private backend: ReviewBackend,
+    private backend: ReviewBackend = desktopReviews,
     private delayMs = AUTOSAVE_DELAY_MS,
   ) {
     this.#lastText = JSON.stringify(reviewOf(ws));
