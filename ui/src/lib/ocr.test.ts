@@ -3,6 +3,7 @@ import { isReadingEvent, normaliseOcr, ocrDefaults, readingLine, readingShare } 
 import { docInfo, fakeBackend, memoryStorage } from './testing/fakes';
 import type { Word } from './types';
 import { Workspace } from './workspace.svelte';
+import { productionJob } from './job';
 
 const word: Word = { t: 'Invoice', r: { x: 0.1, y: 0.1, w: 0.1, h: 0.02 } };
 
@@ -30,23 +31,23 @@ describe('reading choices', () => {
       pageWords: async (...args) => (asked.push(['page_words', ...args]), [word]),
     });
     const ws = new Workspace(backend, storage);
-    await ws.add(['/scans/letter.pdf']);
+    await ws.documents.add(['/scans/letter.pdf']);
     ws.ocr.offerLanguages(['deu', 'eng']);
     ws.ocr.set({ language: 'deu', searchable: false });
 
-    await ws.scan();
-    await ws.pageWords('/scans/letter.pdf', 1);
+    await ws.scanner.scan();
+    await ws.words.of('/scans/letter.pdf', 1);
     expect(asked).toEqual([
       ['scan', '/scans/letter.pdf', expect.any(Array), [], { ocr: true, language: 'deu' }],
       ['page_words', '/scans/letter.pdf', 1, { ocr: true, language: 'deu' }],
     ]);
-    expect(ws.job()).toMatchObject({ ocr: true, ocr_language: 'deu', searchable_scans: false });
+    expect(productionJob(ws)).toMatchObject({ ocr: true, ocr_language: 'deu', searchable_scans: false });
 
     // Words read with another choice are asked for again, not taken from before.
     ws.ocr.set({ read: false });
-    await ws.pageWords('/scans/letter.pdf', 1);
+    await ws.words.of('/scans/letter.pdf', 1);
     expect(asked.at(-1)).toEqual(['page_words', '/scans/letter.pdf', 1, { ocr: false, language: 'deu' }]);
-    expect(ws.job()).toMatchObject({ ocr: false });
+    expect(productionJob(ws)).toMatchObject({ ocr: false });
 
     const again = new Workspace(backend, storage);
     expect(again.ocr.prefs).toEqual({ read: false, language: 'deu', searchable: false });
@@ -81,8 +82,8 @@ describe('reading progress', () => {
       }),
       memoryStorage(),
     );
-    await ws.add(['/scan.pdf', '/blank.pdf', '/digital.pdf', '/reported.pdf']);
-    for (const path of ['/scan.pdf', '/blank.pdf', '/digital.pdf']) await ws.pageWords(path, 0);
+    await ws.documents.add(['/scan.pdf', '/blank.pdf', '/digital.pdf', '/reported.pdf']);
+    for (const path of ['/scan.pdf', '/blank.pdf', '/digital.pdf']) await ws.words.of(path, 0);
     ws.ocr.report({ path: '/reported.pdf', page: 1, pages: 2 });
     expect(ws.ocr.progress).toEqual({ path: '/reported.pdf', page: 1, pages: 2 });
 
@@ -90,7 +91,7 @@ describe('reading progress', () => {
     expect(read).toEqual(['/scan.pdf', '/reported.pdf']);
 
     // A scan's end clears what it reported.
-    await ws.scan();
+    await ws.scanner.scan();
     expect(ws.ocr.progress).toBeNull();
   });
 });

@@ -12,6 +12,7 @@ import {
 import { docInfo, fakeBackend, hit, memoryStorage, rect } from './testing/fakes';
 import type { DocStatus } from './types';
 import { Workspace } from './workspace.svelte';
+import { productionJob } from './job';
 
 const twoRects = [rect, { x: 0.5, y: 0.5, w: 0.1, h: 0.02 }];
 
@@ -22,19 +23,19 @@ async function worked(paths: string[]) {
     fakeBackend({ scan: async () => [hit('ssn', 0.95, 1), { ...hit('term', 1), text: 'Acme Holdings' }, hit('phone', 0.5)] }),
     memoryStorage(),
   );
-  await ws.add(paths);
-  await ws.scan();
-  ws.addMark(1, twoRects, 'manual');
-  ws.label = 'Privileged';
-  const word = ws.addMark(0, [rect], 'word', 'Hartwell')!;
-  ws.update(word.id, { on: false });
-  ws.update(ws.doc!.marks[0].id, { label: 'HIPAA' });
-  ws.kinds = ['ssn', 'email'];
-  ws.terms = 'Acme Holdings\nre:Case No\\. \\d+';
-  Object.assign(ws.bates, { prefix: 'ACME-', start: 41, digits: 8, position: 'tl', legend: 'Confidential' });
-  ws.output = { nameByBates: false, dpi: 300, loadFiles: true };
-  ws.current = paths.length - 1;
-  ws.page = 1;
+  await ws.documents.add(paths);
+  await ws.scanner.scan();
+  ws.marks.add(1, twoRects, 'manual');
+  ws.marks.label = 'Privileged';
+  const word = ws.marks.add(0, [rect], 'word', 'Hartwell')!;
+  ws.marks.update(word.id, { on: false });
+  ws.marks.update(ws.documents.doc!.marks[0].id, { label: 'HIPAA' });
+  ws.scanner.kinds = ['ssn', 'email'];
+  ws.scanner.terms = 'Acme Holdings\nre:Case No\\. \\d+';
+  Object.assign(ws.numbering.prefs, { prefix: 'ACME-', start: 41, digits: 8, position: 'tl', legend: 'Confidential' });
+  ws.output.prefs = { nameByBates: false, dpi: 300, loadFiles: true };
+  ws.documents.current = paths.length - 1;
+  ws.view.page = 1;
   return ws;
 }
 
@@ -69,12 +70,12 @@ describe('a review saved and brought back', () => {
     const back = new Workspace(fakeBackend(), memoryStorage());
     restoreReview(back, loadedFrom(record));
 
-    expect(back.docs.map((d) => d.path)).toEqual(paths);
-    expect(back.current).toBe(paths.length - 1);
-    expect(back.reveal).toMatchObject({ path: paths.at(-1), page: 1 });
-    back.page = 1; // the viewer follows the page it was asked to show
+    expect(back.documents.list.map((d) => d.path)).toEqual(paths);
+    expect(back.documents.current).toBe(paths.length - 1);
+    expect(back.view.reveal).toMatchObject({ path: paths.at(-1), page: 1 });
+    back.view.page = 1; // the viewer follows the page it was asked to show
     expect(reviewOf(back)).toEqual(record);
-    expect(back.job()).toEqual(ws.job());
+    expect(productionJob(back)).toEqual(productionJob(ws));
   });
 
   test('each source is kept with exactly the members that describe it', async () => {
@@ -93,7 +94,7 @@ describe('a review saved and brought back', () => {
 
   test('the numbering is kept as it is stamped, not as it was typed', async () => {
     const ws = new Workspace(fakeBackend(), memoryStorage());
-    Object.assign(ws.bates, { start: '', digits: 40, size: 2, prefix: 'A\tB' });
+    Object.assign(ws.numbering.prefs, { start: '', digits: 40, size: 2, prefix: 'A\tB' });
     expect(reviewOf(ws).bates).toMatchObject({ start: 0, digits: 12, size: 6, prefix: 'AB' });
   });
 
@@ -108,8 +109,8 @@ describe('a review saved and brought back', () => {
     ['in a document of no pages', 0, 4, 0],
   ])('a page in view %s is saved as one the document has', async (_, pages, page, saved) => {
     const ws = new Workspace(fakeBackend({ docInfo: async (path) => docInfo(path, pages) }), memoryStorage());
-    await ws.add(['/m/a.pdf']);
-    ws.page = page;
+    await ws.documents.add(['/m/a.pdf']);
+    ws.view.page = page;
     expect(reviewOf(ws).current).toEqual({ document: 0, page: saved });
   });
 
@@ -117,13 +118,13 @@ describe('a review saved and brought back', () => {
     const record = reviewOf(await worked(['/m/a.pdf', '/m/b.pdf', '/m/c.pdf']));
     const back = new Workspace(fakeBackend(), memoryStorage());
     restoreReview(back, loadedFrom(record, ['missing', 'changed', 'unreadable']));
-    expect(back.docs.map((d) => [d.status, d.marks.length])).toEqual([
+    expect(back.documents.list.map((d) => [d.status, d.marks.length])).toEqual([
       ['missing', 5],
       ['changed', 0],
       ['unreadable', 0],
     ]);
-    expect(back.docs[2].problem).toBe('Permission denied (os error 13)');
-    expect(back.unchecked.map((d) => d.name)).toEqual(['a.pdf', 'b.pdf', 'c.pdf']);
+    expect(back.documents.list[2].problem).toBe('Permission denied (os error 13)');
+    expect(back.documents.unchecked.map((d) => d.name)).toEqual(['a.pdf', 'b.pdf', 'c.pdf']);
     // Saved again before they are opened, they keep the fingerprint they were reviewed with.
     expect(reviewOf(back).documents.map((d) => d.sha256)).toEqual(record.documents.map((d) => d.sha256));
   });
@@ -132,13 +133,13 @@ describe('a review saved and brought back', () => {
     const ws = await worked(['/m/old.pdf']);
     const record = reviewOf(await worked(['/m/new.pdf']));
     restoreReview(ws, loadedFrom(record));
-    expect(ws.docs.map((d) => d.name)).toEqual(['new.pdf']);
-    expect([ws.undoDepth, ws.redoDepth]).toEqual([0, 0]);
-    ws.undo();
-    expect(ws.doc!.marks).toHaveLength(5);
-    const ids = ws.doc!.marks.map((m) => m.id);
+    expect(ws.documents.list.map((d) => d.name)).toEqual(['new.pdf']);
+    expect([ws.undoRedo.undoDepth, ws.undoRedo.redoDepth]).toEqual([0, 0]);
+    ws.undoRedo.undo();
+    expect(ws.documents.doc!.marks).toHaveLength(5);
+    const ids = ws.documents.doc!.marks.map((m) => m.id);
     expect(new Set(ids).size).toBe(ids.length);
-    expect(ws.addMark(0, [rect], 'manual')!.id).toBeGreaterThan(Math.max(...ids));
+    expect(ws.marks.add(0, [rect], 'manual')!.id).toBeGreaterThan(Math.max(...ids));
   });
 });
 
@@ -149,18 +150,18 @@ describe('a document opened again after it changed', () => {
     const ws = new Workspace(backend, memoryStorage());
     const record = reviewOf(await worked(['/m/a.pdf']));
     restoreReview(ws, loadedFrom(record, ['changed']));
-    ws.undo(); // nothing to undo: the review came back as it was
-    ws.update(ws.doc!.marks[0].id, { on: false });
+    ws.undoRedo.undo(); // nothing to undo: the review came back as it was
+    ws.marks.update(ws.documents.doc!.marks[0].id, { on: false });
 
     pages = 1;
-    expect(await ws.reopen(0)).toBe(true);
-    const doc = ws.doc!;
+    expect(await ws.documents.reopen(0)).toBe(true);
+    const doc = ws.documents.doc!;
     expect([doc.status, doc.sha256, doc.pages.length]).toEqual(['ok', 'now 1', 1]);
     expect(doc.marks.map((m) => m.page)).toEqual([0, 0, 0]); // the two on page 2 are gone
-    expect(ws.error).toBe('a.pdf: 2 marks were on pages the file no longer has and are gone.');
-    expect(ws.unchecked).toEqual([]);
-    expect(ws.job().docs[0].sha256).toBe('now 1');
-    ws.undo(); // steps taken on the old file are gone with it
+    expect(ws.notices.error).toBe('a.pdf: 2 marks were on pages the file no longer has and are gone.');
+    expect(ws.documents.unchecked).toEqual([]);
+    expect(productionJob(ws).docs[0].sha256).toBe('now 1');
+    ws.undoRedo.undo(); // steps taken on the old file are gone with it
     expect(doc.marks).toHaveLength(3);
   });
 
@@ -170,9 +171,9 @@ describe('a document opened again after it changed', () => {
       memoryStorage(),
     );
     restoreReview(ws, loadedFrom(reviewOf(await worked(['/m/a.pdf'])), ['missing']));
-    expect(await ws.reopen(0)).toBe(false);
-    expect(ws.error).toBe('a.pdf: Could not open this PDF (No such file or directory (os error 2)).');
-    expect(ws.doc!.status).toBe('missing');
+    expect(await ws.documents.reopen(0)).toBe(false);
+    expect(ws.notices.error).toBe('a.pdf: Could not open this PDF (No such file or directory (os error 2)).');
+    expect(ws.documents.doc!.status).toBe('missing');
   });
 });
 

@@ -94,15 +94,16 @@ function docRecord(doc: DocEntry): ReviewDoc {
 
 // The review of the workspace as it stands.
 export function reviewOf(ws: Workspace): ReviewRecord {
-  const doc = ws.doc;
+  const { documents, view, scanner, numbering, output } = ws;
+  const doc = documents.doc;
   return {
-    documents: ws.docs.map(docRecord),
+    documents: documents.list.map(docRecord),
     current: doc
-      ? { document: ws.current, page: Math.max(Math.min(ws.page, doc.pages.length - 1), 0) }
+      ? { document: documents.current, page: Math.max(Math.min(view.page, doc.pages.length - 1), 0) }
       : { document: 0, page: 0 },
-    redact: { kinds: [...new Set(ws.kinds)], terms: ws.terms },
-    bates: { ...ws.numbering },
-    output: { name_by_bates: ws.output.nameByBates, dpi: ws.output.dpi, load_files: ws.output.loadFiles },
+    redact: { kinds: [...new Set(scanner.kinds)], terms: scanner.terms },
+    bates: { ...numbering.bates },
+    output: { name_by_bates: output.prefs.nameByBates, dpi: output.prefs.dpi, load_files: output.prefs.loadFiles },
   };
 }
 
@@ -123,7 +124,7 @@ function markFrom(record: ReviewMark, id: number): Mark {
 
 function docFrom(record: LoadedDoc, ws: Workspace): DocEntry {
   const doc = new DocEntry(record);
-  doc.marks = record.marks.map((m) => markFrom(m, ws.markId()));
+  doc.marks = record.marks.map((m) => markFrom(m, ws.marks.nextId()));
   doc.scannedAt = record.scanned_at;
   doc.status = record.status;
   doc.problem = record.problem ?? '';
@@ -133,21 +134,22 @@ function docFrom(record: LoadedDoc, ws: Workspace): DocEntry {
 // Puts a review brought back into the workspace, in place of what was there.
 export function restoreReview(ws: Workspace, loaded: LoadedReview): void {
   const { review } = loaded;
-  ws.replaceAll(
+  const { scanner, output } = ws;
+  ws.documents.replaceAll(
     review.documents.map((d) => docFrom(d, ws)),
     review.current.document,
   );
-  ws.kinds = [...review.redact.kinds];
-  ws.terms = review.redact.terms;
-  ws.bates = { ...review.bates };
+  scanner.kinds = [...review.redact.kinds];
+  scanner.terms = review.redact.terms;
+  ws.numbering.prefs = { ...review.bates };
   // Preferences the review does not carry stay as they are.
-  ws.output = normaliseOutput({
-    ...ws.output,
+  output.prefs = normaliseOutput({
+    ...output.prefs,
     nameByBates: review.output.name_by_bates,
     dpi: review.output.dpi,
     loadFiles: review.output.load_files,
   });
-  if (review.current.page > 0) ws.showPage(review.current.page);
+  if (review.current.page > 0) ws.view.showPage(review.current.page);
 }
 
 const MONTHS = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec'];

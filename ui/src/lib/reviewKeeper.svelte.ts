@@ -2,7 +2,9 @@
 // start, saves about a second after each change, and follows a file the
 // user names for it.
 import { untrack } from 'svelte';
+import { api } from './api';
 import { errorText } from './messages';
+import { pickReviewFile } from './native';
 import {
   isNamedReview,
   restoreReview,
@@ -21,6 +23,12 @@ export interface ReviewBackend {
   saveReview(review: ReviewRecord, path: string): Promise<SavedReview>;
   pickReviewFile(purpose: 'open' | 'save'): Promise<string | null>;
 }
+
+export const desktopReviews: ReviewBackend = {
+  loadReview: api.loadReview,
+  saveReview: api.saveReview,
+  pickReviewFile,
+};
 
 export const AUTOSAVE_DELAY_MS = 1000;
 
@@ -44,7 +52,7 @@ export class ReviewKeeper {
 
   constructor(
     private ws: Workspace,
-    private backend: ReviewBackend,
+    private backend: ReviewBackend = desktopReviews,
     private delayMs = AUTOSAVE_DELAY_MS,
   ) {
     this.#lastText = JSON.stringify(reviewOf(ws));
@@ -74,7 +82,7 @@ export class ReviewKeeper {
         this.offered = found;
       }
     } catch (error) {
-      this.ws.fail(error);
+      this.ws.notices.fail(error);
     } finally {
       this.looking = false;
     }
@@ -105,10 +113,10 @@ export class ReviewKeeper {
         this.#mode = before.mode;
         this.target = before.target;
         this.saveError = '';
-        this.ws.fail(why);
+        this.ws.notices.fail(why);
       }
     } catch (error) {
-      this.ws.fail(error);
+      this.ws.notices.fail(error);
     }
   }
 
@@ -117,7 +125,7 @@ export class ReviewKeeper {
       const path = await this.backend.pickReviewFile('open');
       if (path) await this.openFile(path);
     } catch (error) {
-      this.ws.fail(error);
+      this.ws.notices.fail(error);
     }
   }
 
@@ -130,7 +138,7 @@ export class ReviewKeeper {
       if (loaded) this.#adopt(loaded);
       return loaded !== null;
     } catch (error) {
-      this.ws.fail(error);
+      this.ws.notices.fail(error);
       return false;
     }
   }

@@ -10,8 +10,8 @@ const DEFAULT_FILE = '/home/ana/.config/Quillmarch/review.json';
 // A review on disk as load_review answers it: one document with a box.
 async function onDisk(path: string, docPath = '/m/old.pdf'): Promise<LoadedReview> {
   const ws = new Workspace(fakeBackend(), memoryStorage());
-  await ws.add([docPath]);
-  ws.addMark(0, [rect], 'manual');
+  await ws.documents.add([docPath]);
+  ws.marks.add(0, [rect], 'manual');
   const record = reviewOf(ws);
   return {
     path,
@@ -84,7 +84,7 @@ describe('the review found at start', () => {
   test('an unusable one is not offered, and its message is shown', async () => {
     const { ws, keeper } = await started({});
     expect(keeper.offered).toBeNull();
-    expect(ws.error).toBe(': not a review file');
+    expect(ws.notices.error).toBe(': not a review file');
   });
 
   test.each([
@@ -93,10 +93,10 @@ describe('the review found at start', () => {
   ])('continued from %s, changes are saved back to it a moment later', async (_, file, target) => {
     const { ws, keeper, saves } = await started({ '': await onDisk(file) });
     keeper.continueReview();
-    expect(ws.docs.map((d) => d.marks.length)).toEqual([1]);
+    expect(ws.documents.list.map((d) => d.marks.length)).toEqual([1]);
     await settle();
     expect(saves).toEqual([]); // brought back is not changed
-    ws.addMark(1, [rect], 'manual');
+    ws.marks.add(1, [rect], 'manual');
     await settle(AUTOSAVE_DELAY_MS - 10);
     expect(saves).toEqual([]);
     await settle(10);
@@ -110,7 +110,7 @@ describe('the review found at start', () => {
     expect(keeper.offered).toBeNull();
     await settle(5000);
     expect(saves).toEqual([]);
-    await ws.add(['/m/new.pdf']);
+    await ws.documents.add(['/m/new.pdf']);
     await settle();
     expect(saves.map((s) => [s.path, s.review.documents.map((d) => d.path)])).toEqual([['', ['/m/new.pdf']]]);
   });
@@ -122,7 +122,7 @@ describe('the review found at start', () => {
     stops.push(keeper.watch());
     flushSync();
     const looking = keeper.lookForReview(); // answers after the launch files open
-    await ws.add(['/m/launched.pdf']);
+    await ws.documents.add(['/m/launched.pdf']);
     flushSync();
     await looking;
     expect(keeper.offered).toBeNull();
@@ -134,16 +134,16 @@ describe('the review found at start', () => {
 describe('saving as the user works', () => {
   test('changes close together are one save, a change undone before it is none', async () => {
     const { ws, keeper, saves } = await started({ '': null });
-    await ws.add(['/m/a.pdf']);
+    await ws.documents.add(['/m/a.pdf']);
     for (let i = 0; i < 5; i++) {
-      ws.addMark(0, [rect], 'manual');
+      ws.marks.add(0, [rect], 'manual');
       await settle(AUTOSAVE_DELAY_MS / 2);
     }
     await settle();
     expect(saves.map((s) => s.review.documents[0].marks.length)).toEqual([5]);
-    ws.terms = 'Acme';
+    ws.scanner.terms = 'Acme';
     flushSync();
-    ws.terms = '';
+    ws.scanner.terms = '';
     await settle();
     expect(saves).toHaveLength(1);
     expect(keeper.saveError).toBe('');
@@ -151,16 +151,16 @@ describe('saving as the user works', () => {
 
   test('every part of the review counts as a change', async () => {
     const { ws, saves } = await started({ '': null });
-    await ws.add(['/m/a.pdf']);
+    await ws.documents.add(['/m/a.pdf']);
     await settle();
     const changes: (() => void)[] = [
-      () => (ws.bates.prefix = 'X-'),
-      () => (ws.kinds = ['ssn']),
-      () => (ws.terms = 'Acme'),
-      () => (ws.output = { ...ws.output, dpi: 300 }),
-      () => (ws.page = 1),
-      () => ws.addMark(0, [rect], 'manual'),
-      () => ws.undo(),
+      () => (ws.numbering.prefs.prefix = 'X-'),
+      () => (ws.scanner.kinds = ['ssn']),
+      () => (ws.scanner.terms = 'Acme'),
+      () => (ws.output.prefs = { ...ws.output.prefs, dpi: 300 }),
+      () => (ws.view.page = 1),
+      () => ws.marks.add(0, [rect], 'manual'),
+      () => ws.undoRedo.undo(),
     ];
     for (const change of changes) {
       change();
@@ -172,18 +172,18 @@ describe('saving as the user works', () => {
   test('a save that fails is reported and made again with the next change', async () => {
     const { ws, keeper, saves, failWith } = await started({ '': null });
     failWith('Cannot write /home/ana/.config/Quillmarch/review.json: No space left on device (os error 28)');
-    await ws.add(['/m/a.pdf']);
+    await ws.documents.add(['/m/a.pdf']);
     await settle();
     expect(keeper.saveError).toMatch(/No space left/);
     failWith(null);
-    ws.addMark(0, [rect], 'manual');
+    ws.marks.add(0, [rect], 'manual');
     await settle();
     expect([saves.length, keeper.saveError]).toEqual([1, '']);
   });
 
   test('a pending save is made at once when the window goes', async () => {
     const { ws, keeper, saves } = await started({ '': null });
-    await ws.add(['/m/a.pdf']);
+    await ws.documents.add(['/m/a.pdf']);
     flushSync();
     await keeper.flush();
     expect(saves).toHaveLength(1);
@@ -196,10 +196,10 @@ describe('named reviews', () => {
   test('saved as a file, the review is written there at once and follows it from then on', async () => {
     const named = '/matters/acme/acme.quillmarch';
     const { ws, keeper, saves } = await started({ '': null }, named);
-    await ws.add(['/m/a.pdf']);
+    await ws.documents.add(['/m/a.pdf']);
     await settle();
     await keeper.saveAs();
-    ws.addMark(0, [rect], 'manual');
+    ws.marks.add(0, [rect], 'manual');
     await settle();
     expect(saves.map((s) => s.path)).toEqual(['', named, named]);
     expect(keeper.target).toBe(named);
@@ -208,46 +208,46 @@ describe('named reviews', () => {
   test('a file that cannot be written is said so, and saves go on where they went', async () => {
     const named = '/read-only/acme.quillmarch';
     const { ws, keeper, saves, failWith } = await started({ '': null }, named);
-    await ws.add(['/m/a.pdf']);
+    await ws.documents.add(['/m/a.pdf']);
     await settle();
     failWith(`Cannot write ${named}: Permission denied (os error 13)`);
     await keeper.saveAs();
-    expect([ws.error, keeper.saveError, keeper.target]).toEqual([
+    expect([ws.notices.error, keeper.saveError, keeper.target]).toEqual([
       `Cannot write ${named}: Permission denied (os error 13)`,
       '',
       '',
     ]);
     failWith(null);
-    ws.addMark(0, [rect], 'manual');
+    ws.marks.add(0, [rect], 'manual');
     await settle();
     expect(saves.map((s) => s.path)).toEqual(['', '']);
   });
 
   test('a picker closed without a choice changes nothing', async () => {
     const { ws, keeper, saves } = await started({ '': null }, null);
-    await ws.add(['/m/a.pdf']);
+    await ws.documents.add(['/m/a.pdf']);
     await settle();
     await keeper.saveAs();
     await keeper.open();
-    expect([saves.length, keeper.target, ws.docs.length]).toEqual([1, '', 1]);
+    expect([saves.length, keeper.target, ws.documents.list.length]).toEqual([1, '', 1]);
   });
 
   test('opening one keeps the work in hand first, then replaces it', async () => {
     const named = '/matters/acme/acme.quillmarch';
     const { ws, keeper, saves } = await started({ '': null, [named]: await onDisk(named, '/matters/acme/old.pdf') }, named);
-    await ws.add(['/m/a.pdf']);
+    await ws.documents.add(['/m/a.pdf']);
     flushSync();
     await keeper.open();
     expect(saves.map((s) => [s.path, s.review.documents[0].path])).toEqual([['', '/m/a.pdf']]);
-    expect(ws.docs.map((d) => d.path)).toEqual(['/matters/acme/old.pdf']);
+    expect(ws.documents.list.map((d) => d.path)).toEqual(['/matters/acme/old.pdf']);
     expect(keeper.target).toBe(named);
   });
 
   test('one that cannot be read leaves the work in hand as it was', async () => {
     const { ws, keeper } = await started({ '': null }, '/m/broken.quillmarch');
-    await ws.add(['/m/a.pdf']);
+    await ws.documents.add(['/m/a.pdf']);
     await keeper.open();
-    expect(ws.error).toBe('/m/broken.quillmarch: not a review file');
-    expect([ws.docs.map((d) => d.path), keeper.target]).toEqual([['/m/a.pdf'], '']);
+    expect(ws.notices.error).toBe('/m/broken.quillmarch: not a review file');
+    expect([ws.documents.list.map((d) => d.path), keeper.target]).toEqual([['/m/a.pdf'], '']);
   });
 });

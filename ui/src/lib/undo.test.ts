@@ -1,7 +1,8 @@
 import { describe, expect, test } from 'vitest';
 import { decideKey, type KeyPress } from './keyboard';
 import { fakeBackend, hit, memoryStorage, rect } from './testing/fakes';
-import { UNDO_LIMIT, Workspace } from './workspace.svelte';
+import { UNDO_LIMIT } from './undoRedo.svelte';
+import { Workspace } from './workspace.svelte';
 
 // One document scanned to two hits (an SSN and an email), then a script of
 // steps. Each mark reads as its source (or kind) with "-off" when switched
@@ -10,17 +11,17 @@ type Step = 'box' | 'off' | 'label' | 'scan' | 'undo' | 'redo';
 
 async function scripted(steps: Step[]) {
   const ws = new Workspace(fakeBackend({ scan: async () => [hit('ssn', 0.95), hit('email', 0.9)] }), memoryStorage());
-  await ws.add(['/a.pdf']);
+  await ws.documents.add(['/a.pdf']);
   for (const step of steps) {
-    const first = ws.doc!.marks[0];
-    if (step === 'box') ws.addMark(0, [rect], 'manual');
-    else if (step === 'off') ws.update(first.id, { on: false });
-    else if (step === 'label') ws.update(first.id, { label: 'HIPAA' });
-    else if (step === 'scan') await ws.scan();
-    else ws[step]();
+    const first = ws.documents.doc!.marks[0];
+    if (step === 'box') ws.marks.add(0, [rect], 'manual');
+    else if (step === 'off') ws.marks.update(first.id, { on: false });
+    else if (step === 'label') ws.marks.update(first.id, { label: 'HIPAA' });
+    else if (step === 'scan') await ws.scanner.scan();
+    else ws.undoRedo[step]();
   }
-  const marks = ws.doc!.marks.map((m) => `${m.kind ?? m.source}${m.on ? '' : '-off'}`).join(' ');
-  return { ws, marks, depths: [ws.undoDepth, ws.redoDepth] };
+  const marks = ws.documents.doc!.marks.map((m) => `${m.kind ?? m.source}${m.on ? '' : '-off'}`).join(' ');
+  return { ws, marks, depths: [ws.undoRedo.undoDepth, ws.undoRedo.redoDepth] };
 }
 
 describe('undo and redo', () => {
@@ -41,53 +42,53 @@ describe('undo and redo', () => {
 
   test('redo reaches as deep as undo', async () => {
     const { ws } = await scripted([]);
-    for (let i = 0; i < UNDO_LIMIT + 5; i++) ws.addMark(0, [rect], 'manual');
-    for (let i = 0; i < UNDO_LIMIT + 5; i++) ws.undo();
-    expect(ws.doc!.marks).toHaveLength(5);
-    expect(ws.redoDepth).toBe(UNDO_LIMIT);
-    for (let i = 0; i < UNDO_LIMIT + 5; i++) ws.redo();
-    expect(ws.doc!.marks).toHaveLength(UNDO_LIMIT + 5);
-    expect([ws.undoDepth, ws.redoDepth]).toEqual([UNDO_LIMIT, 0]);
+    for (let i = 0; i < UNDO_LIMIT + 5; i++) ws.marks.add(0, [rect], 'manual');
+    for (let i = 0; i < UNDO_LIMIT + 5; i++) ws.undoRedo.undo();
+    expect(ws.documents.doc!.marks).toHaveLength(5);
+    expect(ws.undoRedo.redoDepth).toBe(UNDO_LIMIT);
+    for (let i = 0; i < UNDO_LIMIT + 5; i++) ws.undoRedo.redo();
+    expect(ws.documents.doc!.marks).toHaveLength(UNDO_LIMIT + 5);
+    expect([ws.undoRedo.undoDepth, ws.undoRedo.redoDepth]).toEqual([UNDO_LIMIT, 0]);
   });
 
   test('steps of a removed document are used up without touching the others', async () => {
     const ws = new Workspace(fakeBackend(), memoryStorage());
-    await ws.add(['/a.pdf', '/b.pdf']);
-    ws.addMark(0, [rect], 'manual');
-    ws.current = 1;
-    ws.addMark(0, [rect], 'manual');
-    ws.undo();
-    ws.current = 0;
-    ws.undo();
-    ws.remove(1);
-    ws.redo(); // a.pdf's box comes back
-    ws.redo(); // b.pdf is gone
-    expect(ws.docs.map((d) => d.marks.length)).toEqual([1]);
-    expect([ws.undoDepth, ws.redoDepth]).toEqual([1, 0]);
+    await ws.documents.add(['/a.pdf', '/b.pdf']);
+    ws.marks.add(0, [rect], 'manual');
+    ws.documents.current = 1;
+    ws.marks.add(0, [rect], 'manual');
+    ws.undoRedo.undo();
+    ws.documents.current = 0;
+    ws.undoRedo.undo();
+    ws.documents.remove(1);
+    ws.undoRedo.redo(); // a.pdf's box comes back
+    ws.undoRedo.redo(); // b.pdf is gone
+    expect(ws.documents.list.map((d) => d.marks.length)).toEqual([1]);
+    expect([ws.undoRedo.undoDepth, ws.undoRedo.redoDepth]).toEqual([1, 0]);
   });
 });
 
 describe('a scan taken back', () => {
   test('says the scan was undone until it is redone or run again', async () => {
     const { ws } = await scripted(['box', 'scan']);
-    const doc = ws.doc!;
+    const doc = ws.documents.doc!;
     const scannedAt = doc.scannedAt;
-    ws.undo();
+    ws.undoRedo.undo();
     expect([doc.scanUndone, doc.scannedAt, doc.marks.length]).toEqual([true, undefined, 1]);
-    ws.undo(); // the box: still no scan
+    ws.undoRedo.undo(); // the box: still no scan
     expect(doc.scanUndone).toBe(true);
-    ws.redo();
-    ws.redo();
+    ws.undoRedo.redo();
+    ws.undoRedo.redo();
     expect([doc.scanUndone, doc.scannedAt, doc.marks.length]).toEqual([false, scannedAt, 3]);
-    ws.undo();
-    await ws.scan();
+    ws.undoRedo.undo();
+    await ws.scanner.scan();
     expect(doc.scanUndone).toBe(false);
   });
 
   test('undoing a change after a scan leaves the scan standing', async () => {
     const { ws } = await scripted(['scan', 'off', 'undo']);
-    expect(ws.doc!.scanUndone).toBe(false);
-    expect(ws.doc!.scannedAt).toBeTypeOf('number');
+    expect(ws.documents.doc!.scanUndone).toBe(false);
+    expect(ws.documents.doc!.scannedAt).toBeTypeOf('number');
   });
 });
 

@@ -30,8 +30,22 @@ export function fakeBackend(overrides: Partial<WorkspaceBackend> = {}): Workspac
   };
 }
 
-export function memoryStorage(entries: Record<string, string> = {}): KeyValueStore {
+// A backend as fakeBackend answers, that also keeps every usage event sent.
+export function trackingBackend(overrides: Partial<WorkspaceBackend> = {}) {
+  const tracked: [string, unknown][] = [];
+  const fake = fakeBackend({
+    track: async (event, props) => {
+      tracked.push([event, props]);
+      return null;
+    },
+    ...overrides,
+  });
+  return { fake, tracked };
+}
+
+export function memoryStorage(entries: Record<string, string> = {}): KeyValueStore & { entries: Record<string, string> } {
   return {
+    entries,
     getItem: (key) => entries[key] ?? null,
     setItem: (key, value) => {
       entries[key] = value;

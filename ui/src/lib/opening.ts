@@ -1,0 +1,62 @@
+// Files coming into the production: picked, dropped on the window, given
+// at start, or the sample document.
+import { api } from './api';
+import type { PageFrame } from './frame.svelte';
+import { pickPdfs } from './native';
+import { isNamedReview } from './review';
+import type { ReviewKeeper } from './reviewKeeper.svelte';
+import type { Workspace } from './workspace.svelte';
+
+export interface OpeningBackend {
+  pickPdfs(): Promise<string[]>;
+  samplePdf(): Promise<string>;
+}
+
+export const desktopOpening: OpeningBackend = { pickPdfs, samplePdf: api.samplePdf };
+
+// What a drop may bring in; anything else dropped is ignored.
+export function droppable(path: string): boolean {
+  return path.toLowerCase().endsWith('.pdf') || isNamedReview(path);
+}
+
+export class FileOpening {
+  constructor(
+    private ws: Workspace,
+    private keeper: ReviewKeeper,
+    private frame: PageFrame,
+    private backend: OpeningBackend = desktopOpening,
+  ) {}
+
+  async pick(): Promise<void> {
+    try {
+      await this.ws.documents.add(await this.backend.pickPdfs());
+    } catch (error) {
+      this.ws.notices.fail(error);
+    }
+  }
+
+  // Opens the sample, shows it and scans it at once.
+  async sample(): Promise<void> {
+    const { documents, scanner, notices } = this.ws;
+    try {
+      await documents.add([await this.backend.samplePdf()]);
+      documents.current = documents.list.length - 1;
+      this.frame.tab = 'find';
+      await scanner.scan();
+    } catch (error) {
+      notices.fail(error);
+    }
+  }
+
+  // A review file among the paths opens first, so the PDFs join it.
+  async open(paths: string[]): Promise<void> {
+    const review = paths.find(isNamedReview);
+    if (review) await this.keeper.openFile(review);
+    await this.ws.documents.add(paths.filter((p) => !isNamedReview(p)));
+  }
+
+  drop(paths: string[]): void {
+    this.frame.dragging = false;
+    void this.open(paths.filter(droppable));
+  }
+}

@@ -1,0 +1,96 @@
+// Finding what to redact: the kinds and terms asked for, one scan at a
+// time, and the hits of a scan turned into the document's automatic marks.
+import type { DocEntry, Mark } from './docEntry.svelte';
+import type { Documents } from './documents.svelte';
+import type { Marks } from './marks.svelte';
+import type { Notices } from './notices.svelte';
+import type { OcrSettings, ReadingArgs } from './ocr.svelte';
+import type { PageWords } from './pageWords';
+import type { Hit } from './types';
+import type { UndoRedo } from './undoRedo.svelte';
+import { bucketCount, defaultKinds } from './vocabulary';
+
+export interface ScanBackend {
+  scan(path: string, kinds: string[], terms: string[], reading: ReadingArgs): Promise<Hit[]>;
+  track(event: string, props?: Record<string, number | boolean>): Promise<unknown>;
+}
+
+// What a scan works with and on.
+export interface ScanParts {
+  documents: Documents;
+  undoRedo: UndoRedo;
+  marks: Marks;
+  words: PageWords;
+  ocr: OcrSettings;
+  notices: Notices;
+}
+
+export const AUTO_ON_CONFIDENCE = 0.75;
+
+// The terms field holds one term a line.
+export function searchTerms(text: string): string[] {
+  return text
+    .split(/\r?\n/)
+    .map((t) => t.trim())
+    .filter((t) => t !== '');
+}
+
+export class Scanner {
+  kinds = $state<string[]>([...defaultKinds]);
+  terms = $state('');
+  scanning = $state(false);
+
+  constructor(
+    private backend: ScanBackend,
+    private parts: ScanParts,
+  ) {}
+
+  // A request while a scan runs is ignored, not queued.
+  async scan(doc: DocEntry | undefined = this.parts.documents.doc): Promise<void> {
+    if (!doc || this.scanning) return;
+    const { undoRedo, words, ocr } = this.parts;
+    this.scanning = true;
+    try {
+      ocr.done();
+      const hits = await this.backend.scan(doc.path, [...this.kinds], searchTerms(this.terms), ocr.args());
+      undoRedo.remember(doc, 'scan');
+      // Earlier automatic marks go, with any change made to them.
+      words.forgetContexts(doc.marks.filter((m) => m.source === 'auto'));
+      const kept = doc.marks.filter((m) => m.source !== 'auto');
+      doc.marks = [...kept, ...hits.map((hit) => this.#markOf(hit))];
+      doc.scannedAt = Date.now();
+      doc.scanUndone = false;
+      void this.backend
+        .track('scan_completed', {
+          hits: bucketCount(hits.length),
+          pages: bucketCount(doc.pages.length),
+        })
+        .catch(() => null);
+    } catch (error) {
+      this.parts.notices.fail(error);
+    } finally {
+      this.scanning = false;
+      ocr.done();
+    }
+  }
+
+  // Each document after the previous one has finished.
+  async scanAll(): Promise<void> {
+    for (const doc of [...this.parts.documents.list]) await this.scan(doc);
+  }
+
+  #markOf(hit: Hit): Mark {
+    return {
+      id: this.parts.marks.nextId(),
+      page: hit.page,
+      rects: hit.rects,
+      label: hit.kind === 'term' ? this.parts.marks.label : 'PII',
+      source: 'auto',
+      text: hit.text,
+      on: hit.conf >= AUTO_ON_CONFIDENCE,
+      kind: hit.kind,
+      conf: hit.conf,
+      ...(hit.context ? { context: hit.context } : {}),
+    };
+  }
+}
