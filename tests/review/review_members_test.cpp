@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <span>
 #include <string>
 #include <vector>
@@ -50,6 +51,10 @@ struct MembersCase {
   std::optional<std::uint64_t> scanned_at;
   Optional optional;
 };
+
+void PrintTo(const MembersCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class ReviewMembers : public ::testing::TestWithParam<MembersCase> {};
 
