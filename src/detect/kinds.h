@@ -1,14 +1,12 @@
 #pragma once
 
-#include <array>
-#include <string_view>
+#include "wire/contract.h"
 
 namespace qm::detect {
 
 // The kinds the scan can look for, in the order the page offers them: the
-// nine kinds of personal data, then text that earlier redactions only
-// covered up.
-inline constexpr std::array<std::string_view, 10> kKinds = {
-    "ssn", "email", "phone", "card", "account", "ein", "dob", "date", "address", "covered"};
+// kinds of personal data, then text that earlier redactions only covered
+// up. The page names them from the same list.
+inline constexpr const auto& kKinds = wire::kScanKindNames;
 
 }  // namespace qm::detect

@@ -4,19 +4,20 @@
 
 #include "produce/job.h"
 #include "util/result.h"
+#include "wire/contract.h"
 
 namespace qm::produce {
 
 // The limits the page keeps its numbering fields within. A job outside them
 // did not come from the page, and is refused rather than produced in a way
-// its preview never showed.
-inline constexpr std::uint64_t kMinDigits = 1;
-inline constexpr std::uint64_t kMaxDigits = 12;
-inline constexpr float kMinStampSize = 6;
-inline constexpr float kMaxStampSize = 24;
-inline constexpr float kMinStampMargin = 4;
-inline constexpr float kMaxStampMargin = 72;
-inline constexpr const char* kStampPositions[] = {"tl", "tc", "tr", "bl", "bc", "br"};
+// its preview never showed. The page holds its fields to the same rules.
+inline constexpr std::uint64_t kMinDigits = wire::kBatesDigits.min;
+inline constexpr std::uint64_t kMaxDigits = wire::kBatesDigits.max;
+inline constexpr float kMinStampSize = wire::kBatesSize.min;
+inline constexpr float kMaxStampSize = wire::kBatesSize.max;
+inline constexpr float kMinStampMargin = wire::kBatesMargin.min;
+inline constexpr float kMaxStampMargin = wire::kBatesMargin.max;
+inline constexpr const auto& kStampPositions = wire::kStampPositions;
 
 // Checks every value the job carries: no text holds a NUL character (the
 // system would cut a path or name there), the numbering settings lie within

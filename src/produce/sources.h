@@ -8,6 +8,7 @@
 #include "pdf/document.h"
 #include "produce/job.h"
 #include "util/result.h"
+#include "wire/contract.h"
 
 namespace qm::produce {
 
@@ -22,7 +23,7 @@ struct CountedSources {
   std::uint64_t total_pages = 0;
 };
 
-inline constexpr const char* kCancelledMessage = "The production was cancelled.";
+inline constexpr const char* kCancelledMessage = wire::kCancelledMessage.data();
 
 // Reads each source once, checks its bytes against the fingerprint the job
 // carries for it, and counts its pages. Only one source is held in memory

@@ -17,8 +17,11 @@ struct SourceName {
   std::string_view name;
 };
 
-constexpr SourceName kSourceNames[] = {
-    {MarkSource::Box, "manual"}, {MarkSource::Word, "word"}, {MarkSource::Detected, "auto"}};
+// In the order the page's list of mark sources gives them.
+static_assert(wire::kMarkSources.size() == 3, "every mark source needs a MarkSource");
+constexpr SourceName kSourceNames[] = {{MarkSource::Box, wire::kMarkSources[0]},
+                                       {MarkSource::Word, wire::kMarkSources[1]},
+                                       {MarkSource::Detected, wire::kMarkSources[2]}};
 
 std::string_view name_of(MarkSource source) {
   for (const auto& [known, name] : kSourceNames) {

@@ -11,6 +11,7 @@
 #include "produce/job.h"
 #include "util/json.h"
 #include "util/result.h"
+#include "wire/contract.h"
 
 // A review in progress: the documents of a production with every mark the
 // user kept, switched on or off, and the settings the review was left with,
@@ -117,7 +118,7 @@ struct Review {
 };
 
 // The kind of a mark made for a search term rather than by a detector.
-inline constexpr std::string_view kSearchTermKind = "term";
+inline constexpr std::string_view kSearchTermKind = wire::kSearchTermKind;
 
 // Reads a REVIEW strictly (see above). The error names the record and the
 // member, e.g. "document 2, mark 5 `page`: expected below 3, found 7".

@@ -2,6 +2,7 @@
 
 #include "shell/app_config.h"
 #include "shell/page_json.h"
+#include "wire/contract.h"
 
 namespace qm::shell {
 
@@ -51,7 +52,14 @@ void IpcReply::jpeg(const commands::Bytes& bytes) {
 }
 
 void IpcReply::error(std::string_view message) {
-  std::string text = page_json(Json(std::string(message)));
+  // Until failures carry their kind from where they happen, a cancel is
+  // known by its message and every other failure is "internal".
+  wire::ErrorKind kind = message.starts_with(wire::kCancelledMessage) ? wire::ErrorKind::Cancelled
+                                                                      : wire::ErrorKind::Internal;
+  Json failure = json_object(2);
+  failure["kind"] = std::string(wire::name_of(kind));
+  failure["message"] = std::string(message);
+  std::string text = page_json(failure);
   g_autoptr(GBytes) body = g_bytes_new(text.data(), text.size());
   finish(400, "application/json", body);
 }

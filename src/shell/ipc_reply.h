@@ -23,7 +23,7 @@ class IpcReply {
   void json(const Json& value);
   void json_text(std::string text);
   void jpeg(const commands::Bytes& bytes);
-  // The call's rejection: the message as a JSON string.
+  // The call's rejection: {"kind": ..., "message": ...}.
   void error(std::string_view message);
   // Answers with whatever a command answered.
   void answer(const commands::Answer& answer);

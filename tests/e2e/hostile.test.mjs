@@ -17,7 +17,7 @@ test('a 100,000-deep body to track is refused and the window still opens a docum
     );
     assert.equal(answer.size, 200000);
     assert.notEqual(answer.status, 200);
-    assert.equal(JSON.parse(answer.body), 'The arguments are not valid JSON: nesting deeper than 64 levels');
+    assert.equal(JSON.parse(answer.body).message, 'The arguments are not valid JSON: nesting deeper than 64 levels');
 
     // The same window, still alive, opens a document and shows its first page.
     await app.execute(

@@ -52,10 +52,10 @@ describe('the window', () => {
 
     const unknown = await app.ipc('Scan');
     assert.notEqual(unknown.status, 200);
-    assert.equal(JSON.parse(unknown.body), 'Command Scan not found');
+    assert.equal(JSON.parse(unknown.body).message, 'Command Scan not found');
 
     const missing = await app.ipc('doc_info', { path: '/no/such.pdf' });
-    assert.equal(JSON.parse(missing.body), 'Could not open this PDF (No such file or directory (os error 2)).');
+    assert.equal(JSON.parse(missing.body).message, 'Could not open this PDF (No such file or directory (os error 2)).');
   });
 
   test('turns a page image into a picture of the requested width', async () => {

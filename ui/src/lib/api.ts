@@ -3,7 +3,7 @@ import type { ReadingArgs } from './ocr.svelte';
 import type { LoadedReview, ReviewRecord, SavedReview } from './review';
 import type { DocInfo, Hit, Job, Report, Settings, Word } from './types';
 
-// Sends one backend command; rejects with the backend's message.
+// Sends one backend command; rejects with the CommandError it failed with.
 export async function invokeCommand<T>(name: string, args: object = {}): Promise<T> {
   if (!inShell()) throw new Error(OUTSIDE_SHELL);
   const response = await post(name, args);

@@ -4,29 +4,14 @@
 // preview, the file list, the dialogs and the stamped output always agree.
 import type { Bates, Report } from './types';
 import { batesDefaults, numberOf, type BatesPrefs } from './vocabulary';
+import { batesNumberRules, batesTextLimits, stampPositions, type NumberRule } from './wire';
 
-export interface NumberRule {
-  min: number;
-  max: number;
-  fallback: number; // for an empty field or text that is no number
-  whole: boolean; // only the integer part counts
-  zeroIsEmpty: boolean; // 0 means "not set" and takes the fallback
-}
+// The limits come from the contract the backend checks jobs against.
+export { batesNumberRules, batesTextLimits, stampPositions, type NumberRule };
 
 // Page arithmetic (start plus page counts) stays exact far below 2^53, and
 // the backend refuses anything past 2^64 - 1, so the start is held to 15 digits.
-export const START_MAX = 999_999_999_999_999;
-
-export const batesNumberRules = {
-  start: { min: 0, max: START_MAX, fallback: 0, whole: true, zeroIsEmpty: false },
-  digits: { min: 1, max: 12, fallback: 6, whole: true, zeroIsEmpty: true },
-  size: { min: 6, max: 24, fallback: 10, whole: false, zeroIsEmpty: true },
-  margin: { min: 4, max: 72, fallback: 18, whole: false, zeroIsEmpty: true },
-} as const satisfies Record<string, NumberRule>;
-
-export const batesTextLimits = { prefix: 24, suffix: 24, legend: 80 } as const;
-
-export const stampPositions = ['tl', 'tc', 'tr', 'bl', 'bc', 'br'] as const;
+export const START_MAX = batesNumberRules.start.max;
 
 // A typed field value as the production uses it.
 export function limitNumber(rule: NumberRule, typed: unknown): number {

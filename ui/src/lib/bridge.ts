@@ -1,6 +1,7 @@
 // The page's single path to the desktop shell: backend commands travel as
 // POSTs on the ipc scheme, native services under its "native/" path, and
 // events arrive through a function the shell calls.
+import { commandErrorOf } from './commandError';
 
 export const OUTSIDE_SHELL = 'Quillmarch must run as the desktop app.';
 
@@ -16,8 +17,8 @@ export function inShell(): boolean {
   return typeof window !== 'undefined' && window.__quillmarchShell !== undefined;
 }
 
-// Sends a POST to the shell and answers the decoded body. A failed call's
-// body is the error message as a JSON string; it becomes the rejection.
+// Sends a POST to the shell and answers the response. A failed call
+// rejects with a CommandError made from its body.
 export async function post(path: string, body: unknown): Promise<Response> {
   const shell = window.__quillmarchShell;
   if (!shell) throw new Error(OUTSIDE_SHELL);
@@ -27,17 +28,7 @@ export async function post(path: string, body: unknown): Promise<Response> {
     headers: { 'Content-Type': 'text/plain;charset=UTF-8' },
     body: JSON.stringify(body ?? {}),
   });
-  if (!response.ok) {
-    const text = await response.text();
-    let message = text;
-    try {
-      const parsed: unknown = JSON.parse(text);
-      if (typeof parsed === 'string') message = parsed;
-    } catch {
-      // not JSON: the text as it is
-    }
-    throw new Error(message);
-  }
+  if (!response.ok) throw commandErrorOf(response.status, await response.text());
   return response;
 }
 

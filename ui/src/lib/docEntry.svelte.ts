@@ -1,8 +1,9 @@
 // One document of the production as the page holds it: what doc_info
 // answered, the marks on it, and how its file stands.
 import type { DocInfo, DocStatus, HitContext, PageSize, Rect } from './types';
+import type { MarkSource } from './wire';
 
-export type MarkSource = 'manual' | 'word' | 'auto';
+export type { MarkSource };
 
 // A mark is never changed in place: a change replaces it (and the list
 // holding it), so lists of thousands stay plain arrays the views read

@@ -16,6 +16,3 @@ export function aboutFile(name: string, message: string): string {
 export function errorText(error: unknown): string {
   return error instanceof Error ? error.message : String(error);
 }
-
-// The backend's answer to a production stopped on request.
-export const PRODUCTION_CANCELLED = 'The production was cancelled.';

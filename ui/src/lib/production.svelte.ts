@@ -1,22 +1,21 @@
 // One run of the Produce dialog: asked for, running, stopping, and how it
 // ended. The dialog shows these states; the workspace supplies the job.
-import { aboutFile, errorText, namesFile, PRODUCTION_CANCELLED } from './messages';
-import type { DocInfo, Job, ProgressEvent, Report } from './types';
+import { CommandError, isCancelled } from './commandError';
+import { aboutFile, errorText } from './messages';
+import type { Job, ProgressEvent, Report } from './types';
 
 export type ProductionPhase = 'confirm' | 'running' | 'stopping' | 'cancelled' | 'done';
 
 export interface ProductionBackend {
   produce(job: Job): Promise<Report>;
   cancel(): Promise<unknown>;
-  docInfo(path: string): Promise<DocInfo>;
   onProgress(handler: (event: ProgressEvent) => void): () => void;
 }
 
-// A document of the job as the dialog knows it.
+// A document of the job as the dialog knows it, in the job's order.
 export interface ProducedDoc {
   path: string;
   name: string;
-  sha256: string;
 }
 
 export class Production {
@@ -47,13 +46,12 @@ export class Production {
       this.error = ''; // a stop that could not be made no longer matters
       return report;
     } catch (error) {
-      const message = errorText(error);
       // Only a stop the user asked for reads as cancelled; any other
       // failure (also one racing the request) is shown as it is.
-      if (this.#stopAsked && message === PRODUCTION_CANCELLED) {
+      if (this.#stopAsked && isCancelled(error)) {
         this.phase = 'cancelled';
       } else {
-        this.error = await this.#naming(message, docs);
+        this.error = messageAbout(error, docs);
         this.phase = 'confirm';
       }
       return null;
@@ -78,18 +76,22 @@ export class Production {
       this.error = `The production could not be stopped: ${errorText(error)}`;
     }
   }
+}
 
-  // A failure that names no document may still be about one: of several,
-  // the one that no longer opens as it did is the one meant.
-  async #naming(message: string, docs: readonly ProducedDoc[]): Promise<string> {
-    if (docs.some((d) => namesFile(d.name, message))) return message;
-    for (const doc of docs) {
-      const same = await this.backend.docInfo(doc.path).then(
-        (info) => info.sha256 === doc.sha256,
-        () => false,
-      );
-      if (!same) return aboutFile(doc.name, message);
-    }
-    return message;
+// The document a failure is about, by its index in the job or else by its
+// file's path.
+function failedDoc(error: CommandError, docs: readonly ProducedDoc[]): ProducedDoc | undefined {
+  if (error.doc !== undefined) {
+    const doc = docs[error.doc];
+    if (doc && (error.path === undefined || error.path === doc.path)) return doc;
   }
+  return error.path === undefined ? undefined : docs.find((d) => d.path === error.path);
+}
+
+// A failed production's message, naming the document it is about (once)
+// so the user knows which of several files to look at.
+function messageAbout(error: unknown, docs: readonly ProducedDoc[]): string {
+  const message = errorText(error);
+  const doc = error instanceof CommandError ? failedDoc(error, docs) : undefined;
+  return doc ? aboutFile(doc.name, message) : message;
 }

@@ -1,16 +1,17 @@
 import { describe, expect, test } from 'vitest';
-import { docInfo } from './testing/fakes';
-import { PRODUCTION_CANCELLED } from './messages';
+import { commandErrorOf } from './commandError';
 import { Production, type ProducedDoc, type ProductionBackend } from './production.svelte';
 import type { Job, ProgressEvent, Report } from './types';
+import { PRODUCTION_CANCELLED } from './wire';
 
 const job = {} as Job;
 const report: Report = { folder: '/out/P1', created: '', files: [], log: '', redaction_log: '', pages: 3 };
-const docs: ProducedDoc[] = ['/m/a.pdf', '/m/b.pdf', '/m/c.pdf'].map((path) => ({
-  path,
-  name: path.slice(3),
-  sha256: `sha of ${path}`,
-}));
+const docs: ProducedDoc[] = ['/m/a.pdf', '/m/b.pdf', '/m/c.pdf'].map((path) => ({ path, name: path.slice(3) }));
+
+// Failed calls' bodies as the backend writes them.
+const cancelled = JSON.stringify({ kind: 'cancelled', message: PRODUCTION_CANCELLED });
+const failure = (message: string, where: { doc?: number; path?: string } = {}, kind = 'source_unreadable') =>
+  JSON.stringify({ kind, message, ...where });
 
 // A production the test ends by hand, and a backend around it that records
 // progress listeners and cancel requests.
@@ -29,7 +30,6 @@ function desktop(overrides: Partial<ProductionBackend> = {}) {
       asked.push('cancel');
       return null;
     },
-    docInfo: async (path) => docInfo(path),
     onProgress: (handler) => {
       listeners.add(handler);
       return () => listeners.delete(handler);
@@ -39,7 +39,8 @@ function desktop(overrides: Partial<ProductionBackend> = {}) {
   return {
     production: new Production(backend),
     finish: (r: Report) => finish(r),
-    fail: (message: string) => fail(new Error(message)),
+    // The rejection the bridge makes of a failed call's body.
+    fail: (body: string) => fail(commandErrorOf(400, body)),
     progress: (event: ProgressEvent) => listeners.forEach((l) => l(event)),
     listeners,
     asked,
@@ -61,20 +62,21 @@ describe('a production run', () => {
     expect([d.production.phase, d.production.report, d.listeners.size]).toEqual(['done', report, 0]);
   });
 
+  const unreadable = 'Could not open this PDF (No such file or directory (os error 2)).';
   test.each([
-    ['a message naming a document is kept', 'b.pdf, page 3: the PDF engine stopped responding.', {}, 'b.pdf, page 3: the PDF engine stopped responding.'],
-    ['an unnamed one gets the name of the file that no longer opens', 'Could not open this PDF (No such file or directory (os error 2)).', { missing: '/m/b.pdf' }, 'b.pdf: Could not open this PDF (No such file or directory (os error 2)).'],
-    ['an unnamed one gets the name of the file whose bytes changed', 'Could not open this PDF (not a PDF file, or the file is damaged).', { changed: '/m/c.pdf' }, 'c.pdf: Could not open this PDF (not a PDF file, or the file is damaged).'],
-    ['one about no document is kept as it is', 'Cannot create the output folder /out/P1: Permission denied (os error 13)', {}, 'Cannot create the output folder /out/P1: Permission denied (os error 13)'],
-  ])('a failure: %s', async (_, message, files: { missing?: string; changed?: string }, shown) => {
-    const d = desktop({
-      docInfo: async (path) => {
-        if (path === files.missing) throw new Error('gone');
-        return { ...docInfo(path), sha256: path === files.changed ? 'other' : `sha of ${path}` };
-      },
-    });
+    ['a message naming its document is kept', failure('b.pdf, page 3: the PDF engine stopped responding.', { doc: 1, path: '/m/b.pdf' }, 'engine_lost'), 'b.pdf, page 3: the PDF engine stopped responding.'],
+    ['an unnamed one gets the name of the document it is about', failure(unreadable, { doc: 1, path: '/m/b.pdf' }), `b.pdf: ${unreadable}`],
+    ['a changed file is named by its index alone', failure('The file changed since it was opened.', { doc: 2 }, 'source_changed'), 'c.pdf: The file changed since it was opened.'],
+    ['or by its path alone', failure(unreadable, { path: '/m/a.pdf' }), `a.pdf: ${unreadable}`],
+    ['an index that disagrees with the path yields to the path', failure(unreadable, { doc: 0, path: '/m/c.pdf' }), `c.pdf: ${unreadable}`],
+    ['an index past the job names nothing', failure(unreadable, { doc: 3 }), unreadable],
+    ['a path outside the job names nothing', failure(unreadable, { path: '/elsewhere/a.pdf' }), unreadable],
+    ['one about no document is kept as it is', failure('Cannot create the output folder /out/P1: Permission denied (os error 13)', {}, 'io'), 'Cannot create the output folder /out/P1: Permission denied (os error 13)'],
+    ['the message alone is kept as it is', JSON.stringify(unreadable), unreadable],
+  ])('a failure: %s', async (_, body, shown) => {
+    const d = desktop();
     const running = d.production.run(job, docs);
-    d.fail(message);
+    d.fail(body);
     expect(await running).toBeNull();
     expect([d.production.phase, d.production.error]).toEqual(['confirm', shown]);
   });
@@ -88,7 +90,7 @@ describe('cancelling a production', () => {
     expect([d.production.phase, d.asked]).toEqual(['stopping', ['cancel']]);
     await d.production.cancel(); // pressed again while stopping
     expect(d.asked).toEqual(['cancel']);
-    d.fail(PRODUCTION_CANCELLED);
+    d.fail(cancelled);
     await running;
     expect([d.production.phase, d.production.error, d.listeners.size]).toEqual(['cancelled', '', 0]);
   });
@@ -104,19 +106,22 @@ describe('cancelling a production', () => {
     expect([d.production.phase, d.production.error]).toEqual(['done', '']);
   });
 
+  const sigsegv = 'a.pdf, page 1: the PDF engine stopped unexpectedly (SIGSEGV)';
   test.each([
-    ['a failure racing the stop is shown as a failure', true, 'a.pdf, page 1: the PDF engine stopped unexpectedly (SIGSEGV)', 'confirm'],
-    ['a cancel nobody asked for is shown as a failure', false, PRODUCTION_CANCELLED, 'confirm'],
-    ['a stop asked for reads as cancelled', true, PRODUCTION_CANCELLED, 'cancelled'],
-  ])('%s', async (_, stopAsked, message, phase) => {
+    ['a failure racing the stop is shown as a failure', true, failure(sigsegv, { doc: 0 }, 'engine_lost'), sigsegv],
+    ['a cancel nobody asked for is shown as a failure', false, cancelled, PRODUCTION_CANCELLED],
+    ['the cancel text of another kind is a failure', true, failure(PRODUCTION_CANCELLED, {}, 'internal'), PRODUCTION_CANCELLED],
+    ['a stop asked for reads as cancelled', true, cancelled, ''],
+    ['whatever a cancel says', true, JSON.stringify({ kind: 'cancelled', message: 'Stopped.' }), ''],
+  ])('%s', async (_, stopAsked, body, shown) => {
     const d = desktop();
     const running = d.production.run(job, docs);
     if (stopAsked) await d.production.cancel();
-    d.fail(message);
+    d.fail(body);
     await running;
     await settle();
-    expect(d.production.phase).toBe(phase);
-    expect(d.production.error).toBe(phase === 'cancelled' ? '' : message);
+    expect(d.production.phase).toBe(shown === '' ? 'cancelled' : 'confirm');
+    expect(d.production.error).toBe(shown);
   });
 
   test('nothing to cancel before it runs or after it is done', async () => {

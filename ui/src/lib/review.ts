@@ -2,39 +2,15 @@
 // fingerprint and marks, the Redact tab's choices, the numbering and output
 // settings, and where the user was. The backend checks every member, so
 // what is sent here is only ever what a production would accept.
-import { DocEntry, type Mark, type MarkSource } from './docEntry.svelte';
-import type { Bates, DocStatus, PageSize, Rect } from './types';
+import { DocEntry, type Mark } from './docEntry.svelte';
+import type { DocStatus } from './types';
 import { normaliseOutput } from './vocabulary';
+import { SEARCH_TERM_KIND, type ReviewDoc, type ReviewMark, type ReviewRecord } from './wire';
 import type { Workspace } from './workspace.svelte';
 
-export interface ReviewMark {
-  page: number;
-  rects: Rect[];
-  label: string;
-  source: MarkSource;
-  on: boolean;
-  text?: string; // 'word' and 'auto'
-  kind?: string; // 'auto'
-  conf?: number; // 'auto'
-}
-
-export interface ReviewDoc {
-  path: string;
-  sha256: string;
-  bytes: number;
-  pages: PageSize[];
-  scanned: boolean;
-  scanned_at?: number;
-  marks: ReviewMark[];
-}
-
-export interface ReviewRecord {
-  documents: ReviewDoc[];
-  current: { document: number; page: number };
-  redact: { kinds: string[]; terms: string };
-  bates: Bates;
-  output: { name_by_bates: boolean; dpi: number; load_files?: boolean };
-}
+// A mark carries "text" when it is a word or a hit, and "kind" and "conf"
+// when it is a hit.
+export type { ReviewDoc, ReviewMark, ReviewRecord };
 
 // A document as load_review answers it: checked against its file.
 export interface LoadedDoc extends ReviewDoc {
@@ -73,7 +49,7 @@ function markRecord(mark: Mark): ReviewMark {
   };
   if (mark.source !== 'manual') record.text = mark.text ?? '';
   if (mark.source === 'auto') {
-    record.kind = mark.kind ?? 'term';
+    record.kind = mark.kind ?? SEARCH_TERM_KIND;
     record.conf = mark.conf ?? 0;
   }
   return record;

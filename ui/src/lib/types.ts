@@ -1,16 +1,8 @@
-// Records the backend answers and accepts, as it writes them.
+// Records the backend answers and accepts, as it writes them. Those the
+// page also sends are defined by the contract the backend reads them with.
+import type { PageSize, Rect } from './wire';
 
-export interface Rect {
-  x: number;
-  y: number;
-  w: number;
-  h: number;
-}
-
-export interface PageSize {
-  w: number;
-  h: number;
-}
+export type { Bates, Job, JobDoc, PageSize, Rect, Redaction } from './wire';
 
 export interface DocInfo {
   path: string;
@@ -95,44 +87,6 @@ export interface Settings {
   kinds: string[];
   // The installed OCR models, by language.
   languages?: string[];
-}
-
-export interface Bates {
-  enabled: boolean;
-  prefix: string;
-  start: number;
-  digits: number;
-  suffix: string;
-  position: string;
-  size: number;
-  margin: number;
-  legend: string;
-}
-
-export interface Redaction {
-  page: number;
-  rects: Rect[];
-  label: string;
-}
-
-export interface JobDoc {
-  path: string;
-  sha256: string;
-  redactions: Redaction[];
-}
-
-export interface Job {
-  docs: JobDoc[];
-  bates: Bates;
-  out_dir: string;
-  name_by_bates: boolean;
-  dpi: number;
-  load_files: boolean;
-  searchable_redacted: boolean;
-  // Scanned pages: read by OCR, with which model, and made searchable.
-  ocr?: boolean;
-  ocr_language?: string;
-  searchable_scans?: boolean;
 }
 
 export interface ProgressEvent {

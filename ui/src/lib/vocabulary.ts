@@ -1,5 +1,6 @@
 // The fixed words and defaults the page shows and sends.
 import type { Bates } from './types';
+import { batesDefaultValues, scanKinds, SEARCH_TERM_KIND, SEARCH_TERM_LABEL } from './wire';
 
 export const reasonLabels = [
   'Redacted',
@@ -12,19 +13,10 @@ export const reasonLabels = [
   'HIPAA',
 ] as const;
 
-export const kindNames: Record<string, string> = {
-  ssn: 'SSNs',
-  email: 'Email addresses',
-  phone: 'Phone numbers',
-  card: 'Card numbers',
-  account: 'Account numbers',
-  ein: 'Employer IDs',
-  dob: 'Dates of birth',
-  date: 'All dates',
-  address: 'Street addresses',
-  covered: 'Covered-up text',
-  term: 'Search terms',
-};
+export const kindNames: Record<string, string> = Object.fromEntries([
+  ...scanKinds.map(({ kind, label }) => [kind, label]),
+  [SEARCH_TERM_KIND, SEARCH_TERM_LABEL],
+]);
 
 export function kindName(kind: string): string {
   return kindNames[kind] ?? kind;
@@ -47,17 +39,7 @@ export type BatesPrefs = Omit<Bates, 'start' | 'digits' | 'size' | 'margin'> & {
   margin: Typed;
 };
 
-export const batesDefaults: BatesPrefs = {
-  enabled: true,
-  prefix: 'DOC',
-  start: 1,
-  digits: 6,
-  suffix: '',
-  position: 'br',
-  size: 10,
-  margin: 18,
-  legend: '',
-};
+export const batesDefaults: BatesPrefs = { ...batesDefaultValues };
 
 export interface OutputPrefs {
   nameByBates: boolean;
@@ -98,7 +80,7 @@ export function normaliseOutput(stored: OutputPrefs): Required<OutputPrefs> {
   };
 }
 
-export const defaultKinds = ['ssn', 'email', 'phone', 'card', 'account', 'dob', 'address', 'covered'];
+export const defaultKinds = scanKinds.filter((k) => k.offeredByDefault).map((k) => k.kind);
 
 // Counts in usage events are only ever sent as one of five buckets.
 export function bucketCount(n: number): number {
