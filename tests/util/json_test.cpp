@@ -44,7 +44,9 @@ TEST(JsonParse, RefusesNestingDeeperThanTheLimit) {
   for (const Case& c : cases) {
     auto parsed = parse_json(nested(c.levels, c.objects));
     EXPECT_EQ(parsed.has_value(), c.accepted) << c.levels << (c.objects ? " objects" : " arrays");
-    if (!c.accepted) EXPECT_EQ(parsed.error(), "nesting deeper than 64 levels");
+    if (!c.accepted) {
+      EXPECT_EQ(parsed.error(), "nesting deeper than 64 levels");
+    }
   }
   // Mixed, and only the deepest point counts: 64 levels beside each other pass.
   EXPECT_TRUE(parse_json("[" + nested(63, true) + "," + nested(63, false) + "]"));

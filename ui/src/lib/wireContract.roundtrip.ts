@@ -10,6 +10,7 @@ import { headlessBackend, type HeadlessBackend } from './testing/headless.mjs';
 import type { Bates, DocInfo, Hit, Job, Report, Settings } from './types';
 import { kindName } from './vocabulary';
 import { scanKinds, SEARCH_TERM_KIND } from './wire';
+import { productionJob } from './job';
 import { Workspace } from './workspace.svelte';
 
 let backend: HeadlessBackend;
@@ -31,8 +32,8 @@ async function workspace(): Promise<Workspace> {
     }),
     memoryStorage(),
   );
-  ws.outputRoot = `${backend.home}/out`;
-  await ws.add([sample]);
+  ws.output.root = `${backend.home}/out`;
+  await ws.documents.add([sample]);
   return ws;
 }
 
@@ -60,11 +61,11 @@ describe('a job the page builds', () => {
 
   test.each(hostile)('is produced with the labels its preview shows: typed %s', async (_, typed) => {
     const ws = await workspace();
-    Object.assign(ws.bates, typed);
-    ws.addMark(0, [{ x: 0.1, y: 0.1, w: 0.3, h: 0.05 }], 'manual');
-    const job = ws.job();
+    Object.assign(ws.numbering.prefs, typed);
+    ws.marks.add(0, [{ x: 0.1, y: 0.1, w: 0.3, h: 0.05 }], 'manual');
+    const job = productionJob(ws);
     const report = value<Report>('produce', { job });
-    const pages = ws.docs[0].pages.length;
+    const pages = ws.documents.list[0].pages.length;
     expect([report.files[0].first, report.files[0].last]).toEqual(labelRange(job.bates, job.bates.start, pages));
     expect(report.files[0].redactions).toBe(1);
   });
@@ -74,7 +75,7 @@ describe('a job the page builds', () => {
   // as the only fault named.
   async function refusal(bates: Partial<Bates>): Promise<string> {
     const ws = await workspace();
-    const job: Job = { ...ws.job(), out_dir: 'out\u0000' };
+    const job: Job = { ...productionJob(ws), out_dir: 'out\u0000' };
     job.bates = { ...job.bates, ...bates };
     const answer = backend.call('produce', { job });
     expect(answer.ok).toBe(false);
@@ -106,14 +107,14 @@ describe('a job the page builds', () => {
 describe('a review the page keeps', () => {
   async function worked(): Promise<Workspace> {
     const ws = await workspace();
-    ws.kinds = scanKinds.map((k) => k.kind);
-    ws.terms = 'Quillmarch\nre:\\d{3}';
-    await ws.scan();
-    ws.addMark(0, [{ x: 0.2, y: 0.3, w: 0.1, h: 0.02 }], 'manual');
-    const word = ws.addMark(0, [{ x: 0.5, y: 0.5, w: 0.1, h: 0.02 }], 'word', 'Hartwell – ü')!;
-    ws.update(word.id, { on: false });
-    Object.assign(ws.bates, { prefix: 'ACME-', start: 41, digits: 12, position: 'tc', size: 24, margin: 4, legend: 'Confidential' });
-    ws.output = { ...ws.output, nameByBates: false, dpi: 300, loadFiles: true };
+    ws.scanner.kinds = scanKinds.map((k) => k.kind);
+    ws.scanner.terms = 'Quillmarch\nre:\\d{3}';
+    await ws.scanner.scan();
+    ws.marks.add(0, [{ x: 0.2, y: 0.3, w: 0.1, h: 0.02 }], 'manual');
+    const word = ws.marks.add(0, [{ x: 0.5, y: 0.5, w: 0.1, h: 0.02 }], 'word', 'Hartwell – ü')!;
+    ws.marks.update(word.id, { on: false });
+    Object.assign(ws.numbering.prefs, { prefix: 'ACME-', start: 41, digits: 12, position: 'tc', size: 24, margin: 4, legend: 'Confidential' });
+    ws.output.prefs = { ...ws.output.prefs, nameByBates: false, dpi: 300, loadFiles: true };
     return ws;
   }
 
