@@ -84,7 +84,7 @@ int run_call_unguarded(const std::vector<std::string>& arguments) {
 
   commands::Answer answer = answer_ready.get();
   if (!answer) {
-    std::cerr << answer.error() << "\n";
+    std::cerr << answer.error().message << "\n";
     return kFailed;
   }
   if (const auto* bytes = std::get_if<commands::Bytes>(&*answer)) {

@@ -40,7 +40,8 @@ bool Dispatcher::dispatch(std::string_view name, const Json& args, const Command
   Work work;
   Answer prepared = run_guarded(command->name, [&]() -> Answer {
     auto decoded = command->prepare(Args(command->name, args), context);
-    if (!decoded) return fail(decoded.error());
+    // What a command cannot decode is a fault of the call's arguments.
+    if (!decoded) return failure(ErrorKind::InvalidArgument, decoded.error());
     work = std::move(*decoded);
     return Json();
   });

@@ -12,6 +12,7 @@
 #include "state/store.h"
 #include "telemetry/usage_telemetry.h"
 #include "util/args.h"
+#include "util/error.h"
 #include "util/json.h"
 #include "util/result.h"
 
@@ -25,7 +26,7 @@ struct JsonText {
 };
 // A successful answer: JSON, or raw bytes (page images).
 using Body = std::variant<Json, JsonText, Bytes>;
-using Answer = Result<Body>;
+using Answer = Outcome<Body>;
 using Responder = std::function<void(Answer)>;
 using Work = std::function<Answer()>;
 

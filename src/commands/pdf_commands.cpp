@@ -15,8 +15,8 @@ constexpr std::string_view kReadingProgress = "ocr-progress";
 // What a command makes of its op's answer.
 enum class Shape { Value, Image, JsonBody };
 
-Answer shaped(Result<engine::EngineAnswer> answer, Shape shape) {
-  if (!answer) return fail(answer.error());
+Answer shaped(Outcome<engine::EngineAnswer> answer, Shape shape) {
+  if (!answer) return failure(std::move(answer.error()));
   switch (shape) {
     case Shape::Image:
       return Bytes(std::move(answer->body));
@@ -35,12 +35,12 @@ engine::ProgressCallback progress_to_page(const CommandContext& context, std::st
   };
 }
 
-using Sender = Result<engine::EngineAnswer> (*)(const CommandContext&, const Json& args,
-                                                engine::ProgressCallback);
+using Sender = Outcome<engine::EngineAnswer> (*)(const CommandContext&, const Json& args,
+                                                 engine::ProgressCallback);
 
 template <const char* kOp>
-Result<engine::EngineAnswer> send(const CommandContext& context, const Json& args,
-                                  engine::ProgressCallback progress) {
+Outcome<engine::EngineAnswer> send(const CommandContext& context, const Json& args,
+                                   engine::ProgressCallback progress) {
   return run_pdf_op(context, kOp, args, std::move(progress));
 }
 
@@ -51,8 +51,8 @@ constexpr char kSamplePdf[] = "sample_pdf";
 
 // A scan of a long document is the one read that splits well across
 // engines: it goes out from here alone.
-Result<engine::EngineAnswer> send_scan(const CommandContext& context, const Json& args,
-                                       engine::ProgressCallback progress) {
+Outcome<engine::EngineAnswer> send_scan(const CommandContext& context, const Json& args,
+                                        engine::ProgressCallback progress) {
   if (context.engines == nullptr) return run_in_process("scan", args, progress);
   auto pool = context.engines->pool();
   if (!pool) return fail(pool.error());

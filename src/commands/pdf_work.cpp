@@ -26,33 +26,33 @@ class InProcessContext final : public engine::OpContext {
 
 }  // namespace
 
-Result<engine::EngineAnswer> run_on_pool(engine::EnginePool& pool, std::string_view op,
-                                         const Json& args, engine::ProgressCallback progress,
-                                         std::stop_token stop) {
-  auto done = std::make_shared<std::promise<Result<engine::EngineAnswer>>>();
+Outcome<engine::EngineAnswer> run_on_pool(engine::EnginePool& pool, std::string_view op,
+                                          const Json& args, engine::ProgressCallback progress,
+                                          std::stop_token stop) {
+  auto done = std::make_shared<std::promise<Outcome<engine::EngineAnswer>>>();
   auto answer = done->get_future();
   engine::RequestId id = pool.submit(
       {std::string(op), args, {}}, std::move(progress),
-      [done](Result<engine::EngineAnswer> result) { done->set_value(std::move(result)); });
+      [done](Outcome<engine::EngineAnswer> result) { done->set_value(std::move(result)); });
   // Runs at once when the stop was requested before the request went out.
   std::stop_callback cancel(stop, [&pool, id] { pool.cancel(id); });
   return answer.get();
 }
 
-Result<engine::EngineAnswer> run_in_process(std::string_view op, const Json& args,
-                                            const engine::ProgressCallback& progress,
-                                            std::stop_token stop) {
+Outcome<engine::EngineAnswer> run_in_process(std::string_view op, const Json& args,
+                                             const engine::ProgressCallback& progress,
+                                             std::stop_token stop) {
   const engine::Op* handler = engine::find_op(op);
   if (handler == nullptr) return fail("The PDF engine has no operation `" + std::string(op) + "`.");
   InProcessContext context(progress, std::move(stop));
   auto output = handler->run({Args(op, args), {}}, context);
-  if (!output) return fail(output.error());
+  if (!output) return failure(std::move(output.error()));
   return engine::EngineAnswer{std::move(output->value), std::move(output->body)};
 }
 
-Result<engine::EngineAnswer> run_pdf_op(const CommandContext& context, std::string_view op,
-                                        const Json& args, engine::ProgressCallback progress,
-                                        std::stop_token stop) {
+Outcome<engine::EngineAnswer> run_pdf_op(const CommandContext& context, std::string_view op,
+                                         const Json& args, engine::ProgressCallback progress,
+                                         std::stop_token stop) {
   if (context.engines == nullptr) return run_in_process(op, args, progress, stop);
   auto pool = context.engines->pool();
   if (!pool) return fail(pool.error());

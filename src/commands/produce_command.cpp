@@ -24,8 +24,9 @@ std::string not_recorded(const std::string& folder, const std::string& error) {
 
 // Every production goes out from here: on the engines, or in this process
 // for a front end without them.
-Result<state::Report> send_production(const CommandContext& context, const produce::Job& job,
-                                      const produce::ProgressSink& progress, std::stop_token stop) {
+Outcome<state::Report> send_production(const CommandContext& context, const produce::Job& job,
+                                       const produce::ProgressSink& progress,
+                                       std::stop_token stop) {
   if (context.engines == nullptr) {
     produce::InProcessRunner runner;
     return produce::produce_job(runner, job, progress, std::move(stop));
@@ -38,9 +39,10 @@ Result<state::Report> send_production(const CommandContext& context, const produ
 
 Answer cancelled(const CancelledProductionCleanup& cleanup, Reached reached) {
   if (auto removed = cleanup.remove_made_folder(reached); !removed) {
-    return fail(std::string(produce::kCancelledMessage) + " " + removed.error());
+    return failure(ErrorKind::Cancelled,
+                   std::string(produce::kCancelledMessage) + " " + removed.error());
   }
-  return fail(produce::kCancelledMessage);
+  return failure(ErrorKind::Cancelled, produce::kCancelledMessage);
 }
 
 Answer recorded(const CommandContext& context, const state::Report& report) {
@@ -69,7 +71,7 @@ Answer produce(const CommandContext& context, const RunningProductions::Entry& e
   if (!report && own.stop_requested()) {
     return cancelled(cleanup, reached.load() ? Reached::APage : Reached::NoPage);
   }
-  if (!report) return fail(report.error());
+  if (!report) return failure(std::move(report.error()));
   return recorded(context, *report);
 }
 

@@ -68,9 +68,11 @@ class Session final : public OpContext {
   }
 
   // An answer too large for one frame becomes an error the app can show.
-  void answer(Result<OpOutput> output) {
+  void answer(Outcome<OpOutput> output) {
+    // Work the app dropped ends as cancelled, whatever stopped it.
+    if (!output && cancel_.stop_requested()) output.error().kind = ErrorKind::Cancelled;
     Json header = output ? answer_header(current_, std::move(output->value))
-                         : answer_header(current_, fail(output.error()));
+                         : answer_header(current_, failure(std::move(output.error())));
     std::span<const std::uint8_t> body = output ? output->body : std::span<const std::uint8_t>();
     auto start = encode_frame_start(header, body.size());
     if (!start) {
@@ -82,7 +84,7 @@ class Session final : public OpContext {
   }
 
   // Exceptions stop here: a failed op costs its request, not the engine.
-  Result<OpOutput> run(const std::string& op_name, const OpInput& input) {
+  Outcome<OpOutput> run(const std::string& op_name, const OpInput& input) {
     const Op* op = find_op(op_name);
     if (op == nullptr) return fail("The PDF engine has no operation `" + op_name + "`.");
     try {

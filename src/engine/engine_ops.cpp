@@ -13,7 +13,7 @@
 namespace qm::engine {
 namespace {
 
-Result<OpOutput> doc_info(const OpInput& input, OpContext&) {
+Outcome<OpOutput> doc_info(const OpInput& input, OpContext&) {
   auto path = input.args.string("path");
   if (!path) return fail(path.error());
   auto info = pdf::doc_info(*path);
@@ -21,7 +21,7 @@ Result<OpOutput> doc_info(const OpInput& input, OpContext&) {
   return OpOutput{to_json(*info), {}};
 }
 
-Result<OpOutput> doc_shape(const OpInput& input, OpContext&) {
+Outcome<OpOutput> doc_shape(const OpInput& input, OpContext&) {
   auto path = input.args.string("path");
   if (!path) return fail(path.error());
   auto shape = pdf::doc_shape(*path);
@@ -29,7 +29,7 @@ Result<OpOutput> doc_shape(const OpInput& input, OpContext&) {
   return OpOutput{{{"pages", shape->pages}, {"scanned", shape->scanned}}, {}};
 }
 
-Result<OpOutput> page_image(const OpInput& input, OpContext&) {
+Outcome<OpOutput> page_image(const OpInput& input, OpContext&) {
   auto path = input.args.string("path");
   if (!path) return fail(path.error());
   auto page = input.args.u16("page");
@@ -49,7 +49,7 @@ ocr::OnPageRead reading_reporter(const std::string& path, OpContext& context) {
   };
 }
 
-Result<OpOutput> page_words(const OpInput& input, OpContext& context) {
+Outcome<OpOutput> page_words(const OpInput& input, OpContext& context) {
   auto path = input.args.string("path");
   if (!path) return fail(path.error());
   auto page = input.args.u16("page");
@@ -66,7 +66,7 @@ Result<OpOutput> page_words(const OpInput& input, OpContext& context) {
 // The hits travel as the text the scan writes: on a long document they are
 // megabytes that the app would otherwise parse only to print them again.
 // The value says whether a page that cannot be loaded ended the range.
-Result<OpOutput> scan(const OpInput& input, OpContext& context) {
+Outcome<OpOutput> scan(const OpInput& input, OpContext& context) {
   auto path = input.args.string("path");
   if (!path) return fail(path.error());
   auto kinds = input.args.string_list("kinds");
@@ -90,19 +90,17 @@ Result<OpOutput> scan(const OpInput& input, OpContext& context) {
                   std::vector<std::uint8_t>(text.begin(), text.end())};
 }
 
-Result<OpOutput> sample_pdf(const OpInput&, OpContext&) {
+Outcome<OpOutput> sample_pdf(const OpInput&, OpContext&) {
   auto path = pdf::write_sample_document();
   if (!path) return fail(path.error());
   return OpOutput{Json(*path), {}};
 }
 
 // A production's step (produce/production_steps.h) of the op's name.
-Result<OpOutput> production_step(const OpInput& input, OpContext& context) {
+Outcome<OpOutput> production_step(const OpInput& input, OpContext& context) {
   const produce::Step* step = produce::find_step(input.args.command());
   if (step == nullptr) return fail("No production step is called `" + input.args.command() + "`.");
-  auto value = step->run(input.args.object(), context);
-  if (!value) return fail(value.error());
-  return OpOutput{std::move(*value), {}};
+  return OpOutput{QM_TRY(step->run(input.args.object(), context)), {}};
 }
 
 constexpr std::array kOps{

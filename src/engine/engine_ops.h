@@ -30,7 +30,7 @@ struct OpOutput {
   std::vector<std::uint8_t> body;
 };
 
-using OpHandler = Result<OpOutput> (*)(const OpInput& input, OpContext& context);
+using OpHandler = Outcome<OpOutput> (*)(const OpInput& input, OpContext& context);
 
 struct Op {
   std::string_view name;

@@ -40,11 +40,11 @@ RequestId EnginePool::submit(EngineRequest request, ProgressCallback on_progress
   return id;
 }
 
-Result<EngineAnswer> EnginePool::run(EngineRequest request, ProgressCallback on_progress) {
-  auto done = std::make_shared<std::promise<Result<EngineAnswer>>>();
+Outcome<EngineAnswer> EnginePool::run(EngineRequest request, ProgressCallback on_progress) {
+  auto done = std::make_shared<std::promise<Outcome<EngineAnswer>>>();
   auto answer = done->get_future();
   submit(std::move(request), std::move(on_progress),
-         [done](Result<EngineAnswer> result) { done->set_value(std::move(result)); });
+         [done](Outcome<EngineAnswer> result) { done->set_value(std::move(result)); });
   return answer.get();
 }
 

@@ -44,7 +44,7 @@ class EnginePool {
   RequestId submit(EngineRequest request, ProgressCallback on_progress, DoneCallback on_done);
 
   // Submits and waits for the answer: for worker threads, which may block.
-  Result<EngineAnswer> run(EngineRequest request, ProgressCallback on_progress = {});
+  Outcome<EngineAnswer> run(EngineRequest request, ProgressCallback on_progress = {});
 
   // Drops a request: a waiting one at once; a running one's engine is asked
   // to stop and killed when it has not answered within the grace. The

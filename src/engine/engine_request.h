@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/protocol.h"
+#include "util/error.h"
 #include "util/json.h"
 #include "util/result.h"
 
@@ -29,6 +30,6 @@ struct EngineAnswer {
 using ProgressCallback = std::function<void(const Json& event)>;
 
 // Called once with the answer or the failure, on a pool thread.
-using DoneCallback = std::function<void(Result<EngineAnswer> answer)>;
+using DoneCallback = std::function<void(Outcome<EngineAnswer> answer)>;
 
 }  // namespace qm::engine

@@ -163,19 +163,19 @@ EngineSlot::Outcome EngineSlot::serve(PendingRequest& pending) {
   // A dead engine is reaped for its cause of death; any other is killed.
   ExitStatus status =
       drop_engine(ending == Ending::Died ? std::optional(config_.cancel_grace) : std::nullopt);
-  std::string message;
+  Error lost(ErrorKind::EngineLost, "");
   if (ending == Ending::PoolClosed) {
-    message = kPoolClosedMessage;
+    lost.message = kPoolClosedMessage;
   } else if (pending.cancel_requested) {
-    message = kCancelledMessage;
+    lost = Error(ErrorKind::Cancelled, std::string(kCancelledMessage));
   } else if (ending == Ending::Died) {
-    message = stopped_unexpectedly(talk.place, status.describe());
+    lost.message = stopped_unexpectedly(talk.place, status.describe());
   } else if (ending == Ending::Damaged) {
-    message = stopped_unexpectedly(talk.place, kDamagedMessageCause);
+    lost.message = stopped_unexpectedly(talk.place, kDamagedMessageCause);
   } else {
-    message = stopped_responding(talk.place);
+    lost.message = stopped_responding(talk.place);
   }
-  queue_.finish(pending, fail(std::move(message)));
+  queue_.finish(pending, failure(std::move(lost)));
   return Outcome::EngineLost;
 }
 
@@ -229,9 +229,9 @@ std::optional<EngineSlot::Ending> EngineSlot::hear_engine(Conversation& talk) {
     if (!kind || !id || *id != pending.id) return Ending::Damaged;
     if (*kind == FrameKind::Answer) {
       if (pending.cancel_requested) {
-        talk.answer = fail(std::string(kCancelledMessage));
+        talk.answer = failure(ErrorKind::Cancelled, std::string(kCancelledMessage));
       } else if (auto value = read_answer(header); !value) {
-        talk.answer = fail(value.error());
+        talk.answer = failure(std::move(value.error()));
       } else {
         talk.answer = EngineAnswer{std::move(*value), std::move((*frame)->body)};
       }

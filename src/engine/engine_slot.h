@@ -52,7 +52,7 @@ class EngineSlot {
     WorkPlace place;  // where the engine works, as far as the slot knows
     std::chrono::steady_clock::time_point last_sign_of_life;
     std::optional<std::chrono::steady_clock::time_point> cancel_deadline{};
-    std::optional<Result<EngineAnswer>> answer{};
+    std::optional<qm::Outcome<EngineAnswer>> answer{};
   };
 
   void run(const StartReport& report_first_start);

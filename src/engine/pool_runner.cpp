@@ -16,7 +16,7 @@ class PoolSteps final : public produce::StepSet {
 
   Answer next() override {
     auto [tag, answer] = requests_.next();
-    if (!answer) return {tag, fail(std::move(answer.error()))};
+    if (!answer) return {tag, failure(std::move(answer.error()))};
     return {tag, std::move(answer->value)};
   }
 

@@ -78,12 +78,18 @@ Json progress_header(RequestId id, const WorkPlace& place, const std::optional<J
   return header;
 }
 
-Json answer_header(RequestId id, const Result<Json>& outcome) {
+Json answer_header(RequestId id, const Outcome<Json>& outcome) {
   Json header = header_of(FrameKind::Answer, id);
   if (outcome) {
     header["ok"] = *outcome;
-  } else {
-    header["error"] = outcome.error();
+    return header;
+  }
+  const Error& error = outcome.error();
+  header["error"] = error.message;
+  // Its kind and place beside it, under a name of their own: the header's
+  // "kind" is the frame's.
+  if (!error.is(ErrorKind::Internal) || error.doc || !error.path.empty() || error.page) {
+    header["failure"] = to_json(error);
   }
   return header;
 }
@@ -118,8 +124,26 @@ std::optional<WorkPlace> read_work_place(const Json& header) {
   return WorkPlace{file->get<std::string>(), *number};
 }
 
-Result<Json> read_answer(const Json& header) {
-  if (auto error = error_member(header)) return fail(*error);
+Outcome<Json> read_answer(const Json& header) {
+  if (auto message = error_member(header)) {
+    Error error(*message);
+    auto about = header.find("failure");
+    if (about != header.end() && about->is_object()) {
+      if (auto kind = about->find("kind"); kind != about->end() && kind->is_string()) {
+        error.kind = error_kind_named(kind->get<std::string>()).value_or(ErrorKind::Internal);
+      }
+      if (auto doc = about->find("doc"); doc != about->end() && doc->is_number_unsigned()) {
+        error.doc = doc->get<std::uint32_t>();
+      }
+      if (auto path = about->find("path"); path != about->end() && path->is_string()) {
+        error.path = path->get<std::string>();
+      }
+      if (auto page = about->find("page"); page != about->end() && page->is_number_unsigned()) {
+        error.page = page->get<std::uint16_t>();
+      }
+    }
+    return failure(std::move(error));
+  }
   auto ok = header.find("ok");
   if (ok == header.end()) return fail("an answer without a value");
   return *ok;

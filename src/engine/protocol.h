@@ -30,7 +30,9 @@
 //   engine → app, any number    {"id":7,"file":"a.pdf","page":3,"event":{…}}
 //              "file" and "page" (1-based) say where the engine works from now on;
 //              "event", when present, is the op's own progress payload for the caller.
-//   answer     engine → app, ends a request {"id":7,"ok":<value>} or {"id":7,"error":"…"}
+//   answer     engine → app, ends a request {"id":7,"ok":<value>} or {"id":7,"error":"…"},
+//              the error's kind and place, when known, in "failure": {kind, message, doc?, path?,
+//              page?}
 //   cancel     app → engine                {"id":7}: drop request 7 if it is still running
 //
 // An engine serves one request at a time; only cancel frames may arrive
@@ -42,6 +44,7 @@
 #include <string>
 #include <string_view>
 
+#include "util/error.h"
 #include "util/json.h"
 #include "util/result.h"
 #include "util/work_context.h"
@@ -74,7 +77,7 @@ using WorkPlace = qm::WorkPlace;
 Json handshake_header(const Result<void>& engine_bound);
 Json request_header(RequestId id, std::string_view op, const Json& args);
 Json progress_header(RequestId id, const WorkPlace& place, const std::optional<Json>& event);
-Json answer_header(RequestId id, const Result<Json>& outcome);
+Json answer_header(RequestId id, const Outcome<Json>& outcome);
 Json cancel_header(RequestId id);
 
 // A handshake's verdict: nothing, or the engine's reason it cannot work.
@@ -83,7 +86,7 @@ Result<void> read_handshake(const Json& header);
 // The place a progress header reports, when it names one.
 std::optional<WorkPlace> read_work_place(const Json& header);
 
-// An answer's value, or its error message.
-Result<Json> read_answer(const Json& header);
+// An answer's value, or its error with its kind and place.
+Outcome<Json> read_answer(const Json& header);
 
 }  // namespace qm::engine

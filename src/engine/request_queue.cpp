@@ -6,7 +6,7 @@
 
 namespace qm::engine {
 
-void answer_caller(PendingRequest& pending, Result<EngineAnswer> answer) {
+void answer_caller(PendingRequest& pending, Outcome<EngineAnswer> answer) {
   if (!pending.on_done) return;
   try {
     pending.on_done(std::move(answer));
@@ -41,7 +41,7 @@ std::shared_ptr<PendingRequest> RequestQueue::take(const Waker& waker) {
   return pending;
 }
 
-void RequestQueue::finish(PendingRequest& pending, Result<EngineAnswer> answer) {
+void RequestQueue::finish(PendingRequest& pending, Outcome<EngineAnswer> answer) {
   {
     std::scoped_lock lock(mutex_);
     served_.erase(pending.id);
@@ -63,7 +63,8 @@ void RequestQueue::cancel(RequestId id) {
       served->second.waker->wake();
     }
   }
-  if (dropped) answer_caller(*dropped, fail(std::string(kCancelledMessage)));
+  if (dropped)
+    answer_caller(*dropped, failure(ErrorKind::Cancelled, std::string(kCancelledMessage)));
 }
 
 void RequestQueue::close() {

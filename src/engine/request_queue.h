@@ -39,7 +39,7 @@ class RequestQueue {
   std::shared_ptr<PendingRequest> take(const Waker& waker);
 
   // Answers the request and forgets it. Only its slot calls this.
-  void finish(PendingRequest& pending, Result<EngineAnswer> answer);
+  void finish(PendingRequest& pending, Outcome<EngineAnswer> answer);
 
   // A waiting request is answered with kCancelledMessage at once; a served
   // one is flagged and its slot woken to deal with its engine.
@@ -67,6 +67,6 @@ class RequestQueue {
 
 // Calls a caller's callback; whatever it throws stops here, so a faulty
 // callback cannot take an engine slot's thread down.
-void answer_caller(PendingRequest& pending, Result<EngineAnswer> answer);
+void answer_caller(PendingRequest& pending, Outcome<EngineAnswer> answer);
 
 }  // namespace qm::engine

@@ -21,7 +21,7 @@ RequestSet::~RequestSet() {
 void RequestSet::submit(Tag tag, EngineRequest request, ProgressCallback on_progress) {
   RequestId id =
       pool_.submit(std::move(request), std::move(on_progress),
-                   [this, tag](Result<EngineAnswer> answer) { answered(tag, std::move(answer)); });
+                   [this, tag](Outcome<EngineAnswer> answer) { answered(tag, std::move(answer)); });
   bool cancelling;
   {
     std::lock_guard lock(mutex_);
@@ -42,7 +42,7 @@ RequestSet::Answer RequestSet::next() {
   return {tag, std::move(answer.mapped())};
 }
 
-Result<EngineAnswer> RequestSet::run(EngineRequest request, ProgressCallback on_progress) {
+Outcome<EngineAnswer> RequestSet::run(EngineRequest request, ProgressCallback on_progress) {
   constexpr Tag kOnly = 0;
   submit(kOnly, std::move(request), std::move(on_progress));
   return next().answer;
@@ -76,7 +76,7 @@ void RequestSet::cancel_all() {
   for (RequestId id : ids) pool_.cancel(id);
 }
 
-void RequestSet::answered(Tag tag, Result<EngineAnswer> answer) {
+void RequestSet::answered(Tag tag, Outcome<EngineAnswer> answer) {
   // Notified under the lock: once it is released the set may be gone.
   std::lock_guard lock(mutex_);
   answers_.insert_or_assign(tag, std::move(answer));

@@ -26,7 +26,7 @@ class RequestSet {
   using Tag = std::size_t;
   struct Answer {
     Tag tag = 0;
-    Result<EngineAnswer> answer;
+    Outcome<EngineAnswer> answer;
   };
 
   RequestSet(EnginePool& pool, std::stop_token stop);
@@ -40,7 +40,7 @@ class RequestSet {
   Answer next();
 
   // Submits one request and waits for it; the set must have no other.
-  Result<EngineAnswer> run(EngineRequest request, ProgressCallback on_progress = {});
+  Outcome<EngineAnswer> run(EngineRequest request, ProgressCallback on_progress = {});
 
   std::size_t outstanding();
 
@@ -52,15 +52,15 @@ class RequestSet {
   void cancel_all();
 
  private:
-  void answered(Tag tag, Result<EngineAnswer> answer);
+  void answered(Tag tag, Outcome<EngineAnswer> answer);
 
   EnginePool& pool_;
   std::mutex mutex_;
   std::condition_variable arrived_;
   // Under mutex_: a stop may come on any thread, answers on the pool's.
-  std::map<Tag, RequestId> running_;             // submitted and not yet taken
-  std::map<Tag, Result<EngineAnswer>> answers_;  // arrived and not yet taken
-  std::vector<Tag> arrival_;                     // their order
+  std::map<Tag, RequestId> running_;              // submitted and not yet taken
+  std::map<Tag, Outcome<EngineAnswer>> answers_;  // arrived and not yet taken
+  std::vector<Tag> arrival_;                      // their order
   bool cancelling_ = false;
   // Last: it may call cancel_all() as soon as it exists.
   std::stop_callback<std::function<void()>> on_stop_;

@@ -132,8 +132,8 @@ std::vector<std::uint8_t> join_json_arrays(const std::vector<std::string_view>& 
   return joined;
 }
 
-Result<EngineAnswer> scan_on_engines(EnginePool& pool, const Json& args,
-                                     ProgressCallback on_progress) {
+Outcome<EngineAnswer> scan_on_engines(EnginePool& pool, const Json& args,
+                                      ProgressCallback on_progress) {
   auto whole = [&] { return pool.run({"scan", args, {}}, on_progress); };
   if (pool.size() < 2 || !args.is_object() || args.contains("pages")) return whole();
   auto shape = document_shape(pool, args);
@@ -145,7 +145,7 @@ Result<EngineAnswer> scan_on_engines(EnginePool& pool, const Json& args,
   std::vector<int> expected;
   for (auto [first, end] : ranges) expected.push_back(shape->scanned ? end - first : 0);
   ReadingProgress progress(std::move(expected), std::move(on_progress));
-  std::vector<std::optional<Result<EngineAnswer>>> answers(ranges.size());
+  std::vector<std::optional<Outcome<EngineAnswer>>> answers(ranges.size());
   {
     RequestSet requests(pool, {});
     for (std::size_t range = 0; range < ranges.size(); ++range) {
@@ -171,7 +171,7 @@ Result<EngineAnswer> scan_on_engines(EnginePool& pool, const Json& args,
   // what later ranges found beyond it is dropped.
   std::vector<std::string_view> hits;
   for (const auto& answer : answers) {
-    if (!*answer) return fail(answer->error());
+    if (!*answer) return failure(answer->error());
     hits.push_back(body_text(**answer));
     if (ended_at_unloadable_page((*answer)->value)) break;
   }

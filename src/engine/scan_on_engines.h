@@ -16,8 +16,8 @@ namespace qm::engine {
 // pages read over every range, against the pages known so far to need reading.
 //
 // args: as the `scan` op takes them.
-Result<EngineAnswer> scan_on_engines(EnginePool& pool, const Json& args,
-                                     ProgressCallback on_progress);
+Outcome<EngineAnswer> scan_on_engines(EnginePool& pool, const Json& args,
+                                      ProgressCallback on_progress);
 
 // Joins JSON arrays given as text, in order, into one array's text: the
 // bytes an answer carries. Hits on a long document are megabytes, so they

@@ -24,6 +24,10 @@ class Context final : public WorkContext {
   std::stop_token stop_;
 };
 
+std::unexpected<Error> cancelled() {
+  return failure(ErrorKind::Cancelled, kCancelledMessage);
+}
+
 class InProcessSteps final : public StepSet {
  public:
   explicit InProcessSteps(std::stop_token stop)
@@ -36,15 +40,16 @@ class InProcessSteps final : public StepSet {
   Answer next() override {
     Waiting step = std::move(waiting_.front());
     waiting_.pop_front();
-    if (cancelled_.stop_requested()) return {step.tag, fail(kCancelledMessage)};
+    if (cancelled_.stop_requested()) return {step.tag, cancelled()};
     const Step* handler = find_step(step.request.step);
     if (handler == nullptr) {
-      return {step.tag, fail("No production step is called `" + step.request.step + "`.")};
+      return {step.tag, failure(ErrorKind::Internal,
+                                "No production step is called `" + step.request.step + "`.")};
     }
     Context context(step.on_progress, cancelled_.get_token());
     auto value = handler->run(step.request.args, context);
     // A step stopped part way answers as a cancelled one does.
-    if (!value && cancelled_.stop_requested()) return {step.tag, fail(kCancelledMessage)};
+    if (!value && cancelled_.stop_requested()) return {step.tag, cancelled()};
     return {step.tag, std::move(value)};
   }
 

@@ -52,8 +52,8 @@ class ScratchFolder {
   fs::path path_;
 };
 
-bool is_cancel(const std::string& message) {
-  return message == kCancelledMessage;
+std::unexpected<Error> cancelled() {
+  return failure(ErrorKind::Cancelled, kCancelledMessage);
 }
 
 // A batch's pages as a step built them.
@@ -143,9 +143,8 @@ class Production {
     }
   }
 
-  Result<state::Report> fill(const fs::path& folder, state::Report report) {
-    auto written = write_documents(folder);
-    if (!written) return fail(written.error());
+  Outcome<state::Report> fill(const fs::path& folder, state::Report report) {
+    QM_TRY(write_documents(folder));
 
     std::string redaction_log = kRedactionLogHeader;
     std::vector<ExpectedFile> expected;
@@ -167,7 +166,7 @@ class Production {
         folder, std::move(report), redaction_log, expected,
         [&](std::span<const ExpectedFile> files) { return verify(folder, files); });
     if (!finished) return finished;
-    if (auto loaded = add_load_files(folder, *finished); !loaded) return fail(loaded.error());
+    QM_TRY(add_load_files(folder, *finished));
     return finished;
   }
 
@@ -184,9 +183,9 @@ class Production {
   // Builds every batch and joins each document's batches into its file.
   // A document's assembly goes before the batches still waiting, so its
   // scratch files do not pile up.
-  Result<void> write_documents(const fs::path& folder) {
+  Outcome<void> write_documents(const fs::path& folder) {
     auto scratch = ScratchFolder::create(folder);
-    if (!scratch) return fail(scratch.error());
+    if (!scratch) return failure(ErrorKind::Io, scratch.error());
     folder_ = folder;
     scratch_ = scratch->path();
 
@@ -205,9 +204,9 @@ class Production {
     // that fail together (a neighbour killing them all) fail the same way
     // whichever is heard first. A cancel answers only the failure's own
     // cancel, unless the stop came first.
-    std::optional<std::pair<std::size_t, std::string>> failure;
+    std::optional<std::pair<std::size_t, Error>> first_failure;
     while (true) {
-      while (!failure && !stop_.stop_requested() && !waiting.empty() &&
+      while (!first_failure && !stop_.stop_requested() && !waiting.empty() &&
              steps->outstanding() < window) {
         submitted.push_back(waiting.front());
         waiting.pop_front();
@@ -217,18 +216,34 @@ class Production {
       if (steps->outstanding() == 0) break;
       auto [tag, answer] = steps->next();
       auto done = answer ? take_answer(submitted[tag], *answer, waiting)
-                         : Result<void>(fail(std::move(answer.error())));
+                         : Outcome<void>(failure(std::move(answer.error())));
       if (done) continue;
-      if (!failure ||
-          (!is_cancel(done.error()) && (is_cancel(failure->second) || tag < failure->first))) {
-        failure = {tag, done.error()};
+      const bool cancel = done.error().is(ErrorKind::Cancelled);
+      if (!first_failure || (!cancel && (first_failure->second.is(ErrorKind::Cancelled) ||
+                                         tag < first_failure->first))) {
+        first_failure = {tag, about_document(std::move(done.error()), doc_of(submitted[tag]))};
       }
       steps->cancel_all();
     }
-    if (stop_.stop_requested()) return fail(kCancelledMessage);
-    if (failure) return fail(failure->second);
-    if (!waiting.empty()) return fail(kCancelledMessage);
+    if (stop_.stop_requested()) return cancelled();
+    if (first_failure) return failure(std::move(first_failure->second));
+    if (!waiting.empty()) return cancelled();
     return {};
+  }
+
+  static std::size_t doc_of(const Task& task) {
+    if (const auto* batch = std::get_if<BatchTask>(&task)) return batch->doc;
+    return std::get<AssemblyTask>(task).doc;
+  }
+
+  // The failure of a document's work names the document, unless the step
+  // named a place of its own.
+  Error about_document(Error error, std::size_t doc) const {
+    if (!error.doc && !error.is(ErrorKind::Cancelled)) {
+      error.doc = static_cast<std::uint32_t>(doc);
+      if (error.path.empty()) error.path = job_.docs[doc].path;
+    }
+    return error;
   }
 
   StepRequest request_for(const Task& task) const {
@@ -289,7 +304,7 @@ class Production {
     };
   }
 
-  Result<void> take_answer(const Task& task, const Json& answer, std::deque<Task>& waiting) {
+  Outcome<void> take_answer(const Task& task, const Json& answer, std::deque<Task>& waiting) {
     if (const auto* batch = std::get_if<BatchTask>(&task)) {
       auto built = built_batch_from(answer);
       if (!built) return fail(built.error());
@@ -312,7 +327,7 @@ class Production {
   }
 
   // Checks the files in parts, side by side, then writes the verification log.
-  Result<state::Verification> verify(const fs::path& folder, std::span<const ExpectedFile> files) {
+  Outcome<state::Verification> verify(const fs::path& folder, std::span<const ExpectedFile> files) {
     struct Part {
       std::size_t file;
       CheckPart pages;
@@ -335,20 +350,20 @@ class Production {
                            {"path", files[part.file].path.string()}}});
     }
     std::vector<std::optional<FileVerdict>> found(parts.size());
-    std::optional<std::string> failure;
+    std::optional<Error> first_failure;
     while (steps->outstanding() > 0) {
       auto [tag, answer] = steps->next();
-      auto verdict = answer ? file_verdict_from_json(*answer)
-                            : Result<FileVerdict>(fail(std::move(answer.error())));
+      auto verdict = answer ? Outcome<FileVerdict>(file_verdict_from_json(*answer))
+                            : Outcome<FileVerdict>(failure(std::move(answer.error())));
       if (verdict) {
         found[tag] = std::move(*verdict);
-      } else if (!failure) {
-        failure = verdict.error();
+      } else if (!first_failure) {
+        first_failure = std::move(verdict.error());
         steps->cancel_all();
       }
     }
-    if (stop_.stop_requested()) return fail(kCancelledMessage);
-    if (failure) return fail(*failure);
+    if (stop_.stop_requested()) return cancelled();
+    if (first_failure) return failure(std::move(*first_failure));
 
     std::vector<FileVerdict> verdicts;
     for (std::size_t first = 0; first < parts.size();) {
@@ -365,14 +380,14 @@ class Production {
 
   // With the job's load files on, has a step write them and notes them in
   // the report; with them off does nothing.
-  Result<void> add_load_files(const fs::path& folder, state::Report& report) {
+  Outcome<void> add_load_files(const fs::path& folder, state::Report& report) {
     if (!job_.load_files) return {};
-    Json args = {
-        {"job", to_json(job_)}, {"folder", path_to_json(folder)}, {"report", state::to_json(report)}};
+    Json args = {{"job", to_json(job_)},
+                 {"folder", path_to_json(folder)},
+                 {"report", state::to_json(report)}};
     auto steps = runner_.open(stop_);
-    auto answer = steps->run({std::string(kLoadFilesStep), std::move(args)});
-    if (!answer) return fail(answer.error());
-    auto load_files = load_files_from(*answer);
+    Json answer = QM_TRY(steps->run({std::string(kLoadFilesStep), std::move(args)}));
+    auto load_files = load_files_from(answer);
     if (!load_files) return fail(load_files.error());
     report.load_files = std::move(*load_files);
     return {};
@@ -393,18 +408,21 @@ class Production {
 
 }  // namespace
 
-Result<state::Report> produce_job(Runner& runner, const Job& job, const ProgressSink& progress,
-                                  std::stop_token stop,
-                                  std::chrono::system_clock::time_point started) {
-  if (auto valid = check_whole_job(job); !valid) return fail(valid.error());
-  if (is_blank(job.out_dir)) return fail("The job names no output folder.");
+Outcome<state::Report> produce_job(Runner& runner, const Job& job, const ProgressSink& progress,
+                                   std::stop_token stop,
+                                   std::chrono::system_clock::time_point started) {
+  if (auto valid = check_whole_job(job); !valid) {
+    return failure(ErrorKind::InvalidArgument, valid.error());
+  }
+  if (is_blank(job.out_dir)) {
+    return failure(ErrorKind::InvalidArgument, "The job names no output folder.");
+  }
   std::string folder_name = production_folder_name(started);
   Json plan_args = {
       {"job", to_json(job)}, {"folder_name", folder_name}, {"out_dir", path_to_json(job.out_dir)}};
   if (!job.docs.empty()) plan_args["path"] = job.docs.front().path;
-  auto planned = runner.open(stop)->run({std::string(kPlanStep), std::move(plan_args)});
-  if (!planned) return fail(planned.error());
-  auto plan = plan_from_json(*planned);
+  Json planned = QM_TRY(runner.open(stop)->run({std::string(kPlanStep), std::move(plan_args)}));
+  auto plan = plan_from_json(planned);
   if (!plan) return fail(plan.error());
 
   Production production(runner, job, *plan, progress, stop);

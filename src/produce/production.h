@@ -7,7 +7,7 @@
 #include "produce/job.h"
 #include "produce/runner.h"
 #include "state/records.h"
-#include "util/result.h"
+#include "util/error.h"
 
 namespace qm::produce {
 
@@ -28,9 +28,10 @@ using ProgressSink = std::function<void(const ProgressEvent& event)>;
 // every finished page, counted over the whole production, from whichever
 // thread runs the step. A stop request ends the work with kCancelledMessage;
 // a failure anywhere ends it with that failure's message (naming its file
-// and page), and the folder keeps INCOMPLETE.txt saying why. The job must
+// and page), and the folder keeps INCOMPLETE.txt saying why. Failures of
+// one document name it by its place in the job and its path. The job must
 // name its output folder. `started` names the folder and dates the report.
-Result<state::Report> produce_job(
+Outcome<state::Report> produce_job(
     Runner& runner, const Job& job, const ProgressSink& progress, std::stop_token stop = {},
     std::chrono::system_clock::time_point started = std::chrono::system_clock::now());
 

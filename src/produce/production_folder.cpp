@@ -11,14 +11,16 @@
 
 namespace qm::produce {
 
-Result<state::Report> produce_in_new_folder(const Job& job, std::string_view folder_name,
-                                            std::chrono::system_clock::time_point started,
-                                            std::uint32_t total_pages, std::stop_token stop,
-                                            const FillFolder& fill) {
-  if (stop.stop_requested()) return fail(kCancelledMessage);
+Outcome<state::Report> produce_in_new_folder(const Job& job, std::string_view folder_name,
+                                             std::chrono::system_clock::time_point started,
+                                             std::uint32_t total_pages, std::stop_token stop,
+                                             const FillFolder& fill) {
+  if (stop.stop_requested()) return failure(ErrorKind::Cancelled, kCancelledMessage);
   auto folder = create_unique_folder(job.out_dir, folder_name);
-  if (!folder) return fail(folder.error());
-  if (auto marked = place_incomplete_marker(*folder); !marked) return fail(marked.error());
+  if (!folder) return failure(ErrorKind::Io, folder.error());
+  if (auto marked = place_incomplete_marker(*folder); !marked) {
+    return failure(ErrorKind::Io, marked.error());
+  }
 
   state::Report report;
   report.folder = valid_utf8(folder->string());
@@ -28,27 +30,27 @@ Result<state::Report> produce_in_new_folder(const Job& job, std::string_view fol
   if (!produced) {
     // The marker stays and says why. Should that fail too, the marker's
     // warning and the message still stand.
-    std::ignore = record_incomplete_reason(*folder, produced.error());
-    return fail(produced.error());
+    std::ignore = record_incomplete_reason(*folder, produced.error().message);
+    return produced;
   }
-  if (auto finished = remove_incomplete_marker(*folder); !finished) return fail(finished.error());
+  if (auto finished = remove_incomplete_marker(*folder); !finished) {
+    return failure(ErrorKind::Io, finished.error());
+  }
   return produced;
 }
 
-Result<state::Report> write_logs_and_verify(const std::filesystem::path& folder,
-                                            state::Report report, std::string_view redaction_log,
-                                            std::span<const ExpectedFile> expected,
-                                            const VerifyFiles& verify) {
+Outcome<state::Report> write_logs_and_verify(const std::filesystem::path& folder,
+                                             state::Report report, std::string_view redaction_log,
+                                             std::span<const ExpectedFile> expected,
+                                             const VerifyFiles& verify) {
   auto log = write_log(folder, "Production log", production_log(report.files));
-  if (!log) return fail(log.error());
+  if (!log) return failure(ErrorKind::Io, log.error());
   auto redactions = write_log(folder, "Redaction log", redaction_log);
-  if (!redactions) return fail(redactions.error());
+  if (!redactions) return failure(ErrorKind::Io, redactions.error());
   report.log = std::move(*log);
   report.redaction_log = std::move(*redactions);
 
-  auto verification = verify(expected);
-  if (!verification) return fail(verification.error());
-  report.verification = std::move(*verification);
+  report.verification = QM_TRY(verify(expected));
   return report;
 }
 

@@ -45,21 +45,21 @@ std::string production_created_text(std::chrono::system_clock::time_point starte
   return local_time_text(started, "%Y-%m-%d %H:%M");
 }
 
-Result<Plan> plan_production(const Job& job, std::string_view folder_name, std::stop_token stop) {
-  if (auto valid = check_job(job); !valid) return fail(valid.error());
-  auto counted = count_sources(job, stop);
-  if (!counted) return fail(counted.error());
-  if (counted->total_pages > std::numeric_limits<std::uint32_t>::max()) {
+Outcome<Plan> plan_production(const Job& job, std::string_view folder_name, std::stop_token stop) {
+  if (auto valid = check_job(job); !valid)
+    return failure(ErrorKind::InvalidArgument, valid.error());
+  auto counted = QM_TRY(count_sources(job, stop));
+  if (counted.total_pages > std::numeric_limits<std::uint32_t>::max()) {
     return fail("The documents have more than " +
                 std::to_string(std::numeric_limits<std::uint32_t>::max()) +
                 " pages together, more than one production can hold.");
   }
-  if (auto numbered = check_numbering(job.bates, counted->total_pages); !numbered) {
-    return fail(numbered.error());
+  if (auto numbered = check_numbering(job.bates, counted.total_pages); !numbered) {
+    return failure(ErrorKind::InvalidArgument, numbered.error());
   }
-  auto names = plan_names(job, *counted, folder_name);
+  auto names = plan_names(job, counted, folder_name);
   if (!names) return fail(names.error());
-  return Plan{std::move(*counted), std::move(*names)};
+  return Plan{std::move(counted), std::move(*names)};
 }
 
 Json to_json(const Plan& plan) {

@@ -29,7 +29,7 @@ std::string production_folder_name(std::chrono::system_clock::time_point started
 // The report's date of the production.
 std::string production_created_text(std::chrono::system_clock::time_point started);
 
-Result<Plan> plan_production(const Job& job, std::string_view folder_name, std::stop_token stop);
+Outcome<Plan> plan_production(const Job& job, std::string_view folder_name, std::stop_token stop);
 
 // The plan as engines and the app pass it between them.
 Json to_json(const Plan& plan);

@@ -94,7 +94,7 @@ Result<void> write_scratch_file(const fs::path& path, const fs::path& output,
   return {};
 }
 
-Result<Json> plan_step(const Json& args, WorkContext& context) {
+Outcome<Json> plan_step(const Json& args, WorkContext& context) {
   auto job = job_arg(args, kPlanStep);
   if (!job) return fail(job.error());
   auto name = member(args, kPlanStep, "folder_name");
@@ -106,9 +106,7 @@ Result<Json> plan_step(const Json& args, WorkContext& context) {
   auto out_dir = path_arg(**out_dir_value, kPlanStep, "out_dir");
   if (!out_dir) return fail(out_dir.error());
   job->out_dir = out_dir->native();
-  auto plan = plan_production(*job, (*name)->get<std::string>(), context.stop_token());
-  if (!plan) return fail(plan.error());
-  return to_json(*plan);
+  return to_json(QM_TRY(plan_production(*job, (*name)->get<std::string>(), context.stop_token())));
 }
 
 struct BatchArgs {
@@ -146,7 +144,7 @@ Result<BatchArgs> batch_args(const Json& args) {
   return batch;
 }
 
-Result<Json> pages_step(const Json& args, WorkContext& context) {
+Outcome<Json> pages_step(const Json& args, WorkContext& context) {
   auto job = job_arg(args, kPagesStep);
   if (!job) return fail(job.error());
   auto batch = batch_args(args);
@@ -154,9 +152,8 @@ Result<Json> pages_step(const Json& args, WorkContext& context) {
   auto doc = only_doc(*job, kPagesStep);
   if (!doc) return fail(doc.error());
 
-  auto document = reopen_source(**doc, batch->counted);
-  if (!document) return fail(document.error());
-  BatchSource source{**doc, *document, valid_utf8(final_component((*doc)->path))};
+  auto document = QM_TRY(reopen_source(**doc, batch->counted));
+  BatchSource source{**doc, document, valid_utf8(final_component((*doc)->path))};
   auto page_built = [&](int index, std::string note) {
     // Where the work goes next, for a watchdog's message.
     int next = std::min(index + 1, batch->pages.end - 1);
@@ -176,7 +173,7 @@ Result<Json> pages_step(const Json& args, WorkContext& context) {
   return Json{{"rows", std::move(built->log_rows)}, {"hidden", to_json(built->hidden)}};
 }
 
-Result<Json> document_step(const Json& args, WorkContext& context) {
+Outcome<Json> document_step(const Json& args, WorkContext& context) {
   auto job = job_arg(args, kDocumentStep);
   if (!job) return fail(job.error());
   auto doc = only_doc(*job, kDocumentStep);
@@ -216,7 +213,7 @@ Result<Json> document_step(const Json& args, WorkContext& context) {
               {"source_strings", written->source_strings}};
 }
 
-Result<Json> verify_step(const Json& args, WorkContext& context) {
+Outcome<Json> verify_step(const Json& args, WorkContext& context) {
   auto file_value = member(args, kVerifyStep, "file");
   if (!file_value) return fail(file_value.error());
   auto file = expected_file_from_json(**file_value);
@@ -238,7 +235,7 @@ Result<Json> verify_step(const Json& args, WorkContext& context) {
   return to_json(verdict);
 }
 
-Result<Json> load_files_step(const Json& args, WorkContext& context) {
+Outcome<Json> load_files_step(const Json& args, WorkContext& context) {
   auto job = job_arg(args, kLoadFilesStep);
   if (!job) return fail(job.error());
   auto folder_value = member(args, kLoadFilesStep, "folder");

@@ -3,6 +3,7 @@
 #include <span>
 #include <string_view>
 
+#include "util/error.h"
 #include "util/json.h"
 #include "util/result.h"
 #include "util/work_context.h"
@@ -44,7 +45,7 @@ inline constexpr std::string_view kDocumentStep = "produce_document";
 inline constexpr std::string_view kVerifyStep = "verify_part";
 inline constexpr std::string_view kLoadFilesStep = "write_load_files";
 
-using StepHandler = Result<Json> (*)(const Json& args, WorkContext& context);
+using StepHandler = Outcome<Json> (*)(const Json& args, WorkContext& context);
 
 struct Step {
   std::string_view name;

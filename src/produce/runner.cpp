@@ -2,7 +2,7 @@
 
 namespace qm::produce {
 
-Result<Json> StepSet::run(StepRequest request, StepProgress on_progress) {
+Outcome<Json> StepSet::run(StepRequest request, StepProgress on_progress) {
   submit(0, std::move(request), std::move(on_progress));
   return next().value;
 }

@@ -6,6 +6,7 @@
 #include <stop_token>
 #include <string>
 
+#include "util/error.h"
 #include "util/json.h"
 #include "util/result.h"
 
@@ -33,7 +34,7 @@ class StepSet {
   using Tag = std::size_t;
   struct Answer {
     Tag tag = 0;
-    Result<Json> value;
+    Outcome<Json> value;
   };
 
   virtual ~StepSet() = default;
@@ -50,7 +51,7 @@ class StepSet {
   virtual void cancel_all() = 0;
 
   // Submits one step and waits for it; the set must have no other.
-  Result<Json> run(StepRequest request, StepProgress on_progress = {});
+  Outcome<Json> run(StepRequest request, StepProgress on_progress = {});
 };
 
 // Where a production's steps run: the engine processes in the product, or

@@ -7,6 +7,7 @@
 
 #include "pdf/document.h"
 #include "produce/job.h"
+#include "util/error.h"
 #include "util/result.h"
 #include "wire/contract.h"
 
@@ -29,11 +30,12 @@ inline constexpr const char* kCancelledMessage = wire::kCancelledMessage.data();
 // carries for it, and counts its pages. Only one source is held in memory
 // at a time. The first source that cannot be read or opened, or that
 // changed since it was opened for review, ends the count with its message.
-Result<CountedSources> count_sources(const Job& job, std::stop_token stop);
+// The failure names the document by its place in the job and its path.
+Outcome<CountedSources> count_sources(const Job& job, std::stop_token stop);
 
 // Reads the source again and opens it from its bytes, provided they are the
 // bytes that were counted; otherwise fails with the changed-source message,
 // so the pages produced always match the count and the review.
-Result<pdf::Document> reopen_source(const JobDoc& doc, const CountedSource& counted);
+Outcome<pdf::Document> reopen_source(const JobDoc& doc, const CountedSource& counted);
 
 }  // namespace qm::produce

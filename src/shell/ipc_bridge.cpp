@@ -90,7 +90,7 @@ bool IpcBridge::admits(std::string_view name) const {
 void IpcBridge::serve(const std::shared_ptr<IpcReply>& reply, WebKitURISchemeRequest* request) {
   // Checked first: once the window closes, the view may be gone.
   if (admitting_ == Admitting::None) {
-    reply->error(kClosing);
+    reply->error(std::string(kClosing));
     return;
   }
   if (!from_our_page(request)) {
@@ -104,19 +104,19 @@ void IpcBridge::serve(const std::shared_ptr<IpcReply>& reply, WebKitURISchemeReq
   }
   auto body = read_body(request);
   if (!body) {
-    reply->error("The call's arguments could not be read.");
+    reply->error({ErrorKind::InvalidArgument, "The call's arguments could not be read."});
     return;
   }
   auto args = parse_arguments(*body);
   if (!args) {
-    reply->error(args.error());
+    reply->error({ErrorKind::InvalidArgument, args.error()});
     return;
   }
 
   std::string path = webkit_uri_scheme_request_get_path(request);
   std::string_view name = std::string_view(path).substr(path.starts_with('/') ? 1 : 0);
   if (!admits(name)) {
-    reply->error(kClosing);
+    reply->error(std::string(kClosing));
     return;
   }
   if (name.starts_with("native/")) {

@@ -51,15 +51,8 @@ void IpcReply::jpeg(const commands::Bytes& bytes) {
   finish(200, "image/jpeg", body);
 }
 
-void IpcReply::error(std::string_view message) {
-  // Until failures carry their kind from where they happen, a cancel is
-  // known by its message and every other failure is "internal".
-  wire::ErrorKind kind = message.starts_with(wire::kCancelledMessage) ? wire::ErrorKind::Cancelled
-                                                                      : wire::ErrorKind::Internal;
-  Json failure = json_object(2);
-  failure["kind"] = std::string(wire::name_of(kind));
-  failure["message"] = std::string(message);
-  std::string text = page_json(failure);
+void IpcReply::error(const Error& failure) {
+  std::string text = page_json(to_json(failure));
   g_autoptr(GBytes) body = g_bytes_new(text.data(), text.size());
   finish(400, "application/json", body);
 }

@@ -23,8 +23,8 @@ class IpcReply {
   void json(const Json& value);
   void json_text(std::string text);
   void jpeg(const commands::Bytes& bytes);
-  // The call's rejection: {"kind": ..., "message": ...}.
-  void error(std::string_view message);
+  // The call's rejection: the failure as a JSON object with its kind.
+  void error(const Error& failure);
   // Answers with whatever a command answered.
   void answer(const commands::Answer& answer);
 

@@ -2,10 +2,13 @@
 
 #include <cstdint>
 #include <expected>
+#include <iosfwd>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
+#include "util/json.h"
 #include "util/result.h"
 #include "wire/contract.h"
 
@@ -33,11 +36,30 @@ struct Error {
   Error(ErrorKind of, std::string text) : kind(of), message(std::move(text)) {}
 
   bool is(ErrorKind of) const { return kind == of; }
+
+  // The message is what a person reads of it.
+  friend bool operator==(const Error& error, std::string_view text) {
+    return error.message == text;
+  }
 };
+
+// The message, as it would be shown.
+std::ostream& operator<<(std::ostream& out, const Error& error);
+
+// The failure as a failed call answers it: {kind, message, doc?, path?, page?}.
+Json to_json(const Error& error);
 
 // A value or the failure that kept it from being made.
 template <typename T>
 using Outcome = std::expected<T, Error>;
+
+// The kind a name of wire/contract.json stands for.
+inline std::optional<ErrorKind> error_kind_named(std::string_view name) {
+  for (std::size_t i = 0; i < wire::kErrorKinds.size(); ++i) {
+    if (wire::kErrorKinds[i] == name) return static_cast<ErrorKind>(i);
+  }
+  return std::nullopt;
+}
 
 inline std::unexpected<Error> failure(ErrorKind kind, std::string message) {
   return std::unexpected(Error(kind, std::move(message)));
@@ -52,9 +74,9 @@ inline std::unexpected<Error> failure(Error error) {
 // Evaluates an Outcome (or Result): its value when it has one, otherwise
 // returns its error from the enclosing function, so that "pass the failure
 // on" is one line.
-#define QM_TRY(expression)                                                 \
-  ({                                                                       \
-    auto&& qm_try_outcome = (expression);                                  \
+#define QM_TRY(expression)                                                          \
+  ({                                                                                \
+    auto&& qm_try_outcome = (expression);                                           \
     if (!qm_try_outcome) return std::unexpected(std::move(qm_try_outcome).error()); \
-    std::move(qm_try_outcome).value();                                     \
+    std::move(qm_try_outcome).value();                                              \
   })

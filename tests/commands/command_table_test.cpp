@@ -37,8 +37,8 @@ TEST(CommandTable, EveryTextArgumentRefusesNul) {
     ASSERT_FALSE(answer) << c.command << " " << c.args;
     std::string prefix =
         "invalid args `" + std::string(c.key) + "` for command `" + c.command + "`: ";
-    EXPECT_TRUE(answer.error().starts_with(prefix)) << answer.error();
-    EXPECT_NE(answer.error().find("NUL character"), std::string::npos) << answer.error();
+    EXPECT_TRUE(answer.error().message.starts_with(prefix)) << answer.error();
+    EXPECT_NE(answer.error().message.find("NUL character"), std::string::npos) << answer.error();
   }
   // Refused before any work: nothing was stored or saved.
   EXPECT_FALSE(std::filesystem::exists(path));

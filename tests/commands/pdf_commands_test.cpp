@@ -16,7 +16,7 @@ namespace {
 using testing::sample_files;
 
 std::string describe(const Answer& answer) {
-  if (!answer) return "error: " + answer.error();
+  if (!answer) return "error: " + answer.error().message;
   if (const auto* bytes = std::get_if<Bytes>(&*answer)) {
     auto image = testing::decode_jpeg(*bytes);
     if (!image) return "bytes that are no JPEG";
@@ -97,7 +97,8 @@ TEST(PdfCommands, AnEngineThatCannotStartIsEveryPdfCommandsAnswer) {
     for (const char* command : {"doc_info", "sample_pdf"}) {
       auto answer = testing::call(dispatcher, command, {{"path", sample_files().text3}}, context);
       ASSERT_FALSE(answer) << command;
-      EXPECT_TRUE(answer.error().starts_with("Could not load the PDF engine: ")) << answer.error();
+      EXPECT_TRUE(answer.error().message.starts_with("Could not load the PDF engine: "))
+          << answer.error();
     }
   }
   EXPECT_TRUE(testing::call(dispatcher, "cancel_production", Json::object(), context));

@@ -86,7 +86,7 @@ class ReviewCommands : public ::testing::Test {
   // The answer's JSON, or the error as a string starting with "error: ".
   Json answer(const std::string& name, const Json& args) {
     auto answered = run(name, args);
-    return answered ? testing::json_of(*answered) : Json("error: " + answered.error());
+    return answered ? testing::json_of(*answered) : Json("error: " + answered.error().message);
   }
   Json save(const Json& review, std::optional<std::string> path = std::nullopt) {
     Json args = {{"review", review}};

@@ -28,7 +28,7 @@ class StateCommands : public ::testing::Test {
   }
   std::string json(const std::string& name, const std::string& args = "{}") {
     auto answer = run(name, args);
-    return answer ? to_compact(std::get<Json>(*answer)) : "error: " + answer.error();
+    return answer ? to_compact(std::get<Json>(*answer)) : "error: " + answer.error().message;
   }
 };
 
@@ -165,7 +165,7 @@ TEST_F(StateCommands, TrackTakesAnOptionalObject) {
   }
   auto answer = run("track", R"({"event":"file_loaded","props":"pages"})");
   ASSERT_FALSE(answer);
-  EXPECT_TRUE(answer.error().starts_with("invalid args `props` for command `track`: "));
+  EXPECT_TRUE(answer.error().message.starts_with("invalid args `props` for command `track`: "));
 }
 
 }  // namespace

@@ -157,18 +157,18 @@ TEST(Scan, ABadSearchPatternFailsBeforeTheDocumentIsOpened) {
   // The path does not exist: the pattern's message wins over the open failure.
   auto answer = scan_command("/no/such/file.pdf", {"ssn"}, {"ok", "  re:[abc  "});
   ASSERT_FALSE(answer);
-  EXPECT_TRUE(answer.error().starts_with(
+  EXPECT_TRUE(answer.error().message.starts_with(
       "Search pattern \"re:[abc\" is not valid: regex parse error:\n    [abc\n"))
       << answer.error();
-  EXPECT_NE(answer.error().find("^\nerror: "), std::string::npos) << answer.error();
+  EXPECT_NE(answer.error().message.find("^\nerror: "), std::string::npos) << answer.error();
 }
 
 TEST(Scan, ExpressionsOutsideTheDialectAreRefused) {
   for (const char* term : {"re:(a)\\1", "re:foo(?=bar)", "re:(?<!x)y", "re:(?<n>a)\\k<n>"}) {
     auto answer = scan_command("/no/such/file.pdf", {}, {term});
     ASSERT_FALSE(answer) << term;
-    EXPECT_TRUE(
-        answer.error().starts_with("Search pattern \"" + std::string(term) + "\" is not valid: "))
+    EXPECT_TRUE(answer.error().message.starts_with("Search pattern \"" + std::string(term) +
+                                                   "\" is not valid: "))
         << answer.error();
   }
   // Escaped or bracketed, the same characters are plain text.
@@ -181,7 +181,8 @@ TEST(Scan, ARunawayExpressionIsAnErrorNotAHang) {
   auto path = page_with({"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab"}, "runaway");
   auto answer = scan_command(path, {}, {"re:(a+)+$"});
   ASSERT_FALSE(answer);
-  EXPECT_TRUE(answer.error().starts_with("Search pattern \"re:(a+)+$\" could not be searched: "))
+  EXPECT_TRUE(
+      answer.error().message.starts_with("Search pattern \"re:(a+)+$\" could not be searched: "))
       << answer.error();
 }
 

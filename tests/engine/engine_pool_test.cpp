@@ -21,12 +21,12 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using testing::sample_files;
 
-Result<EngineAnswer> as_answer(Result<Json> value) {
+Outcome<EngineAnswer> as_answer(Result<Json> value) {
   if (!value) return fail(value.error());
   return EngineAnswer{std::move(*value), {}};
 }
 
-Result<EngineAnswer> as_body(Result<std::vector<std::uint8_t>> bytes) {
+Outcome<EngineAnswer> as_body(Result<std::vector<std::uint8_t>> bytes) {
   if (!bytes) return fail(bytes.error());
   return EngineAnswer{nullptr, std::move(*bytes)};
 }
@@ -65,21 +65,21 @@ Result<EngineAnswer> as_body(Result<std::vector<std::uint8_t>> bytes) {
   return ::testing::AssertionSuccess();
 }
 
-std::string describe(const Result<EngineAnswer>& answer) {
-  if (!answer) return "error: " + answer.error();
+std::string describe(const Outcome<EngineAnswer>& answer) {
+  if (!answer) return "error: " + answer.error().message;
   return to_compact(answer->value) + " + " + std::to_string(answer->body.size()) + " bytes";
 }
 
 // What the work functions answer in this process, as an engine answers it.
 struct Case {
   EngineRequest request;
-  std::function<Result<EngineAnswer>()> direct;
+  std::function<Outcome<EngineAnswer>()> direct;
 };
 
 std::vector<Case> cases_against_direct_calls() {
   const auto& files = sample_files();
   auto info = [](std::string path) {
-    return Case{{"doc_info", {{"path", path}}, {}}, [path]() -> Result<EngineAnswer> {
+    return Case{{"doc_info", {{"path", path}}, {}}, [path]() -> Outcome<EngineAnswer> {
                   auto info = pdf::doc_info(path);
                   if (!info) return fail(info.error());
                   return as_answer(to_json(*info));
@@ -91,7 +91,7 @@ std::vector<Case> cases_against_direct_calls() {
   };
   auto words = [](std::string path, int page) {
     return Case{{"page_words", {{"path", path}, {"page", page}}, {}},
-                [=]() -> Result<EngineAnswer> {
+                [=]() -> Outcome<EngineAnswer> {
                   auto words = pdf::page_words(path, page);
                   if (!words) return fail(words.error());
                   Json out = Json::array();
@@ -101,7 +101,7 @@ std::vector<Case> cases_against_direct_calls() {
   };
   auto scan = [](std::string path, std::vector<std::string> kinds, std::vector<std::string> terms) {
     return Case{{"scan", {{"path", path}, {"kinds", kinds}, {"terms", terms}}, {}},
-                [=]() -> Result<EngineAnswer> {
+                [=]() -> Outcome<EngineAnswer> {
                   detect::ScanRequest request;
                   request.path = path;
                   request.kinds = kinds;
@@ -155,7 +155,7 @@ TEST(EnginePool, AnswersAsTheWorkFunctionsDo) {
     ASSERT_EQ(answer.has_value(), direct.has_value())
         << name << "\n pool: " << describe(answer) << "\n direct: " << describe(direct);
     if (!direct) {
-      EXPECT_EQ(answer.error(), direct.error()) << name;
+      EXPECT_EQ(answer.error().message, direct.error().message) << name;
       continue;
     }
     EXPECT_EQ(answer->value, direct->value) << name;

@@ -42,7 +42,7 @@ engine::EngineRequest pages_request(const std::string& path, const std::filesyst
   // Counted here as a production's plan counts it; a file that cannot be
   // read is sent with no pages, and the engine refuses it.
   auto read = produce::read_job(job);
-  auto counted = read ? produce::count_sources(*read, {}) : Result<produce::CountedSources>();
+  auto counted = read ? produce::count_sources(*read, {}) : Outcome<produce::CountedSources>();
   produce::CountedSource source =
       counted && !counted->sources.empty() ? counted->sources.front() : produce::CountedSource{};
   std::filesystem::create_directories(out_dir);
@@ -70,16 +70,16 @@ engine::EngineRequest stuck_request(const std::string& loop, const std::filesyst
 }
 
 AnswerWaiter::AnswerWaiter()
-    : promise_(std::make_shared<std::promise<Result<engine::EngineAnswer>>>()),
+    : promise_(std::make_shared<std::promise<Outcome<engine::EngineAnswer>>>()),
       future_(promise_->get_future()) {}
 
 engine::DoneCallback AnswerWaiter::callback() {
-  return [promise = promise_](Result<engine::EngineAnswer> answer) {
+  return [promise = promise_](Outcome<engine::EngineAnswer> answer) {
     promise->set_value(std::move(answer));
   };
 }
 
-Result<engine::EngineAnswer> AnswerWaiter::wait(std::chrono::seconds limit) {
+Outcome<engine::EngineAnswer> AnswerWaiter::wait(std::chrono::seconds limit) {
   if (future_.wait_for(limit) != std::future_status::ready) {
     return fail("no answer within " + std::to_string(limit.count()) + " seconds");
   }

@@ -40,11 +40,11 @@ class AnswerWaiter {
   AnswerWaiter();
   engine::DoneCallback callback();
   // The answer, or a failure saying none came within `limit`.
-  Result<engine::EngineAnswer> wait(std::chrono::seconds limit = 60s);
+  Outcome<engine::EngineAnswer> wait(std::chrono::seconds limit = 60s);
 
  private:
-  std::shared_ptr<std::promise<Result<engine::EngineAnswer>>> promise_;
-  std::future<Result<engine::EngineAnswer>> future_;
+  std::shared_ptr<std::promise<Outcome<engine::EngineAnswer>>> promise_;
+  std::future<Outcome<engine::EngineAnswer>> future_;
 };
 
 // Whether the process runs: not gone, and not a zombie waiting to be reaped.

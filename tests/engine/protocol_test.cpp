@@ -15,6 +15,7 @@ TEST(Protocol, HeadersReadBackAsWritten) {
       {request_header(7, "scan", {{"path", "/a.pdf"}}), FrameKind::Request},
       {progress_header(7, {"a.pdf", 3}, std::nullopt), FrameKind::Progress},
       {answer_header(7, Json::array()), FrameKind::Answer},
+      {answer_header(7, failure(ErrorKind::Cancelled, "stopped")), FrameKind::Answer},
       {cancel_header(7), FrameKind::Cancel},
   };
   for (const Case& c : cases) {
@@ -33,6 +34,19 @@ TEST(Protocol, HeadersReadBackAsWritten) {
   EXPECT_EQ(read_answer(answer_header(1, Json{{"pages", 2}})), (Json{{"pages", 2}}));
   EXPECT_EQ(read_answer(answer_header(1, fail(std::string("no such page")))).error(),
             "no such page");
+  Error changed(ErrorKind::SourceChanged, "b.pdf changed since it was opened.");
+  changed.doc = 2;
+  changed.path = "/in/b.pdf";
+  changed.page = 9;
+  auto answered = read_answer(answer_header(1, failure(changed)));
+  ASSERT_FALSE(answered);
+  EXPECT_TRUE(answered.error().is(ErrorKind::SourceChanged));
+  EXPECT_EQ(answered.error().message, changed.message);
+  EXPECT_EQ(answered.error().doc, 2u);
+  EXPECT_EQ(answered.error().path, "/in/b.pdf");
+  EXPECT_EQ(answered.error().page, 9u);
+  EXPECT_TRUE(
+      read_answer(answer_header(1, fail(std::string("x")))).error().is(ErrorKind::Internal));
   EXPECT_TRUE(read_handshake(handshake_header({})));
   EXPECT_EQ(read_handshake(handshake_header(fail(std::string("Could not load the PDF engine: x"))))
                 .error(),

@@ -79,7 +79,7 @@ Result<std::string> scan_with(unsigned engines, const Json& args,
     std::lock_guard lock(guard);
     if (events) events->push_back(event);
   });
-  if (!answer) return fail(answer.error());
+  if (!answer) return fail(answer.error().message);
   return std::string(answer->body.begin(), answer->body.end());
 }
 

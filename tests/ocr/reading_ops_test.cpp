@@ -69,7 +69,7 @@ class RecordingContext : public OpContext {
   std::vector<Json> events;
 };
 
-Result<OpOutput> call(std::string_view name, const Json& args, RecordingContext& context) {
+Outcome<OpOutput> call(std::string_view name, const Json& args, RecordingContext& context) {
   shared_cache();
   const Op* op = find_op(name);
   EXPECT_NE(op, nullptr) << name;
@@ -294,7 +294,7 @@ TEST(ReadingOps, RefuseArgumentsTheyCannotUse) {
     std::uint64_t before = ocr::recognition_count();
     auto answer = call(c.op, args, context);
     ASSERT_FALSE(answer) << c.op << " " << c.extra;
-    EXPECT_NE(answer.error().find(c.error), std::string::npos) << answer.error();
+    EXPECT_NE(answer.error().message.find(c.error), std::string::npos) << answer.error();
     EXPECT_EQ(ocr::recognition_count(), before) << c.extra;
   }
 }

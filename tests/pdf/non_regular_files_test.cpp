@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include <chrono>
 #include <functional>
 #include <future>
@@ -35,9 +37,13 @@ std::string error_within_seconds(const std::function<std::string()>& work, const
   return "no answer within 5 seconds";
 }
 
-template <typename T>
-std::string error_of(const Result<T>& result) {
-  return result ? "succeeded" : result.error();
+template <typename T, typename E>
+std::string error_of(const std::expected<T, E>& result) {
+  if (result) return "succeeded";
+  if constexpr (std::is_same_v<E, Error>)
+    return result.error().message;
+  else
+    return result.error();
 }
 
 // Special files named like PDFs: a FIFO would block the opening worker

@@ -183,7 +183,7 @@ TEST_F(PageCommands, ArgumentErrorsUseTheCommandMessages) {
   for (const Case& c : cases) {
     auto answer = testing::call(dispatcher, c.command, *parse_json(c.args));
     ASSERT_FALSE(answer) << c.command << " " << c.args;
-    EXPECT_TRUE(answer.error().starts_with(c.message_start)) << answer.error();
+    EXPECT_TRUE(answer.error().message.starts_with(c.message_start)) << answer.error();
   }
 }
 

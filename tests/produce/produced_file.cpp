@@ -25,16 +25,16 @@ produce::Job job_for(const std::vector<std::string>& paths, const std::filesyste
   return job;
 }
 
-Result<state::Report> produce_job(const produce::Job& job,
-                                  std::vector<produce::ProgressEvent>* events) {
+Outcome<state::Report> produce_job(const produce::Job& job,
+                                   std::vector<produce::ProgressEvent>* events) {
   return produce_here(job, [&](const produce::ProgressEvent& event) {
     if (events != nullptr) events->push_back(event);
   });
 }
 
-Result<state::Report> produce_here(const produce::Job& job, const produce::ProgressSink& progress,
-                                   std::stop_token stop,
-                                   std::chrono::system_clock::time_point started) {
+Outcome<state::Report> produce_here(const produce::Job& job, const produce::ProgressSink& progress,
+                                    std::stop_token stop,
+                                    std::chrono::system_clock::time_point started) {
   produce::InProcessRunner runner;
   return produce::produce_job(runner, job, progress, std::move(stop), started);
 }

@@ -20,11 +20,11 @@ produce::Job job_for(const std::vector<std::string>& paths, const std::filesyste
 
 // Runs the job in this process and answers its report, collecting the
 // progress events.
-Result<state::Report> produce_job(const produce::Job& job,
-                                  std::vector<produce::ProgressEvent>* events = nullptr);
+Outcome<state::Report> produce_job(const produce::Job& job,
+                                   std::vector<produce::ProgressEvent>* events = nullptr);
 
 // Runs the job in this process, as produce::produce_job does with any runner.
-Result<state::Report> produce_here(
+Outcome<state::Report> produce_here(
     const produce::Job& job, const produce::ProgressSink& progress = {}, std::stop_token stop = {},
     std::chrono::system_clock::time_point started = std::chrono::system_clock::now());
 

@@ -60,9 +60,9 @@ Json redacting_job(const std::vector<std::string>& paths, const std::vector<int>
 
 // Produces the job in the page's form with the runner, and answers its
 // report as JSON, with the progress events as the page hears them.
-Result<EngineAnswer> produce_through(produce::Runner& runner, const Json& job,
-                                     const std::function<void(const Json&)>& on_event,
-                                     std::stop_token stop) {
+Outcome<EngineAnswer> produce_through(produce::Runner& runner, const Json& job,
+                                      const std::function<void(const Json&)>& on_event,
+                                      std::stop_token stop) {
   auto read = produce::read_job(job);
   if (!read) return fail(read.error());
   auto report = produce::produce_job(
@@ -71,19 +71,19 @@ Result<EngineAnswer> produce_through(produce::Runner& runner, const Json& job,
         if (on_event) on_event(to_json(event));
       },
       std::move(stop));
-  if (!report) return fail(report.error());
+  if (!report) return failure(std::move(report.error()));
   return EngineAnswer{to_json(*report), {}};
 }
 
-Result<EngineAnswer> produce_on_engines(EnginePool& pool, const Json& job,
-                                        const std::function<void(const Json&)>& on_event,
-                                        std::stop_token stop) {
+Outcome<EngineAnswer> produce_on_engines(EnginePool& pool, const Json& job,
+                                         const std::function<void(const Json&)>& on_event,
+                                         std::stop_token stop) {
   PoolRunner runner(pool);
   return produce_through(runner, job, on_event, std::move(stop));
 }
 
 struct Produced {
-  Result<EngineAnswer> answer;
+  Outcome<EngineAnswer> answer;
   std::vector<Json> events;
 };
 
@@ -319,6 +319,9 @@ TEST(ProductionOnEngines, APageThatHangsItsEngineIsNamedWithItsFile) {
   const std::string message =
       "mixed.pdf, page 70: the PDF engine stopped responding, so this file cannot be processed.";
   EXPECT_EQ(answer.error(), message);
+  EXPECT_TRUE(answer.error().is(ErrorKind::EngineLost));
+  EXPECT_EQ(answer.error().doc, 1u);
+  EXPECT_EQ(answer.error().path, sources[1]);
   fs::path made = only_folder_in(folder / "out");
   ASSERT_FALSE(made.empty());
   std::string marker = read_file(made / produce::kIncompleteMarkerName);
@@ -353,6 +356,7 @@ TEST(ProductionOnEngines, AStopMidwayEndsTheWorkOnEveryEngine) {
       stop.get_token());
   ASSERT_FALSE(answer);
   EXPECT_EQ(answer.error(), produce::kCancelledMessage);
+  EXPECT_TRUE(answer.error().is(ErrorKind::Cancelled));
   EXPECT_LT(events.load(), 400);
   fs::path made = only_folder_in(folder / "out");
   ASSERT_FALSE(made.empty());

@@ -50,9 +50,9 @@ class Production : public ::testing::Test {
     return path.string();
   }
 
-  Result<state::Report> run(const Job& job, std::vector<ProgressEvent>* events = nullptr,
-                            const std::function<void(const ProgressEvent&)>& also = {},
-                            std::stop_token stop = {}) {
+  Outcome<state::Report> run(const Job& job, std::vector<ProgressEvent>* events = nullptr,
+                             const std::function<void(const ProgressEvent&)>& also = {},
+                             std::stop_token stop = {}) {
     return testing::produce_here(
         job,
         [&](const ProgressEvent& event) {
@@ -254,8 +254,8 @@ TEST_F(Production, FailuresStopAtOnceAndLeaveWhatWasWritten) {
   testing::write_file(folder / "a file", "");
   auto blocked = run(testing::job_for({good}, folder / "a file"));
   ASSERT_FALSE(blocked);
-  EXPECT_TRUE(blocked.error().starts_with("Cannot create the output folder " +
-                                          (folder / "a file").string() + "/Production "))
+  EXPECT_TRUE(blocked.error().message.starts_with("Cannot create the output folder " +
+                                                  (folder / "a file").string() + "/Production "))
       << blocked.error();
 }
 
@@ -344,7 +344,7 @@ TEST_F(ProduceCommand, FailureLeavesTheHistoryAlone) {
   no_position["bates"].erase("position");
   auto refused = produce(no_position);
   ASSERT_FALSE(refused);
-  EXPECT_TRUE(refused.error().starts_with("invalid args `job` for command `produce`: "))
+  EXPECT_TRUE(refused.error().message.starts_with("invalid args `job` for command `produce`: "))
       << refused.error();
   EXPECT_FALSE(fs::exists(folder / "never"));
 }

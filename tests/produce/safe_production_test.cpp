@@ -32,9 +32,9 @@ class SafeProduction : public ::testing::Test {
     return path.string();
   }
 
-  Result<state::Report> run(const Job& job, std::vector<ProgressEvent>* events = nullptr,
-                            std::stop_token stop = {},
-                            const std::function<void(const ProgressEvent&)>& also = {}) {
+  Outcome<state::Report> run(const Job& job, std::vector<ProgressEvent>* events = nullptr,
+                             std::stop_token stop = {},
+                             const std::function<void(const ProgressEvent&)>& also = {}) {
     return testing::produce_here(
         job,
         [&](const ProgressEvent& event) {
@@ -71,39 +71,54 @@ TEST_F(SafeProduction, JobsThatCannotSucceedAreRefusedBeforeAnyFolder) {
   // Replaced after review by a one-page file: the redaction on page 3 would vanish.
   source("changed.pdf", 1);
 
+  // The kind of each failure, and the document it is about: its place in
+  // the job and its path, or none when the job as a whole is at fault.
   struct Case {
     const char* what;
     std::function<void(Job&)> change;
     std::string error_start;
+    ErrorKind kind;
+    std::optional<std::uint32_t> doc;
   };
+  const std::string gone = (folder / "gone.pdf").string();
   const Case cases[] = {
       {"source changed after it was opened",
        [&](Job& job) {
          job.docs = {{three, {}, reviewed->sha256},
                      {changed, {{2, {{0.1f, 0.1f, 0.2f, 0.1f}}, ""}}, reviewed_changed->sha256}};
        },
-       "changed.pdf changed since it was opened. Open it again and check its redactions."},
+       "changed.pdf changed since it was opened. Open it again and check its redactions.",
+       ErrorKind::SourceChanged, 1},
       {"last Bates number past 2^64 - 1",
        [](Job& job) { job.bates.start = 18446744073709551614ull; },
        "bates `start`: numbering 3 pages from 18446744073709551614 would pass "
-       "18446744073709551615; start at 18446744073709551613 or lower"},
-      {"4e9 digits", [](Job& job) { job.bates.digits = 4000000000u; }, "bates `digits`: "},
+       "18446744073709551615; start at 18446744073709551613 or lower",
+       ErrorKind::InvalidArgument, std::nullopt},
+      {"4e9 digits", [](Job& job) { job.bates.digits = 4000000000u; },
+       "bates `digits`: ", ErrorKind::InvalidArgument, std::nullopt},
       {"NUL in the prefix",
        [](Job& job) {
          job.bates.prefix = std::string("DOC\0x", 5);
          job.bates.enabled = true;
          job.name_by_bates = true;
        },
-       "bates `prefix`: contains a NUL character"},
-      {"source missing", [&](Job& job) { job.docs[0].path = (folder / "gone.pdf").string(); },
-       "Could not open this PDF (No such file or directory (os error 2))."},
+       "bates `prefix`: contains a NUL character", ErrorKind::InvalidArgument, std::nullopt},
+      {"source missing", [&](Job& job) { job.docs[0].path = gone; },
+       "Could not open this PDF (No such file or directory (os error 2)).",
+       ErrorKind::SourceUnreadable, 0},
   };
   for (const Case& c : cases) {
     Job job = testing::job_for({three}, out);
     c.change(job);
     auto report = run(job);
     ASSERT_FALSE(report) << c.what;
-    EXPECT_TRUE(report.error().starts_with(c.error_start)) << c.what << ": " << report.error();
+    EXPECT_TRUE(report.error().message.starts_with(c.error_start))
+        << c.what << ": " << report.error();
+    EXPECT_EQ(wire::name_of(report.error().kind), wire::name_of(c.kind)) << c.what;
+    EXPECT_EQ(report.error().doc, c.doc) << c.what;
+    if (c.doc) {
+      EXPECT_EQ(report.error().path, job.docs[*c.doc].path) << c.what;
+    }
     EXPECT_FALSE(fs::exists(out)) << c.what;
   }
 
@@ -127,6 +142,7 @@ TEST_F(SafeProduction, AStopRequestCancelsAtTheNextPage) {
   });
   ASSERT_FALSE(report);
   EXPECT_EQ(report.error(), "The production was cancelled.");
+  EXPECT_TRUE(report.error().is(ErrorKind::Cancelled));
   EXPECT_EQ(events.size(), 4u);
   fs::path made = only_folder_in(out);
   EXPECT_EQ(names_in(made), (std::vector<std::string>{"INCOMPLETE.txt"}));

@@ -108,8 +108,8 @@ class SearchableRedaction : public ::testing::Test {
     return path.string();
   }
 
-  Result<state::Report> produce(const std::string& path, std::vector<Redaction> redactions,
-                                const std::string& out) {
+  Outcome<state::Report> produce(const std::string& path, std::vector<Redaction> redactions,
+                                 const std::string& out) {
     Job job = testing::job_for({path}, folder / out);
     job.docs[0].redactions = std::move(redactions);
     job.bates.enabled = true;

@@ -49,7 +49,7 @@ class Verification : public ::testing::Test {
     return job;
   }
 
-  Result<state::Report> run(const Job& job, const testing::FaultInjection& faults = {}) {
+  Outcome<state::Report> run(const Job& job, const testing::FaultInjection& faults = {}) {
     testing::FaultyRunner runner(faults);
     return produce_job(runner, job, {});
   }
@@ -134,8 +134,9 @@ TEST_F(Verification, EachFaultFailsTheProductionAndNamesTheFileAndTheCheck) {
     const std::string prefix = "Verification of DOC000001-DOC000002.pdf failed: ";
     const std::string suffix =
         ". The folder is kept for inspection; it is not a complete production.";
-    EXPECT_TRUE(report.error().starts_with(prefix + c.found)) << c.fault << ": " << report.error();
-    EXPECT_TRUE(report.error().ends_with(suffix)) << report.error();
+    EXPECT_TRUE(report.error().message.starts_with(prefix + c.found))
+        << c.fault << ": " << report.error();
+    EXPECT_TRUE(report.error().message.ends_with(suffix)) << report.error();
 
     // The files stay for inspection, with the marker giving the reason and
     // the log the file's row.
@@ -143,7 +144,8 @@ TEST_F(Verification, EachFaultFailsTheProductionAndNamesTheFileAndTheCheck) {
     for (const auto& entry : fs::directory_iterator(faulty.out_dir)) made = entry.path();
     EXPECT_TRUE(fs::exists(made / "DOC000001-DOC000002.pdf")) << c.fault;
     auto marker = testing::read_bytes(made / kIncompleteMarkerName);
-    EXPECT_NE(marker.find("What stopped it: " + report.error()), std::string::npos) << marker;
+    EXPECT_NE(marker.find("What stopped it: " + report.error().message), std::string::npos)
+        << marker;
     auto log = testing::read_bytes(made / "Verification log.csv");
     EXPECT_NE(log.find(",failed: " + c.found), std::string::npos) << c.fault << ": " << log;
   }
@@ -183,7 +185,7 @@ TEST_F(Verification, NoMessageRepeatsTheRedactedText) {
                       testing::add_text(pdf, 0, 72, 300, kRedactedLine, Painted::Visible);
                     }});
   ASSERT_FALSE(report);
-  EXPECT_EQ(report.error().find(kRedactedLine), std::string::npos) << report.error();
+  EXPECT_EQ(report.error().message.find(kRedactedLine), std::string::npos) << report.error();
   for (const char* file : {"Verification log.csv", "INCOMPLETE.txt", "Redaction log.csv"}) {
     auto text = testing::read_bytes(production_folder() / file);
     EXPECT_FALSE(text.empty()) << file;
