@@ -10,6 +10,51 @@ import { join } from 'node:path';
 export const EXE = process.env.QUILLMARCH_EXE;
 if (!EXE) throw new Error('QUILLMARCH_EXE must name the built executable');
 
+// Every process the tests started that has not ended yet, each with the
+// promise of its end made when it was started: waiting for an end later
+// never misses one that came first.
+const running = new Set();
+
+function track(child) {
+  running.add(child);
+  child.ended = new Promise((resolve) => {
+    child.once('exit', (code, signal) => {
+      running.delete(child);
+      resolve({ code, signal });
+    });
+    // Never started at all (no such program): there is nothing to wait for.
+    child.once('error', (error) => {
+      running.delete(child);
+      resolve({ code: null, signal: null, error });
+    });
+  });
+  return child;
+}
+
+// Ends a started process and waits until it has.
+async function end(child) {
+  if (!child) return;
+  child.kill();
+  await child.ended;
+}
+
+// Whatever a test left running when this file's run ends (a test stopped at
+// its time limit never reaches its own clean-up), so no window, engine or
+// driver of the tests outlives them. Synchronous, as an exit handler must be.
+const apps = new Set();
+process.on('exit', () => {
+  for (const app of apps) for (const pid of app.processes()) killQuietly(pid);
+  for (const child of running) killQuietly(child.pid);
+});
+
+function killQuietly(pid) {
+  try {
+    process.kill(pid, 'SIGKILL');
+  } catch {
+    // Already gone.
+  }
+}
+
 function freePort() {
   return new Promise((resolve, reject) => {
     const server = createServer();
@@ -41,13 +86,11 @@ export async function waitFor(check, { timeout = 15000, interval = 100, what = '
 // Runs `body` with a window manager on the test display, for what only a
 // manager does (maximising, minimising, raising); ended afterwards.
 export async function withWindowManager(body) {
-  const manager = spawn('openbox', [], { stdio: 'ignore' });
+  const manager = track(spawn('openbox', [], { stdio: 'ignore' }));
   try {
     return await body();
   } finally {
-    const ended = new Promise((resolve) => manager.once('exit', resolve));
-    manager.kill();
-    await ended;
+    await end(manager);
   }
 }
 
@@ -71,17 +114,18 @@ export function freshHome() {
 // that app alone. The daemon runs with the test's environment, not the
 // app's, so it is never taken for one of the app's processes.
 async function privateBus() {
-  const daemon = spawn('dbus-daemon', ['--session', '--nofork', '--print-address=1'], {
-    stdio: ['ignore', 'pipe', 'ignore'],
-  });
+  const daemon = track(
+    spawn('dbus-daemon', ['--session', '--nofork', '--print-address=1'], {
+      stdio: ['ignore', 'pipe', 'ignore'],
+    }),
+  );
   const address = await new Promise((resolve, reject) => {
     let printed = '';
     daemon.stdout.on('data', (chunk) => {
       printed += chunk;
       if (printed.includes('\n')) resolve(printed.trim());
     });
-    daemon.once('error', reject);
-    daemon.once('exit', (code) => reject(new Error(`dbus-daemon ended with ${code}`)));
+    daemon.ended.then(({ code, error }) => reject(error ?? new Error(`dbus-daemon ended with ${code}`)));
   });
   return { daemon, address };
 }
@@ -96,6 +140,29 @@ async function sessionBus(choice) {
   if (choice === 'none') return { address: undefined, daemon: null };
   if (choice === 'lost') return { address: LOST_BUS, daemon: null };
   return { address: choice.env.DBUS_SESSION_BUS_ADDRESS, daemon: null };
+}
+
+// A WebDriver server on a port free when chosen. Another program can take the
+// port before the server binds it (every test file runs beside others), and
+// then the server ends at once: it is started again on another port.
+async function startDriver(env) {
+  for (let attempt = 1; ; attempt += 1) {
+    const port = await freePort();
+    const driver = track(spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: 'ignore' }));
+    driver.base = `http://127.0.0.1:${port}`;
+    const state = await waitFor(
+      async () => {
+        if (driver.exitCode !== null || driver.signalCode !== null) return 'ended';
+        return (await fetch(`${driver.base}/status`)).ok && 'answering';
+      },
+      { what: 'WebKitWebDriver' },
+    ).catch(async (error) => {
+      await end(driver);
+      throw error;
+    });
+    if (state === 'answering') return driver;
+    if (attempt === 3) throw new Error(`WebKitWebDriver ended at once ${attempt} times, the last on port ${port}`);
+  }
 }
 
 export class App {
@@ -114,7 +181,6 @@ export class App {
   // `env` adds to or overrides the app's environment (e.g. a usage-count
   // identifier, which is otherwise empty).
   static async start({ args = [], home = freshHome(), bus: busChoice = 'own', env: extraEnv = {} } = {}) {
-    const port = await freePort();
     const bus = await sessionBus(busChoice);
     const env = {
       ...process.env,
@@ -126,37 +192,36 @@ export class App {
       ...extraEnv,
     };
     if (bus.address === undefined) delete env.DBUS_SESSION_BUS_ADDRESS;
-    const driver = spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: 'ignore' });
-    const base = `http://127.0.0.1:${port}`;
-    let answer;
+    let driver;
+    let app;
     try {
-      await waitFor(() => fetch(`${base}/status`).then((r) => r.ok), { what: 'WebKitWebDriver' });
-      answer = await call(base, 'POST', '/session', {
+      driver = await startDriver(env);
+      const answer = await call(driver.base, 'POST', '/session', {
         capabilities: {
           alwaysMatch: {
             'webkitgtk:browserOptions': { binary: EXE, args: ['--automation', ...args] },
           },
         },
       });
+      app = new App(driver, bus.daemon, env, driver.base, answer.sessionId, home);
+      apps.add(app);
+      await waitFor(() => app.execute('return document.readyState === "complete" && !!document.querySelector("main")'), {
+        what: 'the page',
+      });
+      return app;
     } catch (error) {
-      driver.kill();
-      bus.daemon?.kill();
+      if (app) await app.close();
+      else await Promise.all([end(driver), end(bus.daemon)]);
       throw error;
     }
-    const app = new App(driver, bus.daemon, env, base, answer.sessionId, home);
-    await waitFor(() => app.execute('return document.readyState === "complete" && !!document.querySelector("main")'), {
-      what: 'the page',
-    });
-    return app;
   }
 
   // Ends the session, which closes the window and ends the app, then the driver.
   async close() {
     await call(this.base, 'DELETE', `/session/${this.session}`).catch(() => null);
-    const exited = new Promise((resolve) => this.driver.once('exit', resolve));
-    this.driver.kill();
-    await exited;
-    this.bus?.kill();
+    await end(this.driver);
+    await end(this.bus);
+    apps.delete(this);
   }
 
   // The pids of the processes started for this app's user (the window, its
@@ -184,7 +249,7 @@ export class App {
   launch(args, { timeout = 20000, cwd = this.home.tmp } = {}) {
     return new Promise((resolve, reject) => {
       const started = Date.now();
-      const child = spawn(EXE, args, { env: this.env, cwd, stdio: ['ignore', 'ignore', 'pipe'], timeout });
+      const child = track(spawn(EXE, args, { env: this.env, cwd, stdio: ['ignore', 'ignore', 'pipe'], timeout }));
       let stderr = '';
       child.stderr.on('data', (chunk) => (stderr += chunk));
       child.once('error', reject);
