@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync, readdirSync, readlinkSync, realpathSync } from 'node:fs';
 import { join } from 'node:path';
-import { describe, test } from 'node:test';
+import { describe, test } from './time_limits.mjs';
 import { closeFromFrame, focusWindow, press, windowsTitled } from './desktop.mjs';
 import { App, EXE, freshHome, waitFor, withWindowManager } from './harness.mjs';
 

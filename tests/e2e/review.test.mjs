@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import { appendFileSync, existsSync, mkdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { describe, test } from 'node:test';
+import { describe, test } from './time_limits.mjs';
 import { choosePath, focusWindow, press, windowsTitled } from './desktop.mjs';
 import { App, freshHome, sleep, waitFor, withWindowManager } from './harness.mjs';
 

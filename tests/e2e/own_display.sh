@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Runs a command on a virtual X display of its own, ends the display
+# afterwards and answers the command's exit status. The X server picks a free
+# display number itself (-displayfd) instead of guessing one from lock files,
+# so any number of these can start at the same moment, beside displays other
+# programs on the machine run.
+set -euo pipefail
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/quillmarch-display-XXXXXX")
+server=
+end_display() {
+  if [ -n "$server" ]; then
+    kill "$server" 2>/dev/null || true
+    wait "$server" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap end_display EXIT
+trap 'exit 143' TERM
+trap 'exit 130' INT
+
+# Only clients holding this cookie may use the display. The server takes every
+# cookie in its file whatever display it names; clients look theirs up by
+# number, added once the number is known.
+auth="$work/Xauthority"
+: >"$auth"
+cookie=$(mcookie)
+xauth -q -f "$auth" add :0 . "$cookie"
+
+mkfifo "$work/number"
+Xvfb -displayfd 3 -screen 0 1400x1000x24 -nolisten tcp -auth "$auth" 3>"$work/number" 2>"$work/server.log" &
+server=$!
+if ! read -r number <"$work/number"; then
+  echo "own_display: the virtual display did not start:" >&2
+  cat "$work/server.log" >&2
+  exit 1
+fi
+xauth -q -f "$auth" add ":$number" . "$cookie"
+
+status=0
+DISPLAY=":$number" XAUTHORITY="$auth" "$@" || status=$?
+exit "$status"
