@@ -4,8 +4,11 @@
 // A test or hook that needs longer says so with its own `timeout`.
 import * as node from 'node:test';
 
-// Far above any test's time on a loaded machine; reached only by a hang.
-export const TEST_LIMIT_MS = 180_000;
+// Seconds, set with the entries' own limits in tests/CMakeLists.txt: far
+// above any test's time on a loaded machine, so reached only by a hang.
+const seconds = Number(process.env.QUILLMARCH_E2E_TEST_LIMIT);
+if (!(seconds > 0)) throw new Error('QUILLMARCH_E2E_TEST_LIMIT must give each test\'s time limit in seconds');
+export const TEST_LIMIT_MS = seconds * 1000;
 
 export const { describe } = node;
 
