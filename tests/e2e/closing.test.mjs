@@ -111,7 +111,7 @@ function assertNothingKept(app, folder) {
 
 const closings = [
   ['the window is closed', (app) => app.command('DELETE', '/window')],
-  ['the app is told to end', (app) => process.kill(appProcesses(app).find((p) => p.exe === APP).pid, 'SIGTERM')],
+  ['the app is told to end', (app) => process.kill(app.mainProcess(), 'SIGTERM')],
 ];
 
 const QUESTION = 'Stop the production?';

@@ -1,7 +1,7 @@
 // Drives the real Quillmarch window through WebKitWebDriver with plain
 // WebDriver HTTP calls. Each app gets its own configuration, home,
 // Documents and temporary folders, so a developer's own state is never touched.
-import { spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
@@ -31,10 +31,21 @@ function track(child) {
   return child;
 }
 
-// Ends a started process and waits until it has.
+// How long a process asked to end may take before it is killed.
+const END_WITHIN_MS = 10_000;
+
+// Ends a started process and waits until it has: asked first, killed when
+// it does not end in time, which is said, as a stuck process is worth knowing.
 async function end(child) {
   if (!child) return;
   child.kill();
+  let timer;
+  const late = new Promise((resolve) => (timer = setTimeout(() => resolve('late'), END_WITHIN_MS)));
+  const answer = await Promise.race([child.ended, late]);
+  clearTimeout(timer);
+  if (answer !== 'late') return;
+  console.error(`${child.spawnfile} (pid ${child.pid}) did not end within ${END_WITHIN_MS} ms of being asked; killed`);
+  child.kill('SIGKILL');
   await child.ended;
 }
 
@@ -83,11 +94,25 @@ export async function waitFor(check, { timeout = 15000, interval = 100, what = '
   throw new Error(`timed out waiting for ${what}; last: ${last}`);
 }
 
+// Whether a window manager runs on the test display: one says so, and which
+// of the desktop's properties it keeps, on the root window as it starts.
+function managed() {
+  try {
+    execFileSync('xdotool', ['get_num_desktops'], { stdio: 'ignore' });
+    return true;
+  } catch {
+    return false; // none yet
+  }
+}
+
 // Runs `body` with a window manager on the test display, for what only a
-// manager does (maximising, minimising, raising); ended afterwards.
+// manager does (maximising, minimising, raising); ended afterwards. The body
+// starts once the manager has taken the display, not merely been started.
 export async function withWindowManager(body) {
   const manager = track(spawn('openbox', [], { stdio: 'ignore' }));
   try {
+    await waitFor(() => managed() || !running.has(manager), { what: 'the window manager' });
+    if (!running.has(manager)) throw new Error(`openbox ended at once: ${JSON.stringify(await manager.ended)}`);
     return await body();
   } finally {
     await end(manager);
@@ -152,7 +177,7 @@ async function startDriver(env) {
     driver.base = `http://127.0.0.1:${port}`;
     const state = await waitFor(
       async () => {
-        if (driver.exitCode !== null || driver.signalCode !== null) return 'ended';
+        if (!running.has(driver)) return 'ended';
         return (await fetch(`${driver.base}/status`)).ok && 'answering';
       },
       { what: 'WebKitWebDriver' },
@@ -241,6 +266,21 @@ export class App {
       }
     }
     return found;
+  }
+
+  // The pid of the app's own process: the one the WebDriver server started.
+  // Its engines run the same executable, so the executable cannot tell them
+  // apart, nor can the order /proc is listed in.
+  mainProcess() {
+    const main = this.processes().find((pid) => {
+      try {
+        return Number(readFileSync(`/proc/${pid}/stat`, 'latin1').split(') ')[1].split(' ')[1]) === this.driver.pid;
+      } catch {
+        return false; // gone while looking
+      }
+    });
+    if (main === undefined) throw new Error('the app has no process of its own running');
+    return main;
   }
 
   // Runs the program once more as a user would start it, for the same user
@@ -386,11 +426,20 @@ export class App {
   }
 }
 
+// Longer than any command takes: WebDriver gives a script 30 s, and starting
+// a session waits for the window to come up. A server that answers nothing
+// fails the command by name instead of leaving it waiting for ever.
+const ANSWER_WITHIN_MS = 90_000;
+
 async function call(base, method, path, body) {
   const response = await fetch(base + path, {
     method,
     headers: { 'Content-Type': 'application/json' },
     body: body === undefined ? undefined : JSON.stringify(body),
+    signal: AbortSignal.timeout(ANSWER_WITHIN_MS),
+  }).catch((error) => {
+    if (error.name !== 'TimeoutError') throw error;
+    throw new Error(`${method} ${path}: no answer within ${ANSWER_WITHIN_MS} ms`);
   });
   const answer = await response.json();
   if (!response.ok || (answer.value && answer.value.error)) {
