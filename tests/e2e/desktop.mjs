@@ -17,11 +17,29 @@ export function windowsTitled(title) {
   }
 }
 
+// The titles of every shown window, for saying what was there instead.
+function shownTitles() {
+  try {
+    const ids = xdotool('search', '--onlyvisible', '--name', '.*').split('\n').filter(Boolean);
+    return ids.map((id) => {
+      try {
+        return xdotool('getwindowname', id);
+      } catch {
+        return '(gone)';
+      }
+    });
+  } catch {
+    return [];
+  }
+}
+
 // Waits for the window titled `title`, brings it to the front and answers its id.
 export async function focusWindow(title, timeout = 15000) {
   const [id] = await waitFor(() => windowsTitled(title).length > 0 && windowsTitled(title), {
     what: `a window titled "${title}"`,
     timeout,
+  }).catch((error) => {
+    throw new Error(`${error.message}; shown: ${JSON.stringify(shownTitles())}`);
   });
   xdotool('windowactivate', '--sync', id);
   return id;

@@ -109,10 +109,12 @@ function managed() {
 // manager does (maximising, minimising, raising); ended afterwards. The body
 // starts once the manager has taken the display, not merely been started.
 export async function withWindowManager(body) {
-  const manager = track(spawn('openbox', [], { stdio: 'ignore' }));
+  const manager = track(spawn('openbox', [], { stdio: ['ignore', 'ignore', 'pipe'] }));
+  let said = '';
+  manager.stderr.on('data', (chunk) => (said += chunk));
   try {
     await waitFor(() => managed() || !running.has(manager), { what: 'the window manager' });
-    if (!running.has(manager)) throw new Error(`openbox ended at once: ${JSON.stringify(await manager.ended)}`);
+    if (!running.has(manager)) throw new Error(`openbox ended at once (${JSON.stringify(await manager.ended)}): ${said}`);
     return await body();
   } finally {
     await end(manager);
@@ -190,6 +192,12 @@ async function startDriver(env) {
   }
 }
 
+// Every process of one app (the window, its engines and web processes)
+// inherits this variable, with a value of that app's own: two apps on the
+// same home are still told apart. The program ignores it.
+const APP_TAG = 'QUILLMARCH_E2E_APP';
+let appsStarted = 0;
+
 export class App {
   constructor(driver, bus, env, base, session, home) {
     this.driver = driver;
@@ -209,6 +217,7 @@ export class App {
     const bus = await sessionBus(busChoice);
     const env = {
       ...process.env,
+      [APP_TAG]: `${process.pid}-${++appsStarted}`,
       XDG_CONFIG_HOME: home.config,
       HOME: home.home,
       TMPDIR: home.tmp,
@@ -241,19 +250,30 @@ export class App {
     }
   }
 
-  // Ends the session, which closes the window and ends the app, then the driver.
+  // Ends the session, which closes the window and ends the app, then the
+  // driver. Waits until every process of the app has ended, so that none
+  // outlives the test and the next app on the same home finds its files let
+  // go; one still running then is killed, and named.
   async close() {
     await call(this.base, 'DELETE', `/session/${this.session}`).catch(() => null);
+    const left = await waitFor(() => this.processes().length === 0, { timeout: END_WITHIN_MS }).then(
+      () => [],
+      () => this.processes(),
+    );
+    if (left.length > 0) {
+      console.error(`processes ${left.join(', ')} of the app did not end within ${END_WITHIN_MS} ms of closing; killed`);
+      for (const pid of left) killQuietly(pid);
+    }
     await end(this.driver);
     await end(this.bus);
     apps.delete(this);
   }
 
-  // The pids of the processes started for this app's user (the window, its
-  // engines and web processes), known by the configuration folder in their
-  // environment; the WebDriver server and ended processes left out.
+  // The pids of this app's processes (the window, its engines and web
+  // processes), known by the tag in their environment; the WebDriver server
+  // and ended processes left out.
   processes() {
-    const marker = `XDG_CONFIG_HOME=${this.home.config}`;
+    const marker = `${APP_TAG}=${this.env[APP_TAG]}`;
     const found = [];
     for (const entry of readdirSync('/proc')) {
       if (!/^\d+$/.test(entry) || Number(entry) === this.driver.pid) continue;
@@ -287,9 +307,11 @@ export class App {
   // and on the same session bus, and answers how it ended:
   // {code, signal, stderr, ms}. Killed after `timeout` ms.
   launch(args, { timeout = 20000, cwd = this.home.tmp } = {}) {
+    // Another copy, not one of this app's processes.
+    const { [APP_TAG]: _, ...env } = this.env;
     return new Promise((resolve, reject) => {
       const started = Date.now();
-      const child = track(spawn(EXE, args, { env: this.env, cwd, stdio: ['ignore', 'ignore', 'pipe'], timeout }));
+      const child = track(spawn(EXE, args, { env, cwd, stdio: ['ignore', 'ignore', 'pipe'], timeout }));
       let stderr = '';
       child.stderr.on('data', (chunk) => (stderr += chunk));
       child.once('error', reject);

@@ -27,8 +27,11 @@ auth="$work/Xauthority"
 cookie=$(mcookie)
 xauth -q -f "$auth" add :0 . "$cookie"
 
+# -noreset: the server would otherwise reset each time its last client leaves,
+# and a window manager or window connecting meanwhile would be turned away.
 mkfifo "$work/number"
-Xvfb -displayfd 3 -screen 0 1400x1000x24 -nolisten tcp -auth "$auth" 3>"$work/number" 2>"$work/server.log" &
+Xvfb -displayfd 3 -screen 0 1400x1000x24 -nolisten tcp -noreset -auth "$auth" 3>"$work/number" \
+  2>"$work/server.log" &
 server=$!
 if ! read -r number <"$work/number"; then
   echo "own_display: the virtual display did not start:" >&2
