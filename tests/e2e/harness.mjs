@@ -175,8 +175,12 @@ async function sessionBus(choice) {
 async function startDriver(env) {
   for (let attempt = 1; ; attempt += 1) {
     const port = await freePort();
-    const driver = track(spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: 'ignore' }));
+    const driver = track(spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: ['ignore', 'ignore', 'pipe'] }));
     driver.base = `http://127.0.0.1:${port}`;
+    // What the driver and the app it starts say, whose end tells why a
+    // session did not start.
+    driver.said = '';
+    driver.stderr.on('data', (chunk) => (driver.said = (driver.said + chunk).slice(-4000)));
     const state = await waitFor(
       async () => {
         if (!running.has(driver)) return 'ended';
@@ -246,6 +250,7 @@ export class App {
     } catch (error) {
       if (app) await app.close();
       else await Promise.all([end(driver), end(bus.daemon)]);
+      if (driver?.said) error.message += `\nthe driver and the app said:\n${driver.said}`;
       throw error;
     }
   }
