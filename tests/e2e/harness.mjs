@@ -202,6 +202,40 @@ async function startDriver(env) {
 const APP_TAG = 'QUILLMARCH_E2E_APP';
 let appsStarted = 0;
 
+// The pids of the running processes with `tag` for APP_TAG in their
+// environment, but for those the tests started themselves (the WebDriver
+// server that starts the app passes the tag on, so has it too).
+function tagged(tag) {
+  const marker = `${APP_TAG}=${tag}`;
+  const started = new Set([...running].map((child) => child.pid));
+  const found = [];
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry) || started.has(Number(entry))) continue;
+    try {
+      if (!readFileSync(`/proc/${entry}/environ`, 'latin1').split('\0').includes(marker)) continue;
+      if (readFileSync(`/proc/${entry}/stat`, 'latin1').split(') ')[1]?.[0] === 'Z') continue;
+      found.push(Number(entry));
+    } catch {
+      // Gone while looking, or not ours to read.
+    }
+  }
+  return found;
+}
+
+// Kills the processes tagged `tag` and waits until they have gone.
+async function endTagged(tag) {
+  for (const pid of tagged(tag)) killQuietly(pid);
+  await waitFor(() => tagged(tag).length === 0, { what: `the processes tagged ${tag} to end`, timeout: END_WITHIN_MS });
+}
+
+// How long a window may take to start and connect to its WebDriver server.
+// The server picks the port the window listens at for it, one it found free
+// and let go; when anything else takes that port meanwhile (a connection any
+// program makes can), the window cannot listen there and the server waits for
+// it for ever. A window not connected by then is ended and started again,
+// with a server and a port of its own.
+const SESSION_WITHIN_MS = 40_000;
+
 export class App {
   constructor(driver, bus, env, base, session, home) {
     this.driver = driver;
@@ -221,7 +255,6 @@ export class App {
     const bus = await sessionBus(busChoice);
     const env = {
       ...process.env,
-      [APP_TAG]: `${process.pid}-${++appsStarted}`,
       XDG_CONFIG_HOME: home.config,
       HOME: home.home,
       TMPDIR: home.tmp,
@@ -230,17 +263,25 @@ export class App {
       ...extraEnv,
     };
     if (bus.address === undefined) delete env.DBUS_SESSION_BUS_ADDRESS;
+    const capabilities = {
+      capabilities: {
+        alwaysMatch: { 'webkitgtk:browserOptions': { binary: EXE, args: ['--automation', ...args] } },
+      },
+    };
     let driver;
     let app;
     try {
-      driver = await startDriver(env);
-      const answer = await call(driver.base, 'POST', '/session', {
-        capabilities: {
-          alwaysMatch: {
-            'webkitgtk:browserOptions': { binary: EXE, args: ['--automation', ...args] },
-          },
-        },
-      });
+      let answer = null;
+      for (let attempt = 1; answer === null; attempt += 1) {
+        env[APP_TAG] = `${process.pid}-${++appsStarted}`;
+        driver = await startDriver(env);
+        answer = await call(driver.base, 'POST', '/session', capabilities, SESSION_WITHIN_MS).catch(async (error) => {
+          if (!(error instanceof NoAnswer) || attempt === 3) throw error;
+          console.error(`${error.message}: the window never connected; started again`);
+          await Promise.all([endTagged(env[APP_TAG]), end(driver)]);
+          return null;
+        });
+      }
       app = new App(driver, bus.daemon, env, driver.base, answer.sessionId, home);
       apps.add(app);
       await waitFor(() => app.execute('return document.readyState === "complete" && !!document.querySelector("main")'), {
@@ -249,7 +290,7 @@ export class App {
       return app;
     } catch (error) {
       if (app) await app.close();
-      else await Promise.all([end(driver), end(bus.daemon)]);
+      else await Promise.all([endTagged(env[APP_TAG]), end(driver), end(bus.daemon)]);
       if (driver?.said) error.message += `\nthe driver and the app said:\n${driver.said}`;
       throw error;
     }
@@ -275,22 +316,9 @@ export class App {
   }
 
   // The pids of this app's processes (the window, its engines and web
-  // processes), known by the tag in their environment; the WebDriver server
-  // and ended processes left out.
+  // processes); the WebDriver server and ended processes left out.
   processes() {
-    const marker = `${APP_TAG}=${this.env[APP_TAG]}`;
-    const found = [];
-    for (const entry of readdirSync('/proc')) {
-      if (!/^\d+$/.test(entry) || Number(entry) === this.driver.pid) continue;
-      try {
-        if (!readFileSync(`/proc/${entry}/environ`, 'latin1').split('\0').includes(marker)) continue;
-        if (readFileSync(`/proc/${entry}/stat`, 'latin1').split(') ')[1]?.[0] === 'Z') continue;
-        found.push(Number(entry));
-      } catch {
-        // Gone while looking, or not ours to read.
-      }
-    }
-    return found;
+    return tagged(this.env[APP_TAG]);
   }
 
   // The pid of the app's own process: the one the WebDriver server started.
@@ -458,15 +486,17 @@ export class App {
 // fails the command by name instead of leaving it waiting for ever.
 const ANSWER_WITHIN_MS = 90_000;
 
-async function call(base, method, path, body) {
+class NoAnswer extends Error {}
+
+async function call(base, method, path, body, within = ANSWER_WITHIN_MS) {
   const response = await fetch(base + path, {
     method,
     headers: { 'Content-Type': 'application/json' },
     body: body === undefined ? undefined : JSON.stringify(body),
-    signal: AbortSignal.timeout(ANSWER_WITHIN_MS),
+    signal: AbortSignal.timeout(within),
   }).catch((error) => {
     if (error.name !== 'TimeoutError') throw error;
-    throw new Error(`${method} ${path}: no answer within ${ANSWER_WITHIN_MS} ms`);
+    throw new NoAnswer(`${method} ${path}: no answer within ${within} ms`);
   });
   const answer = await response.json();
   if (!response.ok || (answer.value && answer.value.error)) {

@@ -16,8 +16,6 @@ end_display() {
   rm -rf "$work"
 }
 trap end_display EXIT
-trap 'exit 143' TERM
-trap 'exit 130' INT
 
 # Only clients holding this cookie may use the display. The server takes every
 # cookie in its file whatever display it names; clients look theirs up by
@@ -40,6 +38,15 @@ if ! read -r number <"$work/number"; then
 fi
 xauth -q -f "$auth" add ":$number" . "$cookie"
 
-status=0
-DISPLAY=":$number" XAUTHORITY="$auth" "$@" || status=$?
+# Run aside and waited for, so that a request to stop reaches the command at
+# once instead of once it has ended by itself.
+DISPLAY=":$number" XAUTHORITY="$auth" "$@" &
+command=$!
+trap 'kill -TERM "$command" 2>/dev/null || true' TERM INT
+while :; do
+  status=0
+  wait "$command" || status=$?
+  # A signal ends the wait early; the command's own end ends the loop.
+  kill -0 "$command" 2>/dev/null || break
+done
 exit "$status"
