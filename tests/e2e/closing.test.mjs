@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync, readdirSync, readlinkSync, realpathSync } from 'node:fs';
 import { join } from 'node:path';
-import { describe, test } from 'node:test';
+import { describe, test } from './time_limits.mjs';
 import { closeFromFrame, focusWindow, press, windowsTitled } from './desktop.mjs';
 import { App, EXE, freshHome, waitFor, withWindowManager } from './harness.mjs';
 
@@ -111,7 +111,7 @@ function assertNothingKept(app, folder) {
 
 const closings = [
   ['the window is closed', (app) => app.command('DELETE', '/window')],
-  ['the app is told to end', (app) => process.kill(appProcesses(app).find((p) => p.exe === APP).pid, 'SIGTERM')],
+  ['the app is told to end', (app) => process.kill(app.mainProcess(), 'SIGTERM')],
 ];
 
 const QUESTION = 'Stop the production?';

@@ -17,11 +17,29 @@ export function windowsTitled(title) {
   }
 }
 
+// The titles of every shown window, for saying what was there instead.
+function shownTitles() {
+  try {
+    const ids = xdotool('search', '--onlyvisible', '--name', '.*').split('\n').filter(Boolean);
+    return ids.map((id) => {
+      try {
+        return xdotool('getwindowname', id);
+      } catch {
+        return '(gone)';
+      }
+    });
+  } catch {
+    return [];
+  }
+}
+
 // Waits for the window titled `title`, brings it to the front and answers its id.
 export async function focusWindow(title, timeout = 15000) {
   const [id] = await waitFor(() => windowsTitled(title).length > 0 && windowsTitled(title), {
     what: `a window titled "${title}"`,
     timeout,
+  }).catch((error) => {
+    throw new Error(`${error.message}; shown: ${JSON.stringify(shownTitles())}`);
   });
   xdotool('windowactivate', '--sync', id);
   return id;
@@ -38,13 +56,37 @@ export function type(text) {
   xdotool('type', '--delay', '15', text);
 }
 
+// The window that has the keyboard, as an X window id; none without one.
+function activeWindow() {
+  try {
+    return xdotool('getactivewindow');
+  } catch {
+    return null;
+  }
+}
+
 // Chooses `path` in the file chooser titled `title`: typed into its name
-// field when saving, into its location field when opening.
+// field when saving, into its location field when opening. Keys sent while a
+// chooser just shown is still settling can miss its field on a loaded
+// machine; the chooser then stays in front with nothing chosen, and the path
+// is given again. Once anything else has the keyboard (the chooser's own
+// question about replacing a file), nothing more is typed.
 export async function choosePath(title, path, { saving }) {
-  await focusWindow(title);
-  press(saving ? 'ctrl+a' : 'ctrl+l');
-  type(path);
-  press('Return');
+  const id = await focusWindow(title);
+  for (let attempt = 1; ; attempt += 1) {
+    press(saving ? 'ctrl+a' : 'ctrl+l');
+    type(path);
+    press('Return');
+    const taken = await waitFor(() => !windowsTitled(title).includes(id) || activeWindow() !== id, {
+      what: 'the chooser to take the path',
+      timeout: 10000,
+    }).then(
+      () => true,
+      () => false,
+    );
+    if (taken) return;
+    if (attempt === 3) throw new Error(`the chooser "${title}" took no path after ${attempt} tries`);
+  }
 }
 
 // Closes the window titled `title` as its user would, from its frame.

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { existsSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { test } from 'node:test';
+import { test } from './time_limits.mjs';
 import { App, freshHome, waitFor } from './harness.mjs';
 
 const EXAMPLE = new URL('../../resources/example.pdf', import.meta.url).pathname;

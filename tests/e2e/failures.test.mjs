@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { join } from 'node:path';
-import { test } from 'node:test';
+import { test } from './time_limits.mjs';
 import { App, freshHome, sleep, waitFor } from './harness.mjs';
 
 const EXAMPLE = new URL('../../resources/example.pdf', import.meta.url).pathname;
@@ -19,10 +19,30 @@ test('a locked PDF and a bad pattern show their messages in the error bar', asyn
     assert.equal(shown, 'locked.pdf: This PDF is password-protected. Remove the password and open it again.');
     // The other file of the batch still opened.
     assert.equal(await app.execute(`return document.querySelector('.viewer .name')?.textContent`), 'example.pdf');
-    const appeared = Date.now();
-    await waitFor(async () => (await toast()) === '', { what: 'the bar to clear', timeout: 10000 });
-    const stayed = Date.now() - appeared;
-    assert.ok(stayed > 6000 && stayed < 9000, `stayed ${stayed} ms`);
+    // How long it stays, by the bar's own record and the page's clock, not by
+    // a clock around WebDriver's round trips.
+    const { shownAt, clearsAt } = await app.execute(
+      `const bar = document.querySelector('.toast');
+       return { shownAt: Number(bar.dataset.shownAt), clearsAt: Number(bar.dataset.clearsAt) };`,
+    );
+    assert.ok(clearsAt - shownAt > 6000 && clearsAt - shownAt < 9000, `set to stay ${clearsAt - shownAt} ms`);
+    const watching = await app.execute(
+      `const bar = document.querySelector('.toast');
+       if (!bar) return false;
+       window.__barGone = null;
+       new MutationObserver((_, observer) => {
+         if (bar.isConnected) return;
+         window.__barGone = Date.now();
+         observer.disconnect();
+       }).observe(document.body, { childList: true, subtree: true });
+       return true;`,
+    );
+    assert.ok(watching, 'the bar cleared before it could be watched');
+    const gone = await waitFor(() => app.execute('return window.__barGone'), { what: 'the bar to clear', timeout: 20000 });
+    // The page's clock counts whole milliseconds, its timers finer ones.
+    assert.ok(gone >= clearsAt - 1, `cleared ${clearsAt - gone} ms before its time`);
+    assert.ok(gone - shownAt < 9000, `stayed ${gone - shownAt} ms`);
+    assert.equal(await toast(), '');
 
     await app.click('#terms');
     await app.keys('r', 'e', ':', '[', 'a', 'b', 'c');

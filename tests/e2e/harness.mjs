@@ -1,7 +1,7 @@
 // Drives the real Quillmarch window through WebKitWebDriver with plain
 // WebDriver HTTP calls. Each app gets its own configuration, home,
 // Documents and temporary folders, so a developer's own state is never touched.
-import { spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
@@ -9,6 +9,62 @@ import { join } from 'node:path';
 
 export const EXE = process.env.QUILLMARCH_EXE;
 if (!EXE) throw new Error('QUILLMARCH_EXE must name the built executable');
+
+// Every process the tests started that has not ended yet, each with the
+// promise of its end made when it was started: waiting for an end later
+// never misses one that came first.
+const running = new Set();
+
+function track(child) {
+  running.add(child);
+  child.ended = new Promise((resolve) => {
+    child.once('exit', (code, signal) => {
+      running.delete(child);
+      resolve({ code, signal });
+    });
+    // Never started at all (no such program): there is nothing to wait for.
+    child.once('error', (error) => {
+      running.delete(child);
+      resolve({ code: null, signal: null, error });
+    });
+  });
+  return child;
+}
+
+// How long a process asked to end may take before it is killed.
+const END_WITHIN_MS = 10_000;
+
+// Ends a started process and waits until it has: asked first, killed when
+// it does not end in time, which is said, as a stuck process is worth knowing.
+async function end(child) {
+  if (!child) return;
+  child.kill();
+  let timer;
+  const late = new Promise((resolve) => (timer = setTimeout(() => resolve('late'), END_WITHIN_MS)));
+  const answer = await Promise.race([child.ended, late]);
+  clearTimeout(timer);
+  if (answer !== 'late') return;
+  console.error(`${child.spawnfile} (pid ${child.pid}) did not end within ${END_WITHIN_MS} ms of being asked; killed`);
+  child.kill('SIGKILL');
+  await child.ended;
+}
+
+// Whatever a test left running when this file's run ends (a test stopped at
+// its time limit never reaches its own clean-up), so no window, engine or
+// driver of the tests outlives them. Synchronous, as an exit handler must be.
+const apps = new Set();
+process.on('exit', () => {
+  for (const app of apps) for (const pid of app.processes()) killQuietly(pid);
+  for (const child of running) killQuietly(child.pid);
+});
+
+function killQuietly(pid) {
+  try {
+    process.kill(pid, 'SIGKILL');
+  } catch {
+    // Already gone.
+  }
+}
 
 function freePort() {
   return new Promise((resolve, reject) => {
@@ -38,16 +94,30 @@ export async function waitFor(check, { timeout = 15000, interval = 100, what = '
   throw new Error(`timed out waiting for ${what}; last: ${last}`);
 }
 
-// Runs `body` with a window manager on the test display, for what only a
-// manager does (maximising, minimising, raising); ended afterwards.
-export async function withWindowManager(body) {
-  const manager = spawn('openbox', [], { stdio: 'ignore' });
+// Whether a window manager runs on the test display: one says so, and which
+// of the desktop's properties it keeps, on the root window as it starts.
+function managed() {
   try {
+    execFileSync('xdotool', ['get_num_desktops'], { stdio: 'ignore' });
+    return true;
+  } catch {
+    return false; // none yet
+  }
+}
+
+// Runs `body` with a window manager on the test display, for what only a
+// manager does (maximising, minimising, raising); ended afterwards. The body
+// starts once the manager has taken the display, not merely been started.
+export async function withWindowManager(body) {
+  const manager = track(spawn('openbox', [], { stdio: ['ignore', 'ignore', 'pipe'] }));
+  let said = '';
+  manager.stderr.on('data', (chunk) => (said += chunk));
+  try {
+    await waitFor(() => managed() || !running.has(manager), { what: 'the window manager' });
+    if (!running.has(manager)) throw new Error(`openbox ended at once (${JSON.stringify(await manager.ended)}): ${said}`);
     return await body();
   } finally {
-    const ended = new Promise((resolve) => manager.once('exit', resolve));
-    manager.kill();
-    await ended;
+    await end(manager);
   }
 }
 
@@ -71,17 +141,18 @@ export function freshHome() {
 // that app alone. The daemon runs with the test's environment, not the
 // app's, so it is never taken for one of the app's processes.
 async function privateBus() {
-  const daemon = spawn('dbus-daemon', ['--session', '--nofork', '--print-address=1'], {
-    stdio: ['ignore', 'pipe', 'ignore'],
-  });
+  const daemon = track(
+    spawn('dbus-daemon', ['--session', '--nofork', '--print-address=1'], {
+      stdio: ['ignore', 'pipe', 'ignore'],
+    }),
+  );
   const address = await new Promise((resolve, reject) => {
     let printed = '';
     daemon.stdout.on('data', (chunk) => {
       printed += chunk;
       if (printed.includes('\n')) resolve(printed.trim());
     });
-    daemon.once('error', reject);
-    daemon.once('exit', (code) => reject(new Error(`dbus-daemon ended with ${code}`)));
+    daemon.ended.then(({ code, error }) => reject(error ?? new Error(`dbus-daemon ended with ${code}`)));
   });
   return { daemon, address };
 }
@@ -97,6 +168,73 @@ async function sessionBus(choice) {
   if (choice === 'lost') return { address: LOST_BUS, daemon: null };
   return { address: choice.env.DBUS_SESSION_BUS_ADDRESS, daemon: null };
 }
+
+// A WebDriver server on a port free when chosen. Another program can take the
+// port before the server binds it (every test file runs beside others), and
+// then the server ends at once: it is started again on another port.
+async function startDriver(env) {
+  for (let attempt = 1; ; attempt += 1) {
+    const port = await freePort();
+    const driver = track(spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: ['ignore', 'ignore', 'pipe'] }));
+    driver.base = `http://127.0.0.1:${port}`;
+    // What the driver and the app it starts say, whose end tells why a
+    // session did not start.
+    driver.said = '';
+    driver.stderr.on('data', (chunk) => (driver.said = (driver.said + chunk).slice(-4000)));
+    const state = await waitFor(
+      async () => {
+        if (!running.has(driver)) return 'ended';
+        return (await fetch(`${driver.base}/status`)).ok && 'answering';
+      },
+      { what: 'WebKitWebDriver' },
+    ).catch(async (error) => {
+      await end(driver);
+      throw error;
+    });
+    if (state === 'answering') return driver;
+    if (attempt === 3) throw new Error(`WebKitWebDriver ended at once ${attempt} times, the last on port ${port}`);
+  }
+}
+
+// Every process of one app (the window, its engines and web processes)
+// inherits this variable, with a value of that app's own: two apps on the
+// same home are still told apart. The program ignores it.
+const APP_TAG = 'QUILLMARCH_E2E_APP';
+let appsStarted = 0;
+
+// The pids of the running processes with `tag` for APP_TAG in their
+// environment, but for those the tests started themselves (the WebDriver
+// server that starts the app passes the tag on, so has it too).
+function tagged(tag) {
+  const marker = `${APP_TAG}=${tag}`;
+  const started = new Set([...running].map((child) => child.pid));
+  const found = [];
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry) || started.has(Number(entry))) continue;
+    try {
+      if (!readFileSync(`/proc/${entry}/environ`, 'latin1').split('\0').includes(marker)) continue;
+      if (readFileSync(`/proc/${entry}/stat`, 'latin1').split(') ')[1]?.[0] === 'Z') continue;
+      found.push(Number(entry));
+    } catch {
+      // Gone while looking, or not ours to read.
+    }
+  }
+  return found;
+}
+
+// Kills the processes tagged `tag` and waits until they have gone.
+async function endTagged(tag) {
+  for (const pid of tagged(tag)) killQuietly(pid);
+  await waitFor(() => tagged(tag).length === 0, { what: `the processes tagged ${tag} to end`, timeout: END_WITHIN_MS });
+}
+
+// How long a window may take to start and connect to its WebDriver server.
+// The server picks the port the window listens at for it, one it found free
+// and let go; when anything else takes that port meanwhile (a connection any
+// program makes can), the window cannot listen there and the server waits for
+// it for ever. A window not connected by then is ended and started again,
+// with a server and a port of its own.
+const SESSION_WITHIN_MS = 40_000;
 
 export class App {
   constructor(driver, bus, env, base, session, home) {
@@ -114,7 +252,6 @@ export class App {
   // `env` adds to or overrides the app's environment (e.g. a usage-count
   // identifier, which is otherwise empty).
   static async start({ args = [], home = freshHome(), bus: busChoice = 'own', env: extraEnv = {} } = {}) {
-    const port = await freePort();
     const bus = await sessionBus(busChoice);
     const env = {
       ...process.env,
@@ -126,65 +263,88 @@ export class App {
       ...extraEnv,
     };
     if (bus.address === undefined) delete env.DBUS_SESSION_BUS_ADDRESS;
-    const driver = spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: 'ignore' });
-    const base = `http://127.0.0.1:${port}`;
-    let answer;
+    const capabilities = {
+      capabilities: {
+        alwaysMatch: { 'webkitgtk:browserOptions': { binary: EXE, args: ['--automation', ...args] } },
+      },
+    };
+    let driver;
+    let app;
     try {
-      await waitFor(() => fetch(`${base}/status`).then((r) => r.ok), { what: 'WebKitWebDriver' });
-      answer = await call(base, 'POST', '/session', {
-        capabilities: {
-          alwaysMatch: {
-            'webkitgtk:browserOptions': { binary: EXE, args: ['--automation', ...args] },
-          },
-        },
+      let answer = null;
+      for (let attempt = 1; answer === null; attempt += 1) {
+        env[APP_TAG] = `${process.pid}-${++appsStarted}`;
+        driver = await startDriver(env);
+        answer = await call(driver.base, 'POST', '/session', capabilities, SESSION_WITHIN_MS).catch(async (error) => {
+          if (!(error instanceof NoAnswer) || attempt === 3) throw error;
+          console.error(`${error.message}: the window never connected; started again`);
+          await Promise.all([endTagged(env[APP_TAG]), end(driver)]);
+          return null;
+        });
+      }
+      app = new App(driver, bus.daemon, env, driver.base, answer.sessionId, home);
+      apps.add(app);
+      await waitFor(() => app.execute('return document.readyState === "complete" && !!document.querySelector("main")'), {
+        what: 'the page',
       });
+      return app;
     } catch (error) {
-      driver.kill();
-      bus.daemon?.kill();
+      if (app) await app.close();
+      else await Promise.all([endTagged(env[APP_TAG]), end(driver), end(bus.daemon)]);
+      if (driver?.said) error.message += `\nthe driver and the app said:\n${driver.said}`;
       throw error;
     }
-    const app = new App(driver, bus.daemon, env, base, answer.sessionId, home);
-    await waitFor(() => app.execute('return document.readyState === "complete" && !!document.querySelector("main")'), {
-      what: 'the page',
-    });
-    return app;
   }
 
-  // Ends the session, which closes the window and ends the app, then the driver.
+  // Ends the session, which closes the window and ends the app, then the
+  // driver. Waits until every process of the app has ended, so that none
+  // outlives the test and the next app on the same home finds its files let
+  // go; one still running then is killed, and named.
   async close() {
     await call(this.base, 'DELETE', `/session/${this.session}`).catch(() => null);
-    const exited = new Promise((resolve) => this.driver.once('exit', resolve));
-    this.driver.kill();
-    await exited;
-    this.bus?.kill();
+    const left = await waitFor(() => this.processes().length === 0, { timeout: END_WITHIN_MS }).then(
+      () => [],
+      () => this.processes(),
+    );
+    if (left.length > 0) {
+      console.error(`processes ${left.join(', ')} of the app did not end within ${END_WITHIN_MS} ms of closing; killed`);
+      for (const pid of left) killQuietly(pid);
+    }
+    await end(this.driver);
+    await end(this.bus);
+    apps.delete(this);
   }
 
-  // The pids of the processes started for this app's user (the window, its
-  // engines and web processes), known by the configuration folder in their
-  // environment; the WebDriver server and ended processes left out.
+  // The pids of this app's processes (the window, its engines and web
+  // processes); the WebDriver server and ended processes left out.
   processes() {
-    const marker = `XDG_CONFIG_HOME=${this.home.config}`;
-    const found = [];
-    for (const entry of readdirSync('/proc')) {
-      if (!/^\d+$/.test(entry) || Number(entry) === this.driver.pid) continue;
+    return tagged(this.env[APP_TAG]);
+  }
+
+  // The pid of the app's own process: the one the WebDriver server started.
+  // Its engines run the same executable, so the executable cannot tell them
+  // apart, nor can the order /proc is listed in.
+  mainProcess() {
+    const main = this.processes().find((pid) => {
       try {
-        if (!readFileSync(`/proc/${entry}/environ`, 'latin1').split('\0').includes(marker)) continue;
-        if (readFileSync(`/proc/${entry}/stat`, 'latin1').split(') ')[1]?.[0] === 'Z') continue;
-        found.push(Number(entry));
+        return Number(readFileSync(`/proc/${pid}/stat`, 'latin1').split(') ')[1].split(' ')[1]) === this.driver.pid;
       } catch {
-        // Gone while looking, or not ours to read.
+        return false; // gone while looking
       }
-    }
-    return found;
+    });
+    if (main === undefined) throw new Error('the app has no process of its own running');
+    return main;
   }
 
   // Runs the program once more as a user would start it, for the same user
   // and on the same session bus, and answers how it ended:
   // {code, signal, stderr, ms}. Killed after `timeout` ms.
   launch(args, { timeout = 20000, cwd = this.home.tmp } = {}) {
+    // Another copy, not one of this app's processes.
+    const { [APP_TAG]: _, ...env } = this.env;
     return new Promise((resolve, reject) => {
       const started = Date.now();
-      const child = spawn(EXE, args, { env: this.env, cwd, stdio: ['ignore', 'ignore', 'pipe'], timeout });
+      const child = track(spawn(EXE, args, { env, cwd, stdio: ['ignore', 'ignore', 'pipe'], timeout }));
       let stderr = '';
       child.stderr.on('data', (chunk) => (stderr += chunk));
       child.once('error', reject);
@@ -321,11 +481,22 @@ export class App {
   }
 }
 
-async function call(base, method, path, body) {
+// Longer than any command takes: WebDriver gives a script 30 s, and starting
+// a session waits for the window to come up. A server that answers nothing
+// fails the command by name instead of leaving it waiting for ever.
+const ANSWER_WITHIN_MS = 90_000;
+
+class NoAnswer extends Error {}
+
+async function call(base, method, path, body, within = ANSWER_WITHIN_MS) {
   const response = await fetch(base + path, {
     method,
     headers: { 'Content-Type': 'application/json' },
     body: body === undefined ? undefined : JSON.stringify(body),
+    signal: AbortSignal.timeout(within),
+  }).catch((error) => {
+    if (error.name !== 'TimeoutError') throw error;
+    throw new NoAnswer(`${method} ${path}: no answer within ${within} ms`);
   });
   const answer = await response.json();
   if (!response.ok || (answer.value && answer.value.error)) {

@@ -1,7 +1,7 @@
 // The window against bodies a page bug or a hostile page could post: it
 // answers with an error and keeps working.
 import assert from 'node:assert/strict';
-import { test } from 'node:test';
+import { test } from './time_limits.mjs';
 import { App, freshHome, waitFor } from './harness.mjs';
 
 test('a 100,000-deep body to track is refused and the window still opens a document', async () => {

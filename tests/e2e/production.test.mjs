@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { copyFileSync, existsSync, readdirSync, renameSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { after, before, describe, test } from './time_limits.mjs';
 import { App, freshHome, waitFor } from './harness.mjs';
 
 const EXAMPLE = new URL('../../resources/example.pdf', import.meta.url).pathname;

@@ -1,7 +1,7 @@
 // Undo and redo in the real window: the keys, the buttons, and a scan taken
 // back and found again.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
+import { after, before, describe, test } from './time_limits.mjs';
 import { App, waitFor } from './harness.mjs';
 
 const CTRL = '\uE009';

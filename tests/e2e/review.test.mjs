@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import { appendFileSync, existsSync, mkdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { describe, test } from 'node:test';
+import { describe, test } from './time_limits.mjs';
 import { choosePath, focusWindow, press, windowsTitled } from './desktop.mjs';
 import { App, freshHome, sleep, waitFor, withWindowManager } from './harness.mjs';
 
@@ -24,6 +24,33 @@ const shown = (app) =>
         [...f.querySelectorAll('.mark')].map((m) => [m.title, m.classList.contains('on'), place(m.style.left), place(m.style.top)].join(' '))),
       range: document.querySelector('.files .detail')?.innerText.trim(),
     };`);
+
+// The marks on each page of a review record's first document, one per
+// rectangle as the pages show them.
+function recordedMarks(review) {
+  const [document] = review.documents;
+  const counts = document.pages.map(() => 0);
+  for (const mark of document.marks) counts[mark.page] += mark.rects.length;
+  return counts;
+}
+
+const markCounts = (state) => state.marks.map((page) => page.length);
+
+// What `shown` answers once the pages show `marksPerPage` marks and, when
+// given, the list `hits` hits: the list fills before the pages draw their
+// marks, each page as it comes near the view.
+async function shownOnce(app, marksPerPage, hits) {
+  let state;
+  await waitFor(
+    async () => {
+      state = await shown(app);
+      const drawn = JSON.stringify(markCounts(state)) === JSON.stringify(marksPerPage);
+      return drawn && (hits === undefined || state.hits.length === hits);
+    },
+    { what: `marks ${marksPerPage.join(', ')} on the pages${hits === undefined ? '' : ` and ${hits} hits`}` },
+  );
+  return state;
+}
 
 const clickText = (app, css, text) =>
   app.execute(
@@ -78,7 +105,7 @@ describe('a review kept across runs', () => {
       await waitFor(() => savedReview(home)?.bates.prefix === 'REV-' && savedReview(home).bates.start === 41, {
         what: 'the review saved',
       });
-      before = await shown(first);
+      before = await shownOnce(first, recordedMarks(savedReview(home)));
       assert.equal(before.range, 'REV-0041 – REV-0042');
       assert.ok(before.hits.some((h) => h.endsWith(' off')), JSON.stringify(before.hits));
       assert.ok(before.marks[0].some((m) => m.startsWith('Redacted true')), JSON.stringify(before.marks));
@@ -91,8 +118,7 @@ describe('a review kept across runs', () => {
     try {
       const on = before.hits.filter((h) => h.endsWith(' on')).length + before.marks[0].filter((m) => m.startsWith('Redacted')).length;
       assert.match(await continueReview(second), new RegExp(`^1 file · 2 pages · ${on} redactions · saved \\d+ \\w{3} \\d\\d:\\d\\d$`));
-      await waitFor(async () => (await shown(second)).hits.length === before.hits.length, { what: 'the hit list' });
-      assert.deepEqual(await shown(second), before);
+      assert.deepEqual(await shownOnce(second, markCounts(before), before.hits.length), before);
     } finally {
       await second.close();
     }
@@ -103,7 +129,7 @@ describe('a review kept across runs', () => {
     try {
       await continueReview(third);
       assert.equal(await third.text('.files .warning'), 'changed since review');
-      assert.deepEqual((await shown(third)).marks, before.marks); // its marks are kept
+      assert.deepEqual((await shownOnce(third, markCounts(before))).marks, before.marks); // its marks are kept
       await third.click('button[title="Produce (Ctrl Enter)"]');
       const refusal = await third.text('[role="dialog"] .refused');
       assert.match(refusal, /^Quillmarch sample\.pdf changed since the review was saved\./);
@@ -162,7 +188,7 @@ describe('a review saved as a file the user names', () => {
         await waitFor(() => reviewIn(named).review.documents[0].marks.some((m) => !m.on), { what: 'the change saved' });
         // Beside the settings, only a note of where the review lives, for the next start.
         assert.deepEqual(Object.keys(reviewIn(reviewFile(home))).sort(), ['format', 'saved_as', 'version']);
-        before = await shown(first);
+        before = await shownOnce(first, recordedMarks(reviewIn(named).review));
 
         // The chooser saw "Acme", which does not exist; the file the review
         // would replace is Acme.quillmarch, so the question comes from us.
@@ -190,8 +216,7 @@ describe('a review saved as a file the user names', () => {
         await waitFor(() => second.execute(`return !!document.querySelector('.welcome .open-review')`), { what: 'the start screen' });
         await second.click('.welcome .open-review');
         await choosePath('Open review', named, { saving: false });
-        await waitFor(async () => (await shown(second)).hits.length === before.hits.length, { what: 'the review opened' });
-        assert.deepEqual(await shown(second), before);
+        assert.deepEqual(await shownOnce(second, markCounts(before), before.hits.length), before);
         assert.match(await headerSays(second), new RegExp(`in ${named.replace(/[.]/g, '\\.')}$`));
       } finally {
         await second.close();

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { readdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { test } from 'node:test';
+import { test } from './time_limits.mjs';
 import { App, freshHome, waitFor } from './harness.mjs';
 
 const SWITCH = 'Keep searchable text on redacted pages';

@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import { copyFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { describe, test } from 'node:test';
+import { describe, test } from './time_limits.mjs';
 import { App, freshHome, waitFor, withWindowManager } from './harness.mjs';
 
 const EXAMPLE = new URL('../../resources/example.pdf', import.meta.url).pathname;

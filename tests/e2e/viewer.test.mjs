@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { copyFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { after, before, describe, test } from './time_limits.mjs';
 import { App, freshHome, sleep, waitFor } from './harness.mjs';
 
 const EXAMPLE = new URL('../../resources/example.pdf', import.meta.url).pathname;

@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { test } from 'node:test';
+import { test } from './time_limits.mjs';
 import { App, freshHome, sleep, waitFor, withWindowManager } from './harness.mjs';
 
 // The virtual display the tests run on (see tests/CMakeLists.txt).

@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { existsSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { test } from 'node:test';
+import { test } from './time_limits.mjs';
 import { App, freshHome, waitFor } from './harness.mjs';
 
 // A build with a usage-count identifier, so the switch can be used; the
