@@ -10,6 +10,8 @@
 
 #include "detect/scan.h"
 #include "fixtures/pdf_writer.h"
+#include "pdf/engine_search.h"
+#include "platform/allocator_tuning.h"
 
 namespace {
 
@@ -79,12 +81,15 @@ int time_scan(const std::string& path, int repeats) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // As the application does at start.
+  platform::tune_allocator_for_page_work();
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() >= 4 && args[0] == "make") {
     float font_size = args.size() >= 5 ? std::stof(args[4]) : 0;
     return make_form(args[1], std::stoi(args[2]), std::stoi(args[3]), font_size);
   }
   if (args.size() >= 2 && args[0] == "scan") {
+    if (auto ready = pdf::init_engine(); !ready) return std::cerr << ready.error() << "\n", 1;
     return time_scan(args[1], args.size() >= 3 ? std::stoi(args[2]) : 5);
   }
   std::cerr << "usage: form_scan_bench make FILE PAGES FIELDS_PER_PAGE [FONT_SIZE]\n"

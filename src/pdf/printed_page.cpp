@@ -60,12 +60,18 @@ Result<PageHandle> flatten_for_print(FPDF_DOCUMENT document, int index) {
   return page;
 }
 
-bool has_annotations(FPDF_PAGE page) {
-  return engine().call(&EngineApi::FPDFPage_GetAnnotCount, page) > 0;
+bool has_appearances(FPDF_PAGE page) {
+  const Engine& pdf = engine();
+  int count = pdf.call(&EngineApi::FPDFPage_GetAnnotCount, page);
+  for (int i = 0; i < count; ++i) {
+    AnnotationHandle annotation(pdf.call(&EngineApi::FPDFPage_GetAnnot, page, i));
+    if (annotation && pdf.call(&EngineApi::FPDFAnnot_HasKey, annotation.get(), "AP")) return true;
+  }
+  return false;
 }
 
 Result<std::optional<PrintedPage>> PrintedPage::of(const Page& page, int index) {
-  if (!has_annotations(page.handle())) return std::optional<PrintedPage>{};
+  if (!has_appearances(page.handle())) return std::optional<PrintedPage>{};
   auto created = Document::create();
   if (!created) return fail(created.error());
   auto document = std::make_unique<Document>(std::move(*created));

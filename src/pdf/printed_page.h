@@ -18,16 +18,17 @@ namespace qm::pdf {
 // is found and what is produced cannot drift apart.
 Result<PageHandle> flatten_for_print(FPDF_DOCUMENT document, int index);
 
-// Whether the page has annotations or form fields, which printing would
-// flatten or drop.
-bool has_annotations(FPDF_PAGE page);
+// Whether the page has an annotation or form field with an appearance:
+// only those can draw anything when the page is flattened.
+bool has_appearances(FPDF_PAGE page);
 
 // A page as production will print it: a copy, flattened for print, in a
 // document of its own, so the source is left as it is.
 class PrintedPage {
  public:
   // The copy of page `index` (`page`, loaded from its document), or nothing
-  // when the page has no annotation: it then prints as it is.
+  // when no annotation of the page has an appearance: it then prints what
+  // it shows of itself (links and pop-ups draw nothing).
   static Result<std::optional<PrintedPage>> of(const Page& page, int index);
 
   const Page& page() const { return *page_; }

@@ -90,7 +90,7 @@ Result<void> add_scan_text(pdf::InvisibleText& writer, pdf::FPDF_PAGE copy,
   if (!ocr::needs_ocr(*own)) {
     auto source_page = source.load_page(index);
     if (!source_page) return fail(source_page.error());
-    if (!pdf::has_annotations(source_page->handle())) return {};
+    if (!pdf::has_appearances(source_page->handle())) return {};
     auto scan = ocr::page_needs_ocr(*source_page);
     if (!scan) return fail(scan.error());
     if (!*scan) return {};
