@@ -130,6 +130,21 @@ TEST_F(PrintedText, TermsMatchFieldValuesToo) {
   EXPECT_TRUE(inside(hits->at(0).rects.at(0), displayed(kComboBox, 0)));
 }
 
+// A field filled over a black highlight the page draws: the value prints
+// black on black, as unreadable as covered page text and as readable to
+// anyone who selects it.
+TEST_F(PrintedText, AFieldValueOnABlackHighlightIsCovered) {
+  PageSpec page{.text = {{.x = 72, .y = 700, .size = 14, .text = "Visible words"}}};
+  page.boxes = {{.box = kTextFieldBox, .drawn = testing::Drawn::BeforeText}};
+  page.annotations = {
+      {.kind = AnnotationKind::TextField, .box = kTextFieldBox, .value = "Maria Lopez"}};
+  auto hits = scan(source("highlighted.pdf", {page}), {"covered"}, {});
+  ASSERT_TRUE(hits) << hits.error();
+  ASSERT_EQ(hits->size(), 1u);
+  EXPECT_EQ(hits->at(0).text, "Maria Lopez");
+  EXPECT_TRUE(inside(hits->at(0).rects.at(0), displayed(kTextFieldBox, 0)));
+}
+
 // What printing does not draw is not on the produced page, so it is no word.
 TEST_F(PrintedText, WhatDoesNotPrintIsNoWord) {
   struct Case {
