@@ -41,13 +41,18 @@ PageSpec filled_form(int rotate = 0) {
 // rotations the fixtures use.
 pdf::Rect displayed(const PdfBox& box, int rotate) {
   constexpr float kWidth = 612, kHeight = 792;
-  if (rotate == 90) {
-    // The page's left edge is shown at the top.
-    return {box.y0 / kHeight, box.x0 / kWidth, (box.y1 - box.y0) / kHeight,
-            (box.x1 - box.x0) / kWidth};
+  float w = box.x1 - box.x0, h = box.y1 - box.y0;
+  switch (rotate) {
+    case 90:  // the page's left edge is shown at the top
+      return {box.y0 / kHeight, box.x0 / kWidth, h / kHeight, w / kWidth};
+    case 180:
+      return {(kWidth - box.x1) / kWidth, box.y0 / kHeight, w / kWidth, h / kHeight};
+    case 270:  // its right edge at the top
+      return {(kHeight - box.y1) / kHeight, (kWidth - box.x1) / kWidth, h / kHeight, w / kWidth};
+    default:
+      break;
   }
-  return {box.x0 / kWidth, (kHeight - box.y1) / kHeight, (box.x1 - box.x0) / kWidth,
-          (box.y1 - box.y0) / kHeight};
+  return {box.x0 / kWidth, (kHeight - box.y1) / kHeight, w / kWidth, h / kHeight};
 }
 
 bool inside(const pdf::Rect& inner, const pdf::Rect& outer) {
@@ -92,7 +97,7 @@ TEST_F(PrintedText, FieldAndCommentValuesAreFoundWhereTheyAreDrawn) {
   const Expected expected[] = {{"ssn", "123-45-6789", kTextFieldBox},
                                {"email", "mara.lopez@example.org", kComboBox},
                                {"phone", "(212) 555-0142", kFreeTextBox}};
-  for (int rotate : {0, 90}) {
+  for (int rotate : {0, 90, 180, 270}) {
     std::string path = source("form-" + std::to_string(rotate) + ".pdf", {filled_form(rotate)});
     auto hits = scan(path, {"ssn", "email", "phone"}, {});
     ASSERT_TRUE(hits) << hits.error();
@@ -101,9 +106,9 @@ TEST_F(PrintedText, FieldAndCommentValuesAreFoundWhereTheyAreDrawn) {
       auto hit = std::ranges::find_if(*hits, [&](const Hit& h) { return h.kind == e.kind; });
       ASSERT_NE(hit, hits->end()) << e.kind << ", rotated " << rotate;
       EXPECT_EQ(hit->text, e.text);
-      // On the turned page the value runs down the page: a rectangle a
-      // character, each within the field.
-      if (rotate == 0) {
+      // On a page turned a quarter the value runs down the page: a
+      // rectangle a character, each within the field.
+      if (rotate % 180 == 0) {
         EXPECT_EQ(hit->rects.size(), 1u) << e.kind;
       }
       ASSERT_FALSE(hit->rects.empty()) << e.kind;
