@@ -150,6 +150,20 @@ TEST_F(PrintedText, AFieldValueOnABlackHighlightIsCovered) {
   EXPECT_TRUE(inside(hits->at(0).rects.at(0), displayed(kTextFieldBox, 0)));
 }
 
+// A black square comment laid over a name prints over it, as a box drawn
+// on the page would: the name is covered text.
+TEST_F(PrintedText, ANameUnderABlackSquareCommentIsCovered) {
+  PageSpec page{.text = {{.x = 72, .y = 700, .size = 14, .text = "Witness Maria Lopez"},
+                         {.x = 72, .y = 650, .size = 14, .text = "Visible words"}}};
+  page.annotations = {
+      {.kind = AnnotationKind::BlackSquare, .box = {122, 694, 206, 714}, .value = ""}};
+  auto hits = scan(source("square.pdf", {page}), {"covered"}, {});
+  ASSERT_TRUE(hits) << hits.error();
+  std::vector<std::string> found;
+  for (const Hit& hit : *hits) found.push_back(hit.text);
+  EXPECT_EQ(found, std::vector<std::string>{"Maria Lopez"});
+}
+
 // What printing does not draw is not on the produced page, so it is no word.
 TEST_F(PrintedText, WhatDoesNotPrintIsNoWord) {
   struct Case {
