@@ -70,7 +70,25 @@ bool has_appearances(FPDF_PAGE page) {
   return false;
 }
 
+void build_missing_appearances(const Page& page) {
+  if (page.document().form() == nullptr) return;
+  // Drawing the page with its annotations is what builds them; one pixel
+  // is enough.
+  const Engine& pdf = engine();
+  BitmapHandle bitmap(
+      pdf.call(&EngineApi::FPDFBitmap_CreateEx, 1, 1, kBitmapFormatBgra, nullptr, 0));
+  if (!bitmap) return;
+  pdf.call(&EngineApi::FPDF_RenderPageBitmap, bitmap.get(), page.handle(), 0, 0, 1, 1, 0,
+           kRenderAnnotations);
+}
+
+void build_missing_appearances(const Document& document, int index) {
+  if (document.form() == nullptr) return;
+  if (auto page = document.try_load_page(index)) build_missing_appearances(*page);
+}
+
 Result<std::optional<PrintedPage>> PrintedPage::of(const Page& page, int index) {
+  build_missing_appearances(page);
   if (!has_appearances(page.handle())) return std::optional<PrintedPage>{};
   auto created = Document::create();
   if (!created) return fail(created.error());

@@ -22,8 +22,18 @@ Result<PageHandle> flatten_for_print(FPDF_DOCUMENT document, int index);
 // only those can draw anything when the page is flattened.
 bool has_appearances(FPDF_PAGE page);
 
+// Has the engine build the appearances a viewer builds as it draws the
+// page: those of form fields that have none, in a form that asks for them
+// (NeedAppearances). Flattening draws appearances only, so without this a
+// value the viewer shows would neither print nor be found. Pages of
+// documents without a form are left alone.
+void build_missing_appearances(const Page& page);
+// The same for page `index` of `document`, for pages copied unloaded.
+void build_missing_appearances(const Document& document, int index);
+
 // A page as production will print it: a copy, flattened for print, in a
-// document of its own, so the source is left as it is.
+// document of its own, so the source is left as it is (but for the
+// appearances build_missing_appearances gives it, which drawing it would).
 class PrintedPage {
  public:
   // The copy of page `index` (`page`, loaded from its document), or nothing

@@ -30,6 +30,10 @@ Result<void> import_run(const OutputDocument& output, pdf::FPDF_DOCUMENT from, i
 
 Result<void> import_pages(const OutputDocument& output, const pdf::Document& source, int first,
                           int count) {
+  // As the scan reads them: with the appearances a viewer would build.
+  for (int index = first; index < first + count; ++index) {
+    pdf::build_missing_appearances(source, index);
+  }
   return import_run(output, source.handle(), first, count);
 }
 

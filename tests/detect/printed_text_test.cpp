@@ -62,6 +62,13 @@ bool inside(const pdf::Rect& inner, const pdf::Rect& outer) {
          inner.y + inner.h <= outer.y + outer.h + kSlack && inner.w > 0 && inner.h > 0;
 }
 
+// A page's text as another reader finds it in the produced file.
+std::string pdftotext(const std::string& pdf) {
+  auto run = testing::run_process({"pdftotext", pdf, "-"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  return run.out;
+}
+
 class PrintedText : public ::testing::Test {
  protected:
   fs::path folder = testing::fresh_folder(
@@ -150,6 +157,24 @@ TEST_F(PrintedText, AFieldValueOnABlackHighlightIsCovered) {
   EXPECT_TRUE(inside(hits->at(0).rects.at(0), displayed(kTextFieldBox, 0)));
 }
 
+// A field saved without an appearance, in a form that asks viewers to
+// build them: the viewer shows its value, so the production prints it and
+// the scan finds it.
+TEST_F(PrintedText, AFieldLeftForTheViewerToDrawIsPrintedAndFound) {
+  PageSpec page = filled_form();
+  page.annotations[0].without_appearance = true;
+  std::string path = source("need-appearances.pdf", {page});
+  auto hits = scan(path, {"ssn"}, {});
+  ASSERT_TRUE(hits) << hits.error();
+  ASSERT_EQ(hits->size(), 1u);
+  EXPECT_EQ(hits->at(0).text, "123-45-6789");
+  EXPECT_TRUE(inside(hits->at(0).rects.at(0), displayed(kTextFieldBox, 0)));
+
+  auto report = testing::produce_job(testing::job_for({path}, folder / "out"));
+  ASSERT_TRUE(report) << report.error();
+  EXPECT_NE(pdftotext(report->files.at(0).output).find("123-45-6789"), std::string::npos);
+}
+
 // A black square comment laid over a name prints over it, as a box drawn
 // on the page would: the name is covered text.
 TEST_F(PrintedText, ANameUnderABlackSquareCommentIsCovered) {
@@ -222,13 +247,6 @@ TEST_F(PrintedText, AScannedPageWithAFilledFieldGetsBoth) {
   std::vector<std::string> found;
   for (const Hit& hit : *hits) found.push_back(hit.text);
   EXPECT_EQ(found, std::vector<std::string>{"123-45-6789"});
-}
-
-// A page's text as another reader finds it in the produced file.
-std::string pdftotext(const std::string& pdf) {
-  auto run = testing::run_process({"pdftotext", pdf, "-"});
-  EXPECT_EQ(run.exit_code, 0) << run.err;
-  return run.out;
 }
 
 // Every byte of the file's objects, streams uncompressed, so that a string
