@@ -61,18 +61,32 @@ float overlap_area(const pdf::Rect& a, const pdf::Rect& b) {
   return w > 0 && h > 0 ? w * h : 0;
 }
 
-// What the page says of one character: where its glyph is, and when it is drawn.
+// How a text object is drawn: when, and whether in a dark fill, which a
+// dark box under it swallows as surely as one over it.
+struct TextDrawing {
+  int order = -1;
+  bool dark = false;
+};
+
+bool filled_dark(const EngineApi& api, pdf::FPDF_PAGEOBJECT text) {
+  unsigned red = 0, green = 0, blue = 0, alpha = 0;
+  if (!api.FPDFPageObj_GetFillColor(text, &red, &green, &blue, &alpha)) return false;
+  return alpha > 0 && pdf::luminance(red, green, blue) <= pdf::kMaxDarkLuminance;
+}
+
+// What the page says of one character: where its glyph is, and how it is drawn.
 struct Glyph {
   pdf::Rect box;
-  int order = -1;  // of its text object; -1 when unknown
+  TextDrawing drawing;  // order -1 when unknown
 };
 
 // For each character of `text` with a box, by position: its glyph's tight
 // box (the loose box reaches above and below the letters, into the lines
 // around) and the drawing order of its text object.
-std::vector<Glyph> glyphs_of(const EngineApi& api, pdf::FPDF_TEXTPAGE text_page,
-                             const pdf::PageDevice& device, const pdf::PageText& text,
-                             const std::unordered_map<pdf::FPDF_PAGEOBJECT, int>& order_of) {
+std::vector<Glyph> glyphs_of(
+    const EngineApi& api, pdf::FPDF_TEXTPAGE text_page, const pdf::PageDevice& device,
+    const pdf::PageText& text,
+    const std::unordered_map<pdf::FPDF_PAGEOBJECT, TextDrawing>& drawing_of) {
   std::vector<Glyph> glyphs(text.chars.size());
   for (std::size_t i = 0; i < text.chars.size(); ++i) {
     const pdf::TextChar& c = text.chars[i];
@@ -83,22 +97,24 @@ std::vector<Glyph> glyphs_of(const EngineApi& api, pdf::FPDF_TEXTPAGE text_page,
       tight = device.displayed(api, left, top, right, bottom);
     }
     glyphs[i].box = tight.value_or(c.box);
-    auto found = order_of.find(api.FPDFText_GetTextObject(text_page, c.index));
-    if (found != order_of.end()) glyphs[i].order = found->second;
+    auto found = drawing_of.find(api.FPDFText_GetTextObject(text_page, c.index));
+    if (found != drawing_of.end()) glyphs[i].drawing = found->second;
   }
   return glyphs;
 }
 
 // The positions of the characters each box covers, the first box drawn
-// over a character claiming it.
+// over a character claiming it. A box drawn under a character hides it
+// only when the character is dark too: black on black reads as one black
+// area, white on black reads well.
 std::vector<std::vector<std::size_t>> covered_by_box(const std::vector<Box>& boxes,
                                                      const std::vector<Glyph>& glyphs) {
   std::vector<std::vector<std::size_t>> covered(boxes.size());
   for (std::size_t i = 0; i < glyphs.size(); ++i) {
     const Glyph& glyph = glyphs[i];
-    if (glyph.order < 0 || !(area(glyph.box) > 0)) continue;
+    if (glyph.drawing.order < 0 || !(area(glyph.box) > 0)) continue;
     for (std::size_t b = 0; b < boxes.size(); ++b) {
-      if (boxes[b].order <= glyph.order) continue;
+      if (boxes[b].order <= glyph.drawing.order && !glyph.drawing.dark) continue;
       if (overlap_area(glyph.box, boxes[b].rect) >= kMinCoveredShare * area(glyph.box)) {
         covered[b].push_back(i);
         break;
@@ -146,11 +162,14 @@ std::vector<Hit> find_covered_text(const pdf::Page& page, const pdf::PageText& t
                                    std::uint16_t page_number) {
   const pdf::Engine& engine = pdf::engine();
   std::vector<Box> boxes;
-  std::unordered_map<pdf::FPDF_PAGEOBJECT, int> text_order;
+  std::unordered_map<pdf::FPDF_PAGEOBJECT, TextDrawing> text_drawing;
   engine.locked([&](const EngineApi& api) {
     pdf::PageDevice device = pdf::PageDevice::of(api, page.handle());
     for (const pdf::DrawnObject& drawn : pdf::drawn_objects(api, device)) {
-      if (drawn.kind == pdf::kPageObjectText) text_order.emplace(drawn.object, drawn.order);
+      if (drawn.kind == pdf::kPageObjectText) {
+        text_drawing.emplace(drawn.object,
+                             TextDrawing{drawn.order, filled_dark(api, drawn.object)});
+      }
       if (hides_like_a_box(api, drawn, device)) boxes.push_back({drawn.order, *drawn.bounds});
     }
   });
@@ -161,8 +180,8 @@ std::vector<Hit> find_covered_text(const pdf::Page& page, const pdf::PageText& t
   if (!text_page) return {};
   std::vector<Glyph> glyphs;
   engine.locked([&](const EngineApi& api) {
-    glyphs =
-        glyphs_of(api, text_page.get(), pdf::PageDevice::of(api, page.handle()), text, text_order);
+    glyphs = glyphs_of(api, text_page.get(), pdf::PageDevice::of(api, page.handle()), text,
+                       text_drawing);
   });
   text_page.reset();
 

@@ -18,8 +18,9 @@ inline constexpr float kCoveredConfidence = 0.95f;
 
 // The hits of kind "covered" on a page whose text is `text`: runs of
 // characters at least 80 % under a filled, opaque, dark rectangle (a path
-// wider and taller than 4 points) that the page draws after them, where
-// that rectangle also renders dark. Text drawn over a box, a box that is
+// wider and taller than 4 points) that the page draws after them, or before
+// them when their own fill is dark too (black highlighting), where that
+// rectangle also renders dark. Light text drawn over a box, a box that is
 // not dark, and boxes that only hide filler ("XXXX", "REDACTED") give
 // none. A page that cannot be rendered gives none either: what cannot be
 // confirmed is not reported.

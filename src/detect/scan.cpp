@@ -10,6 +10,7 @@
 #include "detect/detectors.h"
 #include "detect/search_terms.h"
 #include "pdf/document.h"
+#include "pdf/printed_page.h"
 #include "util/handoff_queue.h"
 #include "util/json_writer.h"
 
@@ -302,9 +303,9 @@ Result<ScanOutcome> scan_range(const ScanRequest& request, const ocr::OnPageRead
       report.page_read(index);
     } else if (plan.covered == CoveredText::Find) {
       // Covered text needs the page itself, so it is found here, where the
-      // page is loaded. A reading holds only what the page shows: nothing
-      // in it can lie under a box.
-      covered = find_covered_text(*page, reading->text, number);
+      // page is loaded: the page as printed, whose text this is. A reading
+      // holds only what the page shows: nothing in it can lie under a box.
+      covered = find_covered_text(pdf::shown(*page, reading->printed), reading->text, number);
     }
     if (!matcher.hand_over({number, std::move(reading->text), std::move(covered)})) break;
   }

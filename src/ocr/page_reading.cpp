@@ -2,11 +2,13 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "ocr/language.h"
 #include "pdf/engine.h"
 #include "util/os_error.h"
+#include "util/unicode.h"
 
 namespace qm::ocr {
 
@@ -43,16 +45,79 @@ Result<OcrOptions> DocumentReader::reading_options() {
 }
 
 Result<PageReading> DocumentReader::page_text(const pdf::Page& page, int index) {
-  auto layer = pdf::page_text(page);
-  if (!layer) return fail(layer.error());
-  if (choice_.scanned == ScannedPages::Skip || !needs_ocr(*layer)) {
-    return PageReading{std::move(*layer), TextSource::TextLayer};
-  }
+  auto printed = pdf::PrintedPage::of(page, index);
+  if (!printed) return fail(printed.error());
+  auto shown = pdf::page_text(pdf::shown(page, *printed));
+  if (!shown) return fail(shown.error());
+  PageReading reading{std::move(*shown), TextSource::TextLayer, std::move(*printed)};
+  if (choice_.scanned == ScannedPages::Skip) return reading;
+  // Whether the page is a scan depends on its own text: the values its
+  // fields print do not make its picture readable.
+  Result<bool> scan =
+      reading.printed ? page_needs_ocr(page) : Result<bool>(needs_ocr(reading.text));
+  if (!scan) return fail(scan.error());
+  if (!*scan) return reading;
+
   auto options = reading_options();
   if (!options) return fail(options.error());
   auto read = ocr_page_text(document_, index, *options);
   if (!read) return fail(read.error());
-  return PageReading{std::move(*read), TextSource::Recognizer};
+  reading.text = join_printed_text(std::move(*read), reading.text);
+  reading.source = TextSource::Recognizer;
+  return reading;
+}
+
+pdf::PageText join_printed_text(pdf::PageText reading, const pdf::PageText& printed) {
+  pdf::PageText joined = without_printed_words(std::move(reading), printed);
+  pdf::append_text(joined, printed);
+  return joined;
+}
+
+pdf::PageText without_printed_words(pdf::PageText reading, const pdf::PageText& printed) {
+  if (printed.chars.empty()) return reading;
+  std::vector<pdf::Word> printed_words = pdf::split_words(printed);
+  auto on_printed = [&](const pdf::Rect& r) {
+    float x = r.x + r.w / 2, y = r.y + r.h / 2;
+    return std::ranges::any_of(printed_words, [&](const pdf::Word& word) {
+      const pdf::Rect& p = word.rect;
+      return x >= p.x && x <= p.x + p.w && y >= p.y && y <= p.y + p.h;
+    });
+  };
+  // Each recognised word is kept or left out whole, with the white space
+  // before it.
+  pdf::PageText kept;
+  std::size_t word_start = 0;  // position in reading.chars
+  auto flush = [&](std::size_t end) {
+    if (word_start == end) return;
+    auto first = reading.chars.begin() + static_cast<std::ptrdiff_t>(word_start);
+    auto last = reading.chars.begin() + static_cast<std::ptrdiff_t>(end);
+    std::optional<pdf::Rect> rect;
+    for (auto c = first; c != last; ++c) {
+      if (c->has_box) rect = rect ? pdf::unite(*rect, c->box) : c->box;
+    }
+    bool keep = !rect || !on_printed(*rect);
+    if (keep) {
+      for (auto c = first; c != last; ++c) {
+        std::size_t to = c + 1 != reading.chars.end() ? (c + 1)->offset : reading.text.size();
+        pdf::TextChar moved = *c;
+        moved.offset = kept.text.size();
+        kept.text.append(reading.text, c->offset, to - c->offset);
+        kept.chars.push_back(moved);
+      }
+    }
+    word_start = end;
+  };
+  for (std::size_t i = 0; i < reading.chars.size(); ++i) {
+    std::size_t at = reading.chars[i].offset;
+    bool space = is_white_space(next_code_point(reading.text, at));
+    // A word begins at the white space before it.
+    if (space && i > 0) {
+      std::size_t prev = reading.chars[i - 1].offset;
+      if (!is_white_space(next_code_point(reading.text, prev))) flush(i);
+    }
+  }
+  flush(reading.chars.size());
+  return kept;
 }
 
 Result<std::vector<pdf::Word>> page_words(const std::string& path, std::uint16_t index,

@@ -8,6 +8,7 @@
 #include "ocr/ocr.h"
 #include "pdf/document.h"
 #include "pdf/page_text.h"
+#include "pdf/printed_page.h"
 #include "pdf/source_file.h"
 #include "pdf/words.h"
 #include "util/result.h"
@@ -28,9 +29,14 @@ struct ReadingChoice {
 
 enum class TextSource { TextLayer, Recognizer };
 
+// A page's text as the produced page will show it: its own text, or its
+// reading, and the text its printed form fields and annotations draw.
 struct PageReading {
   pdf::PageText text;
   TextSource source = TextSource::TextLayer;
+  // The page flattened for print, when it has annotations: the text's boxes
+  // and indexes are of this page, less a reading's part.
+  std::optional<pdf::PrintedPage> printed;
 };
 
 // A document opened for reading its pages' text. The file's fingerprint,
@@ -51,7 +57,8 @@ class DocumentReader {
   Result<bool> will_read(const pdf::Page& page) const;
 
   // The page's text: its text layer, or its reading when will_read (taken
-  // from the cache when there, stored there when new).
+  // from the cache when there, stored there when new), with the text that
+  // printing draws from its form fields and annotations (see PrintedPage).
   Result<PageReading> page_text(const pdf::Page& page, int index);
 
  private:
@@ -67,6 +74,15 @@ class DocumentReader {
   ReadingChoice choice_;
   std::optional<std::string> sha256_;
 };
+
+// A scan's reading joined with the text its printed fields and annotations
+// draw (`printed`, the text of its printed copy). The recogniser reads
+// those values from the picture as well, less exactly: its words that lie
+// on a printed word are left out, so each value is found once, as printed.
+pdf::PageText join_printed_text(pdf::PageText reading, const pdf::PageText& printed);
+// The reading without its words that lie on a printed word: the part of it
+// that only the picture shows.
+pdf::PageText without_printed_words(pdf::PageText reading, const pdf::PageText& printed);
 
 // Told after each page the recogniser read (or found in the cache): `read`
 // of the `total` pages this request has to read, counted from 1.

@@ -88,6 +88,12 @@ Result<Document> Document::open_bytes(std::string bytes) {
   return load(std::move(source));
 }
 
+Result<Document> Document::create() {
+  DocumentHandle document(engine().call(&EngineApi::FPDF_CreateNewDocument));
+  if (!document) return fail(describe(EngineErrorKind::DocumentCreation));
+  return Document(nullptr, std::move(document));
+}
+
 Result<Document> Document::load(std::unique_ptr<FileSource> source) {
   const Engine& pdf = engine();
   unsigned long error_code = 0;

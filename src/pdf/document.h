@@ -29,6 +29,8 @@ class Document {
   // Opens a PDF from its bytes, which the document keeps: whatever happens
   // to the file meanwhile, the document reads exactly these bytes.
   static Result<Document> open_bytes(std::string bytes);
+  // A new, empty document without a form, for pages copied into it.
+  static Result<Document> create();
 
   Document(Document&&) noexcept;
   Document& operator=(Document&&) noexcept;

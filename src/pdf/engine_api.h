@@ -173,7 +173,8 @@ inline constexpr int kAnnotationSquare = 5;  // FPDFPage_CreateAnnot's subtype o
   X(FPDFDoc_GetAttachmentCount, int, (FPDF_DOCUMENT))                                            \
   X(FPDFDoc_GetJavaScriptActionCount, int, (FPDF_DOCUMENT))                                      \
   X(FPDFPage_CreateAnnot, FPDF_ANNOTATION, (FPDF_PAGE, int))                                     \
-  X(FPDFAnnot_SetRect, FPDF_BOOL, (FPDF_ANNOTATION, const FS_RECTF*))
+  X(FPDFAnnot_SetRect, FPDF_BOOL, (FPDF_ANNOTATION, const FS_RECTF*))                            \
+  X(FPDFAnnot_HasKey, FPDF_BOOL, (FPDF_ANNOTATION, const char*))
 
 struct EngineApi {
 #define QM_DECLARE_ENTRY_POINT(name, ret, params) ret(*name) params = nullptr;

@@ -5,6 +5,7 @@
 #include "pdf/document.h"
 #include "pdf/engine_error.h"
 #include "pdf/jpeg.h"
+#include "pdf/printed_page.h"
 #include "pdf/render.h"
 
 namespace qm::pdf {
@@ -32,7 +33,11 @@ Result<std::vector<Word>> page_words(const std::string& path, std::uint16_t page
   auto page = document->load_page(page_number);
   if (!page) return fail(page.error());
 
-  auto text = page_text(*page);
+  // The words of the page as printed: its own and those its form fields
+  // and annotations draw.
+  auto printed = PrintedPage::of(*page, page_number);
+  if (!printed) return fail(printed.error());
+  auto text = page_text(shown(*page, *printed));
   if (!text) return fail(text.error());
   return split_words(*text);
 }

@@ -17,7 +17,7 @@ inline constexpr int kMaxImageWidth = 4000;
 Result<std::vector<std::uint8_t>> page_image(const std::string& path, std::uint16_t page,
                                              std::int32_t width);
 
-// The words of the page in text order with their rectangles.
+// The words of the page as printed in text order with their rectangles.
 Result<std::vector<Word>> page_words(const std::string& path, std::uint16_t page);
 
 }  // namespace qm::pdf

@@ -81,6 +81,23 @@ Result<PageText> page_text(FPDF_PAGE page, ArtifactMarks marks) {
   return result;
 }
 
+void append_text(PageText& text, const PageText& more) {
+  if (more.chars.empty()) return;
+  if (!text.text.empty()) {
+    // The break is a character of its own, without a box, as the engine
+    // gives one between lines.
+    text.chars.push_back(TextChar{text.text.size(), false, {}, -1, false});
+    text.text += '\n';
+  }
+  std::size_t shift = text.text.size();
+  text.text += more.text;
+  text.chars.reserve(text.chars.size() + more.chars.size());
+  for (TextChar c : more.chars) {
+    c.offset += shift;
+    text.chars.push_back(c);
+  }
+}
+
 std::span<const TextChar> chars_in(const PageText& text, std::size_t start, std::size_t end) {
   // Characters are stored in offset order, so the range is one contiguous run.
   auto by_offset = [](const TextChar& c, std::size_t at) { return c.offset < at; };

@@ -38,6 +38,10 @@ Result<PageText> page_text(const Page& page);
 // ArtifactMarks::Read each character also tells whether it is an artifact.
 Result<PageText> page_text(FPDF_PAGE page, ArtifactMarks marks = ArtifactMarks::Skip);
 
+// Appends `more` to `text` after a line break, as a further block of the
+// same page: its offsets move along, its boxes and indexes stay.
+void append_text(PageText& text, const PageText& more);
+
 // The characters whose UTF-8 bytes start in [start, end), in order.
 std::span<const TextChar> chars_in(const PageText& text, std::size_t start, std::size_t end);
 

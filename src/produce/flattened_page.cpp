@@ -1,6 +1,7 @@
 #include "produce/flattened_page.h"
 
 #include "pdf/page_text.h"
+#include "pdf/printed_page.h"
 #include "pdf/words.h"
 #include "produce/raster_page.h"
 
@@ -13,17 +14,23 @@ Result<FlattenedPage> flatten_redacted_page(const OutputDocument& output,
                                             const SourceReading& reading) {
   auto source_page = source.load_page(index);
   if (!source_page) return fail(source_page.error());
+  // The page is drawn as printed, as every other produced page is, so its
+  // fields and annotations show as on those and their text counts as the
+  // page's own under the boxes.
+  auto printed = pdf::PrintedPage::of(*source_page, index);
+  if (!printed) return fail(printed.error());
+  const pdf::Page& shown = pdf::shown(*source_page, *printed);
   // What the boxes hide is needed whether or not the page gets text: the
   // finished file is checked against it. A scan is read only for text to
   // give back: without it, its picture is all the page keeps.
   auto source_text = searchable == SearchableText::Keep
-                         ? source_page_text(source, *source_page, index, reading)
-                         : pdf::page_text(*source_page);
+                         ? source_page_text(source, *source_page, shown, index, reading)
+                         : pdf::page_text(shown);
   if (!source_text) return fail(source_text.error());
   FlattenedPage flattened;
   flattened.redacted = redacted_page(*source_text, redactions);
 
-  auto raster = raster_page(output, *source_page, redactions, dpi);
+  auto raster = raster_page(output, shown, redactions, dpi);
   if (!raster) return fail(raster.error());
   flattened.page = std::move(raster->page);
   flattened.dpi = raster->dpi;

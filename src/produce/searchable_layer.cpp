@@ -65,23 +65,41 @@ SourceReading source_reading(const Job& job, const JobDoc& doc) {
 }
 
 Result<pdf::PageText> source_page_text(const pdf::Document& source, const pdf::Page& page,
-                                       int index, const SourceReading& reading) {
-  auto text = pdf::page_text(page);
+                                       const pdf::Page& shown, int index,
+                                       const SourceReading& reading) {
+  auto text = pdf::page_text(shown);
   if (!text) return text;
-  if (reading.scanned == ocr::ScannedPages::Skip || !ocr::needs_ocr(*text)) return text;
-  return ocr::ocr_page_text(source, index, reading.options);
+  if (reading.scanned == ocr::ScannedPages::Skip) return text;
+  // Whether it is a scan depends on the page's own text, not on its fields.
+  auto scan = &shown == &page ? Result<bool>(ocr::needs_ocr(*text)) : ocr::page_needs_ocr(page);
+  if (!scan) return fail(scan.error());
+  if (!*scan) return text;
+  auto read = ocr::ocr_page_text(source, index, reading.options);
+  if (!read) return read;
+  return ocr::join_printed_text(std::move(*read), *text);
 }
 
 Result<void> add_scan_text(pdf::InvisibleText& writer, pdf::FPDF_PAGE copy,
                            const pdf::Document& source, int index, const Job& job,
                            const JobDoc& doc) {
   if (!job.ocr || !job.searchable_scans) return {};
+  // The copy is flattened already: whether it is a scan is asked of the
+  // source page, whose fields' printed values do not count.
   auto own = pdf::page_text(copy);
   if (!own) return fail(own.error());
-  if (!ocr::needs_ocr(*own)) return {};
+  if (!ocr::needs_ocr(*own)) {
+    auto source_page = source.load_page(index);
+    if (!source_page) return fail(source_page.error());
+    if (!pdf::has_appearances(source_page->handle())) return {};
+    auto scan = ocr::page_needs_ocr(*source_page);
+    if (!scan) return fail(scan.error());
+    if (!*scan) return {};
+  }
   auto read = ocr::ocr_page_text(source, index, source_reading(job, doc).options);
   if (!read) return fail(read.error());
-  return writer.add(copy, pdf::split_words(*read));
+  // What the copy prints of its fields is text already; only the rest of
+  // the reading is laid on it.
+  return writer.add(copy, pdf::split_words(ocr::without_printed_words(std::move(*read), *own)));
 }
 
 }  // namespace qm::produce

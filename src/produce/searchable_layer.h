@@ -49,10 +49,12 @@ struct SourceReading {
 
 SourceReading source_reading(const Job& job, const JobDoc& doc);
 
-// The source page's text: its text layer, or its reading when it has no
-// characters and scanned pages are read.
+// The source page's text as printed (`shown`, the page itself or its
+// printed copy): its text layer, or its reading when it has no characters
+// and scanned pages are read, with what its fields and annotations print.
 Result<pdf::PageText> source_page_text(const pdf::Document& source, const pdf::Page& page,
-                                       int index, const SourceReading& reading);
+                                       const pdf::Page& shown, int index,
+                                       const SourceReading& reading);
 
 // Lays the reading of source page `index` on its copy as invisible text,
 // when the job reads scanned pages and makes them searchable and the copy

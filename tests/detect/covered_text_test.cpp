@@ -54,7 +54,7 @@ std::vector<std::string> covered_texts(const std::string& path) {
   return texts;
 }
 
-TEST(CoveredText, FoundOnlyUnderADarkOpaqueBoxDrawnAfterIt) {
+TEST(CoveredText, FoundOnlyUnderADarkOpaqueBoxDrawnAfterItOrUnderItWhenDark) {
   struct Case {
     const char* what;
     PageSpec page;
@@ -66,6 +66,18 @@ TEST(CoveredText, FoundOnlyUnderADarkOpaqueBoxDrawnAfterIt) {
       {"a box over one word finds that word", name_page({{kOverMaria}}), {"Maria"}},
       {"white text drawn over a black box",
        name_page({{kOverName, kBlack, Drawn::BeforeText}}, "Maria Lopez", kWhite),
+       {}},
+      {"black text highlighted black: the box drawn before it",
+       name_page({{kOverName, kBlack, Drawn::BeforeText}}),
+       {"Maria Lopez"}},
+      {"dark blue text on a black highlight",
+       name_page({{kOverName, kBlack, Drawn::BeforeText}}, "Maria Lopez", {0, 0, 0.3f}),
+       {"Maria Lopez"}},
+      {"black text on a grey highlight",
+       name_page({{kOverName, {0.5f, 0.5f, 0.5f}, Drawn::BeforeText}}),
+       {}},
+      {"black text on a yellow highlight",
+       name_page({{kOverName, {1, 1, 0}, Drawn::BeforeText}}),
        {}},
       {"grey box", name_page({{kOverName, {0.5f, 0.5f, 0.5f}}}), {}},
       {"a filled figure that is not dark", name_page({{kOverName, {1, 0.9f, 0}}}), {}},
