@@ -13,7 +13,7 @@ export const reasonLabels = [
 ] as const;
 
 export const kindNames: Record<string, string> = {
-  ssn: 'SSNs',
+  ssn: 'SSNs and ITINs',
   email: 'Email addresses',
   phone: 'Phone numbers',
   card: 'Card numbers',
@@ -22,6 +22,8 @@ export const kindNames: Record<string, string> = {
   dob: 'Dates of birth',
   date: 'All dates',
   address: 'Street addresses',
+  ip: 'IP addresses',
+  id_number: 'License and passport numbers',
   covered: 'Covered-up text',
   term: 'Search terms',
 };
@@ -98,7 +100,7 @@ export function normaliseOutput(stored: OutputPrefs): Required<OutputPrefs> {
   };
 }
 
-export const defaultKinds = ['ssn', 'email', 'phone', 'card', 'account', 'dob', 'address', 'covered'];
+export const defaultKinds = ['ssn', 'email', 'phone', 'card', 'account', 'dob', 'address', 'ip', 'id_number', 'covered'];
 
 // Counts in usage events are only ever sent as one of five buckets.
 export function bucketCount(n: number): number {

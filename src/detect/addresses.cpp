@@ -1,0 +1,141 @@
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "detect/kind_finders.h"
+
+namespace qm::detect {
+namespace {
+
+// Street suffixes of USPS Publication 28 (appendix C1) in their common and
+// abbreviated forms, and the British Close and Crescent.
+constexpr std::string_view kSuffixes =
+    "Street|Avenue|Road|Lane|Boulevard|Drive|Court|Way|Place|Terrace|Circle|Highway|Parkway|Square|"
+    "Trail|"
+    "Close|Crescent|Alley|Bend|Bluff|Bypass|Causeway|Center|Commons|Cove|Creek|Crossing|"
+    "Expressway|Extension|Freeway|Gardens|Glen|Green|Grove|Harbor|Heights|Hill|Hollow|Junction|"
+    "Landing|Loop|Mall|Manor|Meadows|Mews|Motorway|Park|Pass|Path|Pike|Plaza|Point|Ridge|Route|"
+    "Row|Run|Station|Trace|Turnpike|Valley|View|Village|Walk|Estates|Falls|Ferry|Forest|Fork|"
+    "Gateway|Haven|Knoll|Orchard|Oval|Plain|Ranch|Shore|Springs|Summit|Vista";
+// Their abbreviations, which may end in a full stop.
+constexpr std::string_view kSuffixAbbreviations =
+    "St|Ave|Av|Rd|Blvd|Ln|Dr|Ct|Wy|Pl|Ter|Cir|Hwy|Pkwy|Sq|Trl|Cres|Aly|Blf|Byp|Cswy|"
+    "Ctr|Cmns|Cv|Crk|Xing|Expy|Ext|Fwy|Gdns|Gln|Grn|Grv|Hbr|Hts|Hl|Holw|Jct|Lndg|Mnr|Mdws|Plz|Pt|"
+    "Rdg|Rte|Sta|Trce|Tpke|Vly|Vw|Vlg|Ests|Fls|Fry|Frst|Frk|Gtwy|Hvn|Knls|Orch|Pln|Rnch|Shr|Spgs|"
+    "Smt|Vis";
+
+// Secondary unit designators of Publication 28 (appendix C2) that take a
+// number, and the number sign.
+constexpr std::string_view kUnits =
+    "Apartment|Apt|Building|Bldg|Department|Dept|Floor|Fl|Hangar|Hngr|Lot|Office|Ofc|Pier|Room|"
+    "Rm|Slip|Space|Spc|Suite|Ste|Trailer|Trlr|Unit";
+
+// The states, districts and territories of the USPS, and the three
+// military "states".
+constexpr std::string_view kStates =
+    "AL|AK|AZ|AR|CA|CO|CT|DE|DC|FL|GA|HI|ID|IL|IN|IA|KS|KY|LA|ME|MD|MA|MI|MN|MS|MO|MT|NE|NV|NH|NJ|"
+    "NM|NY|NC|ND|OH|OK|OR|PA|RI|SC|SD|TN|TX|UT|VT|VA|WA|WV|WI|WY|PR|GU|VI|AS|MP|AA|AE|AP|"
+    "Alabama|Alaska|Arizona|Arkansas|California|Colorado|Connecticut|Delaware|Florida|Georgia|"
+    "Hawaii|Idaho|Illinois|Indiana|Iowa|Kansas|Kentucky|Louisiana|Maine|Maryland|Massachusetts|"
+    "Michigan|Minnesota|Mississippi|Missouri|Montana|Nebraska|Nevada|New Hampshire|New Jersey|"
+    "New Mexico|New York|North Carolina|North Dakota|Ohio|Oklahoma|Oregon|Pennsylvania|"
+    "Rhode Island|South Carolina|South Dakota|Tennessee|Texas|Utah|Vermont|Virginia|Washington|"
+    "West Virginia|Wisconsin|Wyoming";
+
+std::string s(std::string_view text) {
+  return std::string(text);
+}
+
+// ", Suite 3400", " Apt. 12", " #4"
+std::string unit() {
+  return R"((?:,?\s*(?:(?i:)" + s(kUnits) + R"()\b\.?\s*#?\s*|#\s*)[A-Za-z0-9-]{1,6}\b)?)";
+}
+
+// The line after the street: ", New York, NY 10118" or "\nSpringfield IL 62704-1234".
+std::string city_line() {
+  return R"((?:,?\s+(?:\p{Lu}[\p{L}.'-]*\s+){0,2}\p{Lu}[\p{L}.'-]*,?\s+(?:)" + s(kStates) +
+         R"()\s+\d{5}(?:-\d{4})?\b)?)";
+}
+
+// Capitalised street names take any suffix, in any case.
+std::string capitalised_street() {
+  return R"(\b\d{1,6}[A-Z]?\s+(?:(?:\p{Lu}[\p{L}'-]*|\d{1,3}(?:st|nd|rd|th))\.?\s+){1,4}(?i:(?:)" +
+         s(kSuffixes) + R"()\b|(?:)" + s(kSuffixAbbreviations) +
+         R"()\b\.?)(?:\s+(?:N|S|E|W|NE|NW|SE|SW)\b\.?)?(?:\s+\d{1,4}\b)?)" + unit() + city_line();
+}
+
+// Lower-case names are common words too ("5 miles down the road"): only
+// one or two words before a suffix that can mean nothing but a street,
+// and none of them a word of running text (checked apart).
+std::string lower_case_street() {
+  return R"(\b\d{1,6}\s+(?:\p{Ll}+\s+){1,2}(?:street|avenue|road|boulevard|lane|drive|court|terrace|parkway|place|highway|st|ave|rd|blvd|ln|dr)\b\.?)" +
+         unit() + city_line();
+}
+
+// Words of running text that are no part of a street's name; the first
+// fourteen end a capitalised name too ("section 5 The court").
+constexpr std::array<std::string_view, 40> kRunningWords = {
+    "the",   "a",    "an",   "of",    "and",  "or",    "to",   "in",   "on",    "at",
+    "by",    "for",  "from", "with",  "down", "up",    "off",  "over", "into",  "onto",
+    "along", "past", "each", "every", "per",  "miles", "mile", "feet", "yards", "km",
+    "hours", "days", "more", "other", "new",  "old",   "main", "same", "this",  "that"};
+constexpr std::size_t kArticlesAndPrepositions = 14;
+
+// Whether a word after the house number is one of the first `count`
+// running words, in lower case or with a capital first letter; a word in
+// capitals is a state ("OR", "IN") or an abbreviation.
+bool has_running_word(std::string_view text, Span span, std::size_t count) {
+  std::string_view found = span_text(text, span);
+  std::size_t at = found.find_first_of(" \t\r\n");
+  while (at != std::string::npos) {
+    std::size_t start = found.find_first_not_of(" \t\r\n.,", at);
+    if (start == std::string::npos) break;
+    std::size_t end = found.find_first_of(" \t\r\n.,", start);
+    std::string word(found.substr(start, end == std::string::npos ? end : end - start));
+    if (word[0] >= 'A' && word[0] <= 'Z') word[0] = static_cast<char>(word[0] - 'A' + 'a');
+    auto last = kRunningWords.begin() + static_cast<std::ptrdiff_t>(count);
+    if (std::find(kRunningWords.begin(), last, word) != last) return true;
+    at = end;
+  }
+  return false;
+}
+
+bool names_a_street(std::string_view text, Span span) {
+  return !has_running_word(text, span, kArticlesAndPrepositions);
+}
+
+bool names_a_lower_case_street(std::string_view text, Span span) {
+  return !has_running_word(text, span, kRunningWords.size());
+}
+
+std::string po_box() {
+  return R"(\b(?i:p\.?\s?o\.?\s?box|post\s+office\s+box)\s+\d{1,6}\b)" + city_line();
+}
+
+// "PSC 0413, Box 8144, APO AA 42323" and "USNS Harmon, FPO AP 96541".
+std::string military() {
+  return R"(\b(?:(?:PSC|CMR|Unit)\s+\d{1,5},?\s+Box\s+\d{1,5}|(?:USNS|USS|USCGC)(?:\s+\p{Lu}[\p{L}-]+){1,2}),?\s+(?:APO|FPO|DPO)\s+A[AEP]\s+\d{5}\b)";
+}
+
+// "Hauptstrasse 12, 10115 Berlin", "Puruntie 82, 00710 Helsinki", "Via Roma
+// 15, 00184 Roma": the street must read as one by its ending or its
+// leading word, so that "Table 3, 2021 Report" is not taken for one.
+std::string european() {
+  return R"(\b(?:\p{Lu}[\p{L}-]*(?i:strasse|straße|str\.|weg|gasse|platz|allee|ring|damm|tie|katu|kuja|polku|vej|gade|gatan|vägen|veien|gata|straat|laan|gracht|plein|steeg)|)"
+         R"((?:Via|Viale|Piazza|Corso|Calle|Avenida|Plaza|Paseo|Rua|Largo|Ulica)(?:\s+(?:de|del|della|di|da|do|dos|la)?\s*\p{Lu}[\p{L}'-]*){1,3}))"
+         R"(\s+\d{1,4}[a-zA-Z]?,?\s+(?:[A-Z]{1,2}-)?\d{4,5}\s+\p{Lu}[\p{L}-]+)";
+}
+
+}  // namespace
+
+Finder address_finder() {
+  return joined_finders({
+      pattern_finder(capitalised_street(), names_a_street),
+      pattern_finder(lower_case_street(), names_a_lower_case_street),
+      pattern_finder(po_box()),
+      pattern_finder(military()),
+      pattern_finder(european()),
+  });
+}
+
+}  // namespace qm::detect
