@@ -117,13 +117,26 @@ std::string military() {
   return R"(\b(?:(?:PSC|CMR|Unit)\s+\d{1,5},?\s+Box\s+\d{1,5}|(?:USNS|USS|USCGC)(?:\s+\p{Lu}[\p{L}-]+){1,2}),?\s+(?:APO|FPO|DPO)\s+A[AEP]\s+\d{5}\b)";
 }
 
+// "10115 Berlin", "111 35 Stockholm", "1016 GV Amsterdam", "L-1234 Luxembourg".
+std::string postcode_and_city() {
+  return R"((?:[A-Z]{1,2}-)?(?:\d{4} ?[A-Z]{2}|\d{4,5}|\d{3} \d{2})\s+\p{Lu}[\p{L}-]+)";
+}
+
+// "8 rue de la Paix, 75002 Paris": the number first, then a French street
+// word, which only a postcode and city after it make an address.
+std::string french() {
+  return R"(\b\d{1,4}(?:bis|ter)?,?\s+(?i:rue|avenue|boulevard|bd|place|chemin|allée|impasse|quai|cours)\s+(?:[\p{L}'-]+\s+){0,4}?[\p{L}'-]+,\s*)" +
+         postcode_and_city();
+}
+
 // "Hauptstrasse 12, 10115 Berlin", "Puruntie 82, 00710 Helsinki", "Via Roma
 // 15, 00184 Roma": the street must read as one by its ending or its
 // leading word, so that "Table 3, 2021 Report" is not taken for one.
 std::string european() {
   return R"(\b(?:\p{Lu}[\p{L}-]*(?i:strasse|straße|str\.|weg|gasse|platz|allee|ring|damm|tie|katu|kuja|polku|vej|gade|gatan|vägen|veien|gata|straat|laan|gracht|plein|steeg)|)"
          R"((?:Via|Viale|Piazza|Corso|Calle|Avenida|Plaza|Paseo|Rua|Largo|Ulica)(?:\s+(?:de|del|della|di|da|do|dos|la)?\s*\p{Lu}[\p{L}'-]*){1,3}))"
-         R"(\s+\d{1,4}[a-zA-Z]?,?\s+(?:[A-Z]{1,2}-)?\d{4,5}\s+\p{Lu}[\p{L}-]+)";
+         R"(\s+\d{1,4}[a-zA-Z]?,?\s+)" +
+         postcode_and_city();
 }
 
 }  // namespace
@@ -135,6 +148,7 @@ Finder address_finder() {
       pattern_finder(po_box()),
       pattern_finder(military()),
       pattern_finder(european()),
+      pattern_finder(french()),
   });
 }
 

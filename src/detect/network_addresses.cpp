@@ -16,8 +16,10 @@ bool is_digit(char c) {
 
 // Words after which four dotted numbers are a version or a section of a
 // text, not an address.
-constexpr std::array<std::string_view, 10> kNumberingWords = {
-    "version", "ver.", "release", "build", "firmware", "section", "chapter", "rule", "§", "v."};
+constexpr std::array<std::string_view, 20> kNumberingWords = {
+    "version", "ver.", "release", "build",  "firmware", "section",  "chapter",
+    "rule",    "§",    "v.",      "rev.",   "revision", "figure",   "fig.",
+    "table",   "step", "item",    "clause", "article",  "paragraph"};
 
 bool after_numbering_word(std::string_view text, std::size_t start) {
   std::size_t from = start > 16 ? start - 16 : 0;
@@ -63,7 +65,12 @@ Result<void> find_ipv6(const Regex& candidates, std::string_view text, MatchScra
     }
     std::string found(span_text(text, span));
     in6_addr address;
-    if (found.size() < 6 || inet_pton(AF_INET6, found.c_str(), &address) != 1) return;
+    // Hexadecimal words ("bad::", "cafe::") are valid too, but no address
+    // anyone writes down lacks a digit.
+    if (found.size() < 3 || found.find_first_of("0123456789") == std::string::npos ||
+        inet_pton(AF_INET6, found.c_str(), &address) != 1) {
+      return;
+    }
     spans.push_back(span);
   });
 }
@@ -71,8 +78,7 @@ Result<void> find_ipv6(const Regex& candidates, std::string_view text, MatchScra
 }  // namespace
 
 Finder ip_finder() {
-  auto compiled =
-      Regex::compile(R"((?i)(?:\b[0-9a-f]{1,4}|::)[0-9a-f:.]*:[0-9a-f:.]*)", CaseMode::Sensitive);
+  auto compiled = Regex::compile(R"((?i)(?:\b[0-9a-f]{1,4}:|::)[0-9a-f:.]*)", CaseMode::Sensitive);
   if (!compiled) throw std::logic_error(compiled.error());
   auto candidates = std::make_shared<const Regex>(std::move(*compiled));
   return joined_finders({

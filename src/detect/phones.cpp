@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "detect/iban.h"
 #include "detect/kind_finders.h"
 
 namespace qm::detect {
@@ -122,10 +123,19 @@ bool ssn_shaped(std::string_view candidate) {
          (candidate[3] == '-' || candidate[3] == '.' || candidate[3] == ' ');
 }
 
+// Shorter runs are mostly codes and numbers of other things that happen to
+// fit some country's plan.
+constexpr int kFewestAbroad = 8;
+
 bool valid_abroad(std::string_view text, Span span) {
   const PhoneNumberUtil& util = *PhoneNumberUtil::GetInstance();
   std::string candidate(span_text(text, span));
-  if (ssn_shaped(candidate) || inside_number_run(text, span)) return false;
+  int digits = 0;
+  for (char c : candidate) digits += is_digit(c);
+  if (digits < kFewestAbroad || ssn_shaped(candidate) || inside_number_run(text, span) ||
+      inside_iban(text, span)) {
+    return false;
+  }
   for (const char* region : kTrunkZeroRegions) {
     PhoneNumber number;
     if (util.Parse(candidate, region, &number) != PhoneNumberUtil::NO_PARSING_ERROR) continue;
@@ -148,10 +158,11 @@ Finder phone_finder() {
         return find_valid_numbers(*windows, text, scratch, spans);
       },
       pattern_finder(R"((?:\+?1[\s.-]?)?(?:\(\d{3}\)|\b\d{3})[\s.-]?\d{3}[\s.-]\d{4}\b)"
-                     R"((?:,?\s*(?i:x|ext\.?|extension)\s*\d{1,6}\b)?)"),
+                     R"((?:,?\s*(?i:x|ext\.?|extension)\s*\d{1,6}\b)?)",
+                     [](std::string_view text, Span span) { return !inside_iban(text, span); }),
       pattern_finder(
           R"((?i:\b(?:fax|tel|telephone|phone|cell|mobile|ph)\.?(?:\s+(?:no\.?|number|#))?\s*[:#]?\s*)(\d{10})\b)"),
-      pattern_finder(R"(\(?\b0\d{1,4}\)?(?:[ .-]\d{2,4}){2,4}\b)", valid_abroad),
+      pattern_finder(R"(\(?\b0\d{1,4}\)?(?:[ .-]\d{2,8}){1,4}\b)", valid_abroad),
   });
 }
 

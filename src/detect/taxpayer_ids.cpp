@@ -15,7 +15,7 @@ bool taxpayer_id(std::string_view text, Span span) {
 // routing numbers) to count without a label that says what they are.
 Finder taxpayer_id_finder() {
   return pattern_finder(
-      R"((?i:\b(?:ssn|ss#|social\s+security|itin|tin|taxpayer\s+id(?:entification)?)(?:\s+(?:number|no\.?|num\.?|#))?\s*[:#]?\s*)(\d{9})\b)"
+      R"((?i:\b(?:ssn|ss#|ss\s*no\.?|soc\.?\s+sec\.?|social\s+security|itin|tin|taxpayer\s+id(?:entification)?)(?:\s+(?:number|no\.?|num\.?|#))?\s*[:#]?\s*)(\d{9})\b)"
       R"(|\b(\d{3}[- ]\d{2}[- ]\d{4}|\d{3}\.\d{2}\.\d{4})\b)",
       taxpayer_id);
 }

@@ -50,6 +50,7 @@ TEST(PhoneDetector, FindsNationalInternationalAndExtendedNumbersWhole) {
       {"phone", "Fax: 2065550148", {"2065550148"}},
       {"phone", "(555) 201-4477 and 1-800-555-0123", {"(555) 201-4477", "1-800-555-0123"}},
       {"phone", "Tokyo: +81 3-3224-9999.", {"+81 3-3224-9999"}},
+      {"phone", "UK mobile 07700 900123.", {"07700 900123"}},
       // A number that follows a multi-byte character keeps its own bytes.
       {"phone", "Zürich € +41 44 668 18 00", {"+41 44 668 18 00"}},
   });
@@ -65,6 +66,7 @@ TEST(PhoneDetector, RefusesNumbersThatAreNoPhoneNumbers) {
       {"phone", "SSN 078-05-1120 and 078.05.1123", {}},
       {"phone", "Logged 2000-04-16 11:34:35", {}},
       {"phone", "The 1,234,567 units of 2021", {}},
+      {"phone", "code DE51 5260 1815 9083 0166 13 here", {}},  // groups of a mistyped IBAN
   });
 }
 
@@ -83,6 +85,7 @@ TEST(DateDetector, FindsIsoNamedAndNumericDatesWhole) {
       {"date", "the 2nd of March, 2015 was", {"2nd of March, 2015"}},
       {"date", "report 15.03.2020 enclosed", {"15.03.2020"}},
       {"date", "in March 2020 we", {"March 2020"}},
+      {"date", "posted 2019.07.04 and 2022/08/14", {"2019.07.04", "2022/08/14"}},
       {"date", "Mon, 07 Nov 2022 10:12:00 +0000 header", {"Mon, 07 Nov 2022 10:12:00 +0000"}},
   });
 }
@@ -154,6 +157,7 @@ TEST(TaxpayerIdDetector, FindsSsnsInEachFormAndItins) {
       {"ssn", "TIN 925701234 on the return", {"925701234"}},
       {"ssn", "ITIN 912-70-1234 issued", {"912-70-1234"}},
       {"ssn", "ITIN 999-99-9999 issued", {"999-99-9999"}},
+      {"ssn", "SS No. 431762291 on file", {"431762291"}},
   });
 }
 
@@ -193,6 +197,13 @@ TEST(AddressDetector, FindsStreetUnitAndCityLineAsOneBlock) {
       {"address", "office: Puruntie 82, 00710 Helsinki", {"Puruntie 82, 00710 Helsinki"}},
       {"address", "to Hauptstrasse 12, 10115 Berlin.", {"Hauptstrasse 12, 10115 Berlin"}},
       {"address",
+       "at Prinsengracht 263, 1016 GV Amsterdam",
+       {"Prinsengracht 263, 1016 GV Amsterdam"}},
+      {"address", "Paris: 8 rue de la Paix, 75002 Paris", {"8 rue de la Paix, 75002 Paris"}},
+      {"address",
+       "Parcel to 63 Birch Lane #4, Portland, OR 97201.",
+       {"63 Birch Lane #4, Portland, OR 97201"}},
+      {"address",
        "1428 Elmwood Avenue, Suite 3\r\nBank account No: 004471829911",
        {"1428 Elmwood Avenue, Suite 3"}},
   });
@@ -205,6 +216,7 @@ TEST(AddressDetector, RefusesRunningText) {
       {"address", "Exhibit 4 Court Order", {}},
       {"address", "it takes 2 hours each way", {}},
       {"address", "Table 3, 2021 Report", {}},
+      {"address", "Chapter 1, section 5\r\nThe court held", {}},
   });
 }
 
@@ -215,6 +227,8 @@ TEST(IpDetector, FindsValidAddressesOnly) {
       {"ip", "from 2001:db8:85a3::8a2e:370:7334 was", {"2001:db8:85a3::8a2e:370:7334"}},
       {"ip", "IPv6 fe80::1ff:fe23:4567:890a.", {"fe80::1ff:fe23:4567:890a"}},
       {"ip", "mapped ::ffff:192.0.2.1 here", {"::ffff:192.0.2.1"}},
+      {"ip", "Loopback ::1 and [2001:db8::1]:443", {"::1", "2001:db8::1"}},
+      {"ip", "Figure 3.2.1.4 shows", {}},
       {"ip", "Version 2.10.3.4 was installed", {}},
       {"ip", "Section 4.2.1.7 applies", {}},
       {"ip", "value 300.1.2.3 and 1.02.3.4", {}},
@@ -230,6 +244,7 @@ TEST(IdNumberDetector, FindsNumbersAfterLicenceAndPassportLabels) {
       {"id_number", "Driver License No. A123-456-78-901-0", {"A123-456-78-901-0"}},
       {"id_number", "DL# S530-4605-2208", {"S530-4605-2208"}},
       {"id_number", "Passport No: C03005988", {"C03005988"}},
+      {"id_number", "DL number is B12345678.", {"B12345678"}},
       {"id_number", "Her passport, no. X4829173, expires", {"X4829173"}},
       {"id_number", "The license plate was not recorded.", {}},
       {"id_number", "Apache License 2.0 applies", {}},
