@@ -28,8 +28,12 @@ int main(int argc, char** argv) {
   }
   std::cout << pages.size() << " pages; milliseconds per pass over all of them, best of "
             << rounds << "\n";
+  auto built = std::chrono::steady_clock::now();
+  const auto& table = detect::detector_table();
+  std::chrono::duration<double, std::milli> building = std::chrono::steady_clock::now() - built;
+  std::cout << "building the detectors: " << building.count() << " ms\n";
   detect::MatchScratch scratch;
-  for (const detect::Detector& detector : detect::detector_table()) {
+  for (const detect::Detector& detector : table) {
     double best = 1e300;
     std::size_t found = 0;
     for (int round = 0; round < rounds; ++round) {

@@ -47,28 +47,31 @@ std::string s(std::string_view text) {
 }
 
 // ", Suite 3400", " Apt. 12", " #4"
+// ", Suite 3400", " Apt. 12", " #4", ", Fifth Floor", ", 3rd Floor"
 std::string unit() {
-  return R"((?:,?\s*(?:(?i:)" + s(kUnits) + R"()\b\.?\s*#?\s*|#\s*)[A-Za-z0-9-]{1,6}\b)?)";
+  return R"((?:,?\s*(?:(?:(?i:)" + s(kUnits) +
+         R"()\b\.?\s*#?\s*|#\s*)[A-Za-z0-9-]{1,6}\b|(?:\p{Lu}\p{Ll}+|[0-9]{1,3}(?:st|nd|rd|th))\s+(?i:floor)\b))?)";
 }
 
 // The line after the street: ", New York, NY 10118" or "\nSpringfield IL 62704-1234".
 std::string city_line() {
   return R"((?:,?\s+(?:\p{Lu}[\p{L}.'-]*\s+){0,2}\p{Lu}[\p{L}.'-]*,?\s+(?:)" + s(kStates) +
-         R"()\s+\d{5}(?:-\d{4})?\b)?)";
+         R"()\s+[0-9]{5}(?:-[0-9]{4})?\b)?)";
 }
 
 // Capitalised street names take any suffix, in any case.
 std::string capitalised_street() {
-  return R"(\b\d{1,6}[A-Z]?\s+(?:(?:\p{Lu}[\p{L}'-]*|\d{1,3}(?:st|nd|rd|th))\.?\s+){1,4}(?i:(?:)" +
+  return R"(\b[1-9][0-9]{0,5}[A-Z]?\s+(?:(?:\p{Lu}[\p{L}'-]*|[0-9]{1,3}(?:st|nd|rd|th))\.?\s+){1,4}(?i:(?:)" +
          s(kSuffixes) + R"()\b|(?:)" + s(kSuffixAbbreviations) +
-         R"()\b\.?)(?:\s+(?:N|S|E|W|NE|NW|SE|SW)\b\.?)?(?:\s+\d{1,4}\b)?)" + unit() + city_line();
+         R"()\b\.?)(?:\s+(?:N|S|E|W|NE|NW|SE|SW)\b\.?)?(?:\s+[0-9]{1,4}\b)?)" + unit() +
+         city_line();
 }
 
 // Lower-case names are common words too ("5 miles down the road"): only
 // one or two words before a suffix that can mean nothing but a street,
 // and none of them a word of running text (checked apart).
 std::string lower_case_street() {
-  return R"(\b\d{1,6}\s+(?:\p{Ll}+\s+){1,2}(?:street|avenue|road|boulevard|lane|drive|court|terrace|parkway|place|highway|st|ave|rd|blvd|ln|dr)\b\.?)" +
+  return R"(\b[1-9][0-9]{0,5}\s+(?:\p{Ll}+\s+){1,2}(?:street|avenue|road|boulevard|lane|drive|court|terrace|parkway|place|highway|st|ave|rd|blvd|ln|dr)\b\.?)" +
          unit() + city_line();
 }
 
@@ -109,33 +112,55 @@ bool names_a_lower_case_street(std::string_view text, Span span) {
 }
 
 std::string po_box() {
-  return R"(\b(?i:p\.?\s?o\.?\s?box|post\s+office\s+box)\s+\d{1,6}\b)" + city_line();
+  return R"(\b(?i:p\.?\s?o\.?\s?box|post\s+office\s+box)\s+[0-9]{1,6}\b)" + city_line();
 }
 
 // "PSC 0413, Box 8144, APO AA 42323" and "USNS Harmon, FPO AP 96541".
 std::string military() {
-  return R"(\b(?:(?:PSC|CMR|Unit)\s+\d{1,5},?\s+Box\s+\d{1,5}|(?:USNS|USS|USCGC)(?:\s+\p{Lu}[\p{L}-]+){1,2}),?\s+(?:APO|FPO|DPO)\s+A[AEP]\s+\d{5}\b)";
+  return R"(\b(?:(?:PSC|CMR|Unit)\s+[0-9]{1,5},?\s+Box\s+[0-9]{1,5}|(?:USNS|USS|USCGC)(?:\s+\p{Lu}[\p{L}-]+){1,2}),?\s+(?:APO|FPO|DPO)\s+A[AEP]\s+[0-9]{5}\b)";
 }
 
 // "10115 Berlin", "111 35 Stockholm", "1016 GV Amsterdam", "L-1234 Luxembourg".
 std::string postcode_and_city() {
-  return R"((?:[A-Z]{1,2}-)?(?:\d{4} ?[A-Z]{2}|\d{4,5}|\d{3} \d{2})\s+\p{Lu}[\p{L}-]+)";
+  return R"((?:[A-Z]{1,2}-)?(?:[0-9]{4} ?[A-Z]{2}|[0-9]{4,5}|[0-9]{3} [0-9]{2})\s+\p{Lu}[\p{L}-]+)";
 }
 
 // "8 rue de la Paix, 75002 Paris": the number first, then a French street
 // word, which only a postcode and city after it make an address.
 std::string french() {
-  return R"(\b\d{1,4}(?:bis|ter)?,?\s+(?i:rue|avenue|boulevard|bd|place|chemin|allée|impasse|quai|cours)\s+(?:[\p{L}'-]+\s+){0,4}?[\p{L}'-]+,\s*)" +
+  return R"(\b[0-9]{1,4}(?:bis|ter)?,?\s+(?i:rue|avenue|boulevard|bd|place|chemin|allée|impasse|quai|cours)\s+(?:[\p{L}'-]+\s+){0,4}?[\p{L}'-]+,\s*)" +
          postcode_and_city();
 }
 
-// "Hauptstrasse 12, 10115 Berlin", "Puruntie 82, 00710 Helsinki", "Via Roma
-// 15, 00184 Roma": the street must read as one by its ending or its
-// leading word, so that "Table 3, 2021 Report" is not taken for one.
-std::string european() {
-  return R"(\b(?:\p{Lu}[\p{L}-]*(?i:strasse|straße|str\.|weg|gasse|platz|allee|ring|damm|tie|katu|kuja|polku|vej|gade|gatan|vägen|veien|gata|straat|laan|gracht|plein|steeg)|)"
-         R"((?:Via|Viale|Piazza|Corso|Calle|Avenida|Plaza|Paseo|Rua|Largo|Ulica)(?:\s+(?:de|del|della|di|da|do|dos|la)?\s*\p{Lu}[\p{L}'-]*){1,3}))"
-         R"(\s+\d{1,4}[a-zA-Z]?,?\s+)" +
+// Endings of street names in the languages of Europe that put the number
+// after the name.
+constexpr std::string_view kStreetEndings[] = {
+    "strasse", "straße", "str.", "weg",    "gasse", "platz",  "allee", "ring",
+    "damm",    "tie",    "katu", "kuja",   "polku", "vej",    "gade",  "gatan",
+    "vägen",   "veien",  "gata", "straat", "laan",  "gracht", "plein", "steeg"};
+
+// "Hauptstrasse 12, 10115 Berlin", "Puruntie 82, 00710 Helsinki": the
+// street must read as one by its ending, so that "Table 3, 2021 Report" is
+// not taken for one.
+std::string street_number_postcode() {
+  return R"(\b\p{Lu}[\p{L}-]*\.?\s+[0-9]{1,4}[a-zA-Z]?,?\s+)" + postcode_and_city();
+}
+
+bool street_ending(std::string_view text, Span span) {
+  std::string_view found = span_text(text, span);
+  std::string street(found.substr(0, found.find_first_of(" \t\r\n")));
+  for (char& c : street) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  for (std::string_view ending : kStreetEndings) {
+    if (street.size() > ending.size() && street.ends_with(ending)) return true;
+  }
+  return false;
+}
+
+// "Via Roma 15, 00184 Roma", "Calle Mayor 5, 28013 Madrid": a leading
+// street word, then the name.
+std::string leading_street_word() {
+  return R"(\b(?:Via|Viale|Piazza|Corso|Calle|Avenida|Plaza|Paseo|Rua|Largo|Ulica)(?:\s+(?:de|del|della|di|da|do|dos|la)?\s*\p{Lu}[\p{L}'-]*){1,3})"
+         R"(\s+[0-9]{1,4}[a-zA-Z]?,?\s+)" +
          postcode_and_city();
 }
 
@@ -147,7 +172,8 @@ Finder address_finder() {
       pattern_finder(lower_case_street(), names_a_lower_case_street),
       pattern_finder(po_box()),
       pattern_finder(military()),
-      pattern_finder(european()),
+      pattern_finder(street_number_postcode(), street_ending),
+      pattern_finder(leading_street_word()),
       pattern_finder(french()),
   });
 }

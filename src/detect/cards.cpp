@@ -5,7 +5,7 @@
 namespace qm::detect {
 
 Finder card_finder() {
-  return pattern_finder(R"(\b(?:\d[ -]?){12,18}\d\b)", [](std::string_view text, Span span) {
+  return pattern_finder(R"(\b(?:[0-9][ -]?){12,18}[0-9]\b)", [](std::string_view text, Span span) {
     return card_check(span_text(text, span)) && !inside_iban(text, span);
   });
 }

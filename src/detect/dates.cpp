@@ -33,26 +33,28 @@ std::string date_grammar() {
       names({"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday", "Mon",
              "Tues", "Tue", "Wed", "Thurs", "Thur", "Thu", "Fri", "Sat", "Sun"}) +
       R"(\b\.?,?\s+)?)";
-  std::string day = R"((?:0?[1-9]|[12]\d|3[01])(?:st|nd|rd|th)?\b)";
-  std::string year = R"((?:1[6-9]|20)\d{2}\b)";
+  std::string day = R"((?:0?[1-9]|[12][0-9]|3[01])(?:st|nd|rd|th)?\b)";
+  std::string year = R"((?:1[6-9]|20)[0-9]{2}\b)";
   std::string mm = R"((?:0?[1-9]|1[0-2]))";
-  std::string dd = R"((?:0?[1-9]|[12]\d|3[01]))";
-  std::string zone = R"((?:\s?(?:Z|[+-]\d{2}(?::?\d{2})?|UTC|GMT)\b)?)";
-  std::string clock = R"(\d{1,2}:\d{2}(?::\d{2}(?:[.,]\d+)?)?(?:\s?[AaPp]\.?[Mm]\b\.?)?)" + zone;
+  std::string dd = R"((?:0?[1-9]|[12][0-9]|3[01]))";
+  std::string zone = R"((?:\s?(?:Z|[+-][0-9]{2}(?::?[0-9]{2})?|UTC|GMT)\b)?)";
+  std::string clock =
+      R"([0-9]{1,2}:[0-9]{2}(?::[0-9]{2}(?:[.,][0-9]+)?)?(?:\s?[AaPp]\.?[Mm]\b\.?)?)" + zone;
   std::string iso =
-      R"(\b(?:1[6-9]|20)\d{2}-(?:0[1-9]|1[0-2])-(?:0[1-9]|[12]\d|3[01]))" +
-      std::string(R"((?:T\d{2}:\d{2}(?::\d{2}(?:[.,]\d+)?)?(?:Z|[+-]\d{2}(?::?\d{2})?)?)") +
-      R"(|\b(?:[ ]\d{2}:\d{2}(?::\d{2}(?:[.,]\d+)?)?)" + zone + ")?)";
+      R"(\b(?:1[6-9]|20)[0-9]{2}-(?:0[1-9]|1[0-2])-(?:0[1-9]|[12][0-9]|3[01]))" +
+      std::string(
+          R"((?:T[0-9]{2}:[0-9]{2}(?::[0-9]{2}(?:[.,][0-9]+)?)?(?:Z|[+-][0-9]{2}(?::?[0-9]{2})?)?)") +
+      R"(|\b(?:[ ][0-9]{2}:[0-9]{2}(?::[0-9]{2}(?:[.,][0-9]+)?)?)" + zone + ")?)";
   std::string slashed_iso =
-      R"(\b(?:1[6-9]|20)\d{2}[/.](?:0?[1-9]|1[0-2])[/.](?:0?[1-9]|[12]\d|3[01])\b)";
+      R"(\b(?:1[6-9]|20)[0-9]{2}[/.](?:0?[1-9]|1[0-2])[/.](?:0?[1-9]|[12][0-9]|3[01])\b)";
   std::string month_first = R"(\b)" + mm + "[/-]" + dd + "[/-]" + year + R"(|\b)" + mm + "/" + dd +
-                            R"(/\d{2}\b|\b)" + mm + R"(\.)" + dd + R"(\.)" + year;
-  std::string day_first = R"(\b(?:1[3-9]|2\d|3[01])[/-])" + mm + "[/-](?:" + year + R"(|\d{2}\b))" +
-                          R"(|\b)" + dd + R"(\.)" + mm + R"(\.)" + year;
+                            R"(/[0-9]{2}\b|\b)" + mm + R"(\.)" + dd + R"(\.)" + year;
+  std::string day_first = R"(\b(?:1[3-9]|2[0-9]|3[01])[/-])" + mm + "[/-](?:" + year +
+                          R"(|[0-9]{2}\b))" + R"(|\b)" + dd + R"(\.)" + mm + R"(\.)" + year;
   std::string named_month_first = R"(\b)" + weekday + month + R"(\s+)" + day + R"((?:,?\s+)" +
                                   year + ")?(?:,?\\s+(?:at\\s+)?" + clock + ")?";
   std::string named_day_first = R"(\b)" + weekday + day + R"((?:\s+of)?[\s-]+)" + month +
-                                R"((?:,?[\s-]+(?:)" + year + R"(|\d{2}\b))?(?:,?\s+)" + clock +
+                                R"((?:,?[\s-]+(?:)" + year + R"(|[0-9]{2}\b))?(?:,?\s+)" + clock +
                                 ")?";
   std::string month_and_year = R"(\b)" + month + R"(,?\s+)" + year;
   return "(?:" + iso + "|" + slashed_iso + "|" + month_first + "|" + day_first + "|" +

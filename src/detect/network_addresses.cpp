@@ -82,7 +82,7 @@ Finder ip_finder() {
   if (!compiled) throw std::logic_error(compiled.error());
   auto candidates = std::make_shared<const Regex>(std::move(*compiled));
   return joined_finders({
-      pattern_finder(R"(\b\d{1,3}\.\d{1,3}\.\d{1,3}\.\d{1,3}\b)", ipv4_address),
+      pattern_finder(R"(\b[0-9]{1,3}\.[0-9]{1,3}\.[0-9]{1,3}\.[0-9]{1,3}\b)", ipv4_address),
       [candidates](std::string_view text, MatchScratch& scratch, std::vector<Span>& spans) {
         return find_ipv6(*candidates, text, scratch, spans);
       },

@@ -23,9 +23,9 @@ using i18n::phonenumbers::PhoneNumberUtil;
 // with one are checked against that country's plan.
 constexpr const char* kHomeRegion = "US";
 
-// Valid numbers in any grouping: the stricter levels drop numbers that are
-// real but grouped unlike the library's own formatting (measured on the
-// labelled lines in bench/detection).
+// Valid numbers in any grouping. On the labelled lines of bench/detection
+// the two grouping levels found exactly the same numbers as this one, and
+// the library's authors warn that they lose numbers outside country code 1.
 constexpr PhoneNumberMatcher::Leniency kLeniency = PhoneNumberMatcher::VALID;
 
 bool is_continuation(char c) {
@@ -41,12 +41,13 @@ bool is_continuation(char c) {
 class NumberWindows {
  public:
   NumberWindows()
-      : runs_(pattern_finder(R"([+(]?\d[\d\s().\-/]*\d)", [](std::string_view text, Span span) {
-          int digits = 0;
-          for (char c : span_text(text, span))
-            digits += (c >= '0' && c <= '9') || is_continuation(c);
-          return digits >= (text[span.start] == '+' ? kFewestDigits : kFewestNational);
-        })) {}
+      : runs_(pattern_finder(
+            R"([+(]?[0-9][0-9\s().\-/]*[0-9])", [](std::string_view text, Span span) {
+              int digits = 0;
+              for (char c : span_text(text, span))
+                digits += (c >= '0' && c <= '9') || is_continuation(c);
+              return digits >= (text[span.start] == '+' ? kFewestDigits : kFewestNational);
+            })) {}
 
   Result<void> find(std::string_view text, MatchScratch& scratch,
                     std::vector<Span>& windows) const {
@@ -99,6 +100,9 @@ Result<void> find_valid_numbers(const NumberWindows& windows, std::string_view t
   return {};
 }
 
+constexpr std::string_view kPhoneLabels[] = {"fax",  "tel",    "telephone", "phone",
+                                             "cell", "mobile", "ph"};
+
 // National numbers of other countries start with the trunk prefix 0, which
 // a US reading refuses. Such a grouped number counts when it is valid in
 // one of the countries whose documents a US production meets most often.
@@ -117,10 +121,13 @@ bool inside_number_run(std::string_view text, Span span) {
   return before || after;
 }
 
-// Three, two and four digits are the shape of a social security number.
-bool ssn_shaped(std::string_view candidate) {
-  return candidate.size() == 11 && candidate[3] == candidate[6] &&
-         (candidate[3] == '-' || candidate[3] == '.' || candidate[3] == ' ');
+// Three, two and four digits are the shape of a social security number,
+// five and four of a ZIP+4 code ("Boston, MA 02110-1301").
+bool ssn_or_zip_shaped(std::string_view candidate) {
+  bool ssn = candidate.size() == 11 && candidate[3] == candidate[6] &&
+             (candidate[3] == '-' || candidate[3] == '.' || candidate[3] == ' ');
+  bool zip = candidate.size() == 10 && candidate[5] == '-';
+  return ssn || zip;
 }
 
 // Shorter runs are mostly codes and numbers of other things that happen to
@@ -132,7 +139,7 @@ bool valid_abroad(std::string_view text, Span span) {
   std::string candidate(span_text(text, span));
   int digits = 0;
   for (char c : candidate) digits += is_digit(c);
-  if (digits < kFewestAbroad || ssn_shaped(candidate) || inside_number_run(text, span) ||
+  if (digits < kFewestAbroad || ssn_or_zip_shaped(candidate) || inside_number_run(text, span) ||
       inside_iban(text, span)) {
     return false;
   }
@@ -157,12 +164,14 @@ Finder phone_finder() {
       [windows](std::string_view text, MatchScratch& scratch, std::vector<Span>& spans) {
         return find_valid_numbers(*windows, text, scratch, spans);
       },
-      pattern_finder(R"((?:\+?1[\s.-]?)?(?:\(\d{3}\)|\b\d{3})[\s.-]?\d{3}[\s.-]\d{4}\b)"
-                     R"((?:,?\s*(?i:x|ext\.?|extension)\s*\d{1,6}\b)?)",
+      pattern_finder(R"((?:\+?1[\s.-]?)?(?:\([0-9]{3}\)|\b[0-9]{3})[\s.-]?[0-9]{3}[\s.-][0-9]{4}\b)"
+                     R"((?:,?\s*(?i:x|ext\.?|extension)\s*[0-9]{1,6}\b)?)",
                      [](std::string_view text, Span span) { return !inside_iban(text, span); }),
-      pattern_finder(
-          R"((?i:\b(?:fax|tel|telephone|phone|cell|mobile|ph)\.?(?:\s+(?:no\.?|number|#))?\s*[:#]?\s*)(\d{10})\b)"),
-      pattern_finder(R"(\(?\b0\d{1,4}\)?(?:[ .-]\d{2,8}){1,4}\b)", valid_abroad),
+      pattern_finder(R"(\b[0-9]{10}\b)",
+                     [](std::string_view text, Span span) {
+                       return label_before(text, span.start, kPhoneLabels);
+                     }),
+      pattern_finder(R"(\(?\b0[0-9]{1,4}\)?(?:[ .-][0-9]{2,8}){1,4}\b)", valid_abroad),
   });
 }
 

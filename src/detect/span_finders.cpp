@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 namespace qm::detect {
 
@@ -24,6 +25,35 @@ Result<void> for_each_match(const Regex& expression, std::string_view text, Matc
     from = match.whole.end;
   }
   return {};
+}
+
+bool label_before(std::string_view text, std::size_t at, std::span<const std::string_view> labels) {
+  constexpr std::size_t kLongestLabel = 48;
+  std::size_t from = at > kLongestLabel ? at - kLongestLabel : 0;
+  std::string before(text.substr(from, at - from));
+  for (char& c : before) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  auto trim = [&] {
+    while (!before.empty() &&
+           std::string_view(" \t\r\n:#.").find(before.back()) != std::string_view::npos) {
+      before.pop_back();
+    }
+  };
+  trim();
+  for (std::string_view filler : {"number", "no", "num"}) {
+    if (before.ends_with(filler)) {
+      before.resize(before.size() - filler.size());
+      trim();
+      break;
+    }
+  }
+  for (std::string_view label : labels) {
+    if (!before.ends_with(label)) continue;
+    std::size_t start = before.size() - label.size();
+    char previous = start > 0 ? before[start - 1] : ' ';
+    if (!((previous >= 'a' && previous <= 'z') || (previous >= '0' && previous <= '9')))
+      return true;
+  }
+  return false;
 }
 
 Finder pattern_finder(std::string_view pattern, SpanCheck check) {

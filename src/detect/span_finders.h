@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -8,6 +9,11 @@
 #include "util/result.h"
 
 namespace qm::detect {
+
+// Detector expressions write digits as [0-9], not \d: with Unicode classes
+// on, an expression that starts with \d cannot skip ahead to where its
+// first character could be, which made scans of long documents several
+// times slower. Every check counts ASCII digits only anyway.
 
 // Appends the spans of one kind of personal data found in the text, in
 // text order and never overlapping.
@@ -31,6 +37,12 @@ Finder pattern_finder(std::string_view pattern, SpanCheck check = nullptr);
 // The spans of all the finders, with spans that overlap joined into one, so
 // that a form two finders see differently is covered whole.
 Finder joined_finders(std::vector<Finder> finders);
+
+// Whether the text before `at` ends with one of the labels (lower case,
+// compared without case, starting a word), followed only by what labels
+// are written with: spaces, ":", "#", ".", "no" or "number". Reading back
+// from a number is much cheaper than searching the whole text for labels.
+bool label_before(std::string_view text, std::size_t at, std::span<const std::string_view> labels);
 
 // The text of a span.
 inline std::string_view span_text(std::string_view text, Span span) {

@@ -67,6 +67,7 @@ TEST(PhoneDetector, RefusesNumbersThatAreNoPhoneNumbers) {
       {"phone", "Logged 2000-04-16 11:34:35", {}},
       {"phone", "The 1,234,567 units of 2021", {}},
       {"phone", "code DE51 5260 1815 9083 0166 13 here", {}},  // groups of a mistyped IBAN
+      {"phone", "Boston, MA 02110-1301 USA", {}},
   });
 }
 
@@ -201,6 +202,9 @@ TEST(AddressDetector, FindsStreetUnitAndCityLineAsOneBlock) {
        {"Prinsengracht 263, 1016 GV Amsterdam"}},
       {"address", "Paris: 8 rue de la Paix, 75002 Paris", {"8 rue de la Paix, 75002 Paris"}},
       {"address",
+       "51 Franklin Street, Fifth Floor, Boston, MA  02110-1301  USA",
+       {"51 Franklin Street, Fifth Floor, Boston, MA  02110-1301"}},
+      {"address",
        "Parcel to 63 Birch Lane #4, Portland, OR 97201.",
        {"63 Birch Lane #4, Portland, OR 97201"}},
       {"address",
@@ -217,6 +221,7 @@ TEST(AddressDetector, RefusesRunningText) {
       {"address", "it takes 2 hours each way", {}},
       {"address", "Table 3, 2021 Report", {}},
       {"address", "Chapter 1, section 5\r\nThe court held", {}},
+      {"address", "CC0 1.0 Universal\r\n CREATIVE COMMONS CORPORATION", {}},
   });
 }
 
