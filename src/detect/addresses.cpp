@@ -7,22 +7,37 @@
 namespace qm::detect {
 namespace {
 
-// Street suffixes of USPS Publication 28 (appendix C1) in their common and
-// abbreviated forms, and the British Close and Crescent.
+// The primary street suffixes of USPS Publication 28 (appendix C1) and the
+// British Close and Parade. Names precede their abbreviations sharing a
+// beginning, as the first alternative that fits wins.
 constexpr std::string_view kSuffixes =
-    "Street|Avenue|Road|Lane|Boulevard|Drive|Court|Way|Place|Terrace|Circle|Highway|Parkway|Square|"
-    "Trail|"
-    "Close|Crescent|Alley|Bend|Bluff|Bypass|Causeway|Center|Commons|Cove|Creek|Crossing|"
-    "Expressway|Extension|Freeway|Gardens|Glen|Green|Grove|Harbor|Heights|Hill|Hollow|Junction|"
-    "Landing|Loop|Mall|Manor|Meadows|Mews|Motorway|Park|Pass|Path|Pike|Plaza|Point|Ridge|Route|"
-    "Row|Run|Station|Trace|Turnpike|Valley|View|Village|Walk|Estates|Falls|Ferry|Forest|Fork|"
-    "Gateway|Haven|Knoll|Orchard|Oval|Plain|Ranch|Shore|Springs|Summit|Vista";
-// Their abbreviations, which may end in a full stop.
+    "Alley|Annex|Arcade|Avenue|Bayou|Beach|Bend|Bluff|Bluffs|Bottom|Boulevard|Branch|Bridge|"
+    "Brook|Brooks|Burg|Burgs|Bypass|Camp|Canyon|Cape|Causeway|Center|Centers|Circle|Circles|"
+    "Cliff|Cliffs|Club|Common|Commons|Corner|Corners|Course|Court|Courts|Cove|Coves|Creek|"
+    "Crescent|Crest|Crossing|Crossroad|Crossroads|Curve|Dale|Dam|Divide|Drive|Drives|Estate|"
+    "Estates|Expressway|Extension|Extensions|Fall|Falls|Ferry|Field|Fields|Flat|Flats|Ford|Fords|"
+    "Forest|Forge|Forges|Fork|Forks|Fort|Freeway|Garden|Gardens|Gateway|Glen|Glens|Green|Greens|"
+    "Grove|Groves|Harbor|Harbors|Haven|Heights|Highway|Hill|Hills|Hollow|Inlet|Island|Islands|"
+    "Isle|Junction|Junctions|Key|Keys|Knoll|Knolls|Lake|Lakes|Land|Landing|Lane|Light|Lights|"
+    "Loaf|Lock|Locks|Lodge|Loop|Mall|Manor|Manors|Meadow|Meadows|Mews|Mill|Mills|Mission|"
+    "Motorway|Mount|Mountain|Mountains|Neck|Orchard|Oval|Overpass|Park|Parks|Parkway|Parkways|"
+    "Pass|Passage|Path|Pike|Pine|Pines|Place|Plain|Plains|Plaza|Point|Points|Port|Ports|Prairie|"
+    "Radial|Ramp|Ranch|Rapid|Rapids|Rest|Ridge|Ridges|River|Road|Roads|Route|Row|Rue|Run|Shoal|"
+    "Shoals|Shore|Shores|Skyway|Spring|Springs|Spur|Spurs|Square|Squares|Station|Stravenue|"
+    "Stream|Street|Streets|Summit|Terrace|Throughway|Trace|Track|Trafficway|Trail|Trailer|Tunnel|"
+    "Turnpike|Underpass|Union|Unions|Valley|Valleys|Viaduct|View|Views|Village|Villages|Ville|"
+    "Vista|Walk|Walks|Wall|Way|Ways|Well|Wells|Close|Parade";
+// Their standard abbreviations, which may end in a full stop; the one- and
+// two-letter ones that are also common words ("Is", "Un", "Pr") are left out.
 constexpr std::string_view kSuffixAbbreviations =
-    "St|Ave|Av|Rd|Blvd|Ln|Dr|Ct|Wy|Pl|Ter|Cir|Hwy|Pkwy|Sq|Trl|Cres|Aly|Blf|Byp|Cswy|"
-    "Ctr|Cmns|Cv|Crk|Xing|Expy|Ext|Fwy|Gdns|Gln|Grn|Grv|Hbr|Hts|Hl|Holw|Jct|Lndg|Mnr|Mdws|Plz|Pt|"
-    "Rdg|Rte|Sta|Trce|Tpke|Vly|Vw|Vlg|Ests|Fls|Fry|Frst|Frk|Gtwy|Hvn|Knls|Orch|Pln|Rnch|Shr|Spgs|"
-    "Smt|Vis";
+    "Aly|Anx|Arc|Ave|Av|Byu|Bch|Bnd|Blf|Blfs|Btm|Blvd|Brg|Brk|Brks|Byp|Cyn|Cpe|Cswy|Ctr|Ctrs|Cir|"
+    "Cirs|Clf|Clfs|Clb|Cmn|Cmns|Cor|Cors|Crse|Ct|Cts|Cv|Cvs|Crk|Cres|Crst|Xing|Xrd|Xrds|Curv|Dr|"
+    "Drs|Est|Ests|Expy|Ext|Exts|Fls|Fry|Fld|Flds|Flt|Flts|Frd|Frds|Frst|Frg|Frgs|Frk|Frks|Fwy|"
+    "Gdn|Gdns|Gtwy|Gln|Glns|Grn|Grns|Grv|Grvs|Hbr|Hbrs|Hvn|Hts|Hwy|Hls|Holw|Inlt|Jct|Jcts|Knl|"
+    "Knls|Lndg|Ln|Lgt|Lgts|Lck|Lcks|Ldg|Mnr|Mnrs|Mdw|Mdws|Mls|Msn|Mtwy|Mtn|Mtns|Nck|Orch|Opas|"
+    "Pkwy|Psge|Pne|Pnes|Pl|Pln|Plns|Plz|Pt|Pts|Prt|Prts|Radl|Rnch|Rpd|Rpds|Rst|Rdg|Rdgs|Riv|Rd|"
+    "Rds|Rte|Shl|Shls|Shr|Shrs|Skwy|Spg|Spgs|Sq|Sqs|Sta|Stra|Strm|St|Sts|Smt|Ter|Trwy|Trce|Trak|"
+    "Trfy|Trl|Trlr|Tunl|Tpke|Upas|Vly|Vlys|Vw|Vws|Vlg|Vlgs|Vis|Wy";
 
 // Secondary unit designators of Publication 28 (appendix C2) that take a
 // number, and the number sign.
@@ -53,15 +68,16 @@ std::string unit() {
          R"()\b\.?\s*#?\s*|#\s*)[A-Za-z0-9-]{1,6}\b|(?:\p{Lu}\p{Ll}+|[0-9]{1,3}(?:st|nd|rd|th))\s+(?i:floor)\b))?)";
 }
 
-// The line after the street: ", New York, NY 10118" or "\nSpringfield IL 62704-1234".
+// The line after the street: ", New York, NY 10118", "\nSpringfield IL
+// 62704-1234", or a British town and postcode (", London SW1A 2AA").
 std::string city_line() {
-  return R"((?:,?\s+(?:\p{Lu}[\p{L}.'-]*\s+){0,2}\p{Lu}[\p{L}.'-]*,?\s+(?:)" + s(kStates) +
-         R"()\s+[0-9]{5}(?:-[0-9]{4})?\b)?)";
+  return R"((?:,?\s+(?:\p{Lu}[\p{L}.'-]*\s+){0,2}\p{Lu}[\p{L}.'-]*,?\s+(?:(?:)" + s(kStates) +
+         R"()\s+[0-9]{5}(?:-[0-9]{4})?|[A-Z]{1,2}[0-9][A-Z0-9]? ?[0-9][A-Z]{2})\b)?)";
 }
 
 // Capitalised street names take any suffix, in any case.
 std::string capitalised_street() {
-  return R"(\b[1-9][0-9]{0,5}[A-Z]?\s+(?:(?:\p{Lu}[\p{L}'-]*|[0-9]{1,3}(?:st|nd|rd|th))\.?\s+){1,4}(?i:(?:)" +
+  return R"(\b[0-9]{1,6}[A-Z]?\s+(?:(?:\p{Lu}[\p{L}'-]*|[0-9]{1,3}(?:st|nd|rd|th))\.?\s+){1,4}(?i:(?:)" +
          s(kSuffixes) + R"()\b|(?:)" + s(kSuffixAbbreviations) +
          R"()\b\.?)(?:\s+(?:N|S|E|W|NE|NW|SE|SW)\b\.?)?(?:\s+[0-9]{1,4}\b)?)" + unit() +
          city_line();
@@ -71,7 +87,7 @@ std::string capitalised_street() {
 // one or two words before a suffix that can mean nothing but a street,
 // and none of them a word of running text (checked apart).
 std::string lower_case_street() {
-  return R"(\b[1-9][0-9]{0,5}\s+(?:\p{Ll}+\s+){1,2}(?:street|avenue|road|boulevard|lane|drive|court|terrace|parkway|place|highway|st|ave|rd|blvd|ln|dr)\b\.?)" +
+  return R"(\b[0-9]{1,6}\s+(?:\p{Ll}+\s+){1,2}(?:street|avenue|road|boulevard|lane|drive|court|terrace|parkway|place|highway|st|ave|rd|blvd|ln|dr)\b\.?)" +
          unit() + city_line();
 }
 
@@ -103,12 +119,20 @@ bool has_running_word(std::string_view text, Span span, std::size_t count) {
   return false;
 }
 
+// The "0 Universal" of "CC0 1.0 Universal": a house number is never the
+// decimals of a number.
+bool after_decimal_point(std::string_view text, Span span) {
+  return span.start >= 2 && (text[span.start - 1] == '.' || text[span.start - 1] == ',') &&
+         text[span.start - 2] >= '0' && text[span.start - 2] <= '9';
+}
+
 bool names_a_street(std::string_view text, Span span) {
-  return !has_running_word(text, span, kArticlesAndPrepositions);
+  return !after_decimal_point(text, span) &&
+         !has_running_word(text, span, kArticlesAndPrepositions);
 }
 
 bool names_a_lower_case_street(std::string_view text, Span span) {
-  return !has_running_word(text, span, kRunningWords.size());
+  return !after_decimal_point(text, span) && !has_running_word(text, span, kRunningWords.size());
 }
 
 std::string po_box() {
@@ -122,13 +146,13 @@ std::string military() {
 
 // "10115 Berlin", "111 35 Stockholm", "1016 GV Amsterdam", "L-1234 Luxembourg".
 std::string postcode_and_city() {
-  return R"((?:[A-Z]{1,2}-)?(?:[0-9]{4} ?[A-Z]{2}|[0-9]{4,5}|[0-9]{3} [0-9]{2})\s+\p{Lu}[\p{L}-]+)";
+  return R"((?:[A-Z]{1,2}-)?(?:[0-9]{4} ?[A-Z]{2}|[0-9]{4,5}|[0-9]{3} [0-9]{2}|[0-9]{2}-[0-9]{3})\s+\p{Lu}[\p{L}-]+)";
 }
 
 // "8 rue de la Paix, 75002 Paris": the number first, then a French street
 // word, which only a postcode and city after it make an address.
 std::string french() {
-  return R"(\b[0-9]{1,4}(?:bis|ter)?,?\s+(?i:rue|avenue|boulevard|bd|place|chemin|allée|impasse|quai|cours)\s+(?:[\p{L}'-]+\s+){0,4}?[\p{L}'-]+,\s*)" +
+  return R"(\b[0-9]{1,4}(?:bis|ter)?,?\s+(?i:rue|avenue|boulevard|bd|place|chemin|allée|impasse|quai|cours)\s+(?:[\p{L}'-]+\s+){0,4}?[\p{L}'-]+(?:,\s*|\s+))" +
          postcode_and_city();
 }
 
@@ -159,7 +183,7 @@ bool street_ending(std::string_view text, Span span) {
 // "Via Roma 15, 00184 Roma", "Calle Mayor 5, 28013 Madrid": a leading
 // street word, then the name.
 std::string leading_street_word() {
-  return R"(\b(?:Via|Viale|Piazza|Corso|Calle|Avenida|Plaza|Paseo|Rua|Largo|Ulica)(?:\s+(?:de|del|della|di|da|do|dos|la)?\s*\p{Lu}[\p{L}'-]*){1,3})"
+  return R"(\b(?:Via|Viale|Piazza|Corso|Contrada|Borgo|Vicolo|Strada|Calle|Avenida|Plaza|Paseo|Camino|Ronda|Rambla|Rua|Travessa|Largo|Ulica|ul\.)(?:\s+(?:de|del|della|di|da|do|dos|la)?\s*\p{Lu}[\p{L}'-]*){1,3})"
          R"(\s+[0-9]{1,4}[a-zA-Z]?,?\s+)" +
          postcode_and_city();
 }

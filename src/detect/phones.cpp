@@ -164,9 +164,10 @@ Finder phone_finder() {
       [windows](std::string_view text, MatchScratch& scratch, std::vector<Span>& spans) {
         return find_valid_numbers(*windows, text, scratch, spans);
       },
-      pattern_finder(R"((?:\+?1[\s.-]?)?(?:\([0-9]{3}\)|\b[0-9]{3})[\s.-]?[0-9]{3}[\s.-][0-9]{4}\b)"
-                     R"((?:,?\s*(?i:x|ext\.?|extension)\s*[0-9]{1,6}\b)?)",
-                     [](std::string_view text, Span span) { return !inside_iban(text, span); }),
+      pattern_finder(
+          R"((?:(?:\+|\b00)?1[\s.-]?)?(?:\([0-9]{3}\)|\b[0-9]{3})[\s.-]?[0-9]{3}[\s.-][0-9]{4})"
+          R"((?:,?\s*(?i:x|ext\.?|extension)\s*[0-9]{1,6}\b|\b))",
+          [](std::string_view text, Span span) { return !inside_iban(text, span); }),
       pattern_finder(R"(\b[0-9]{10}\b)",
                      [](std::string_view text, Span span) {
                        return label_before(text, span.start, kPhoneLabels);

@@ -47,6 +47,7 @@ TEST(PhoneDetector, FindsNationalInternationalAndExtendedNumbersWhole) {
       {"phone", "Ring 020 7946 0321 from the UK", {"020 7946 0321"}},
       {"phone", "him at 345-899-3560 x4587 most", {"345-899-3560 x4587"}},
       {"phone", "dial 202-456-1111 ext. 204 now", {"202-456-1111 ext. 204"}},
+      {"phone", "from abroad 001-345-899-3560x4587.", {"001-345-899-3560x4587"}},
       {"phone", "Fax: 2065550148", {"2065550148"}},
       {"phone", "(555) 201-4477 and 1-800-555-0123", {"(555) 201-4477", "1-800-555-0123"}},
       {"phone", "Tokyo: +81 3-3224-9999.", {"+81 3-3224-9999"}},
@@ -202,6 +203,13 @@ TEST(AddressDetector, FindsStreetUnitAndCityLineAsOneBlock) {
        {"Prinsengracht 263, 1016 GV Amsterdam"}},
       {"address", "Paris: 8 rue de la Paix, 75002 Paris", {"8 rue de la Paix, 75002 Paris"}},
       {"address",
+       "0413 Johnson Stravenue Suite 123\r\nNew Jessica, MT 43213",
+       {"0413 Johnson Stravenue Suite 123\r\nNew Jessica, MT 43213"}},
+      {"address", "at 12 Smith road, London SW1A 2AA.", {"12 Smith road, London SW1A 2AA"}},
+      {"address", "Hauptstr. 12\r\n10115 Berlin", {"Hauptstr. 12\r\n10115 Berlin"}},
+      {"address", "8, rue Dupont\r\n75002 Paris", {"8, rue Dupont\r\n75002 Paris"}},
+      {"address", "ul. Kwiatowa 5, 00-001 Warszawa", {"ul. Kwiatowa 5, 00-001 Warszawa"}},
+      {"address",
        "51 Franklin Street, Fifth Floor, Boston, MA  02110-1301  USA",
        {"51 Franklin Street, Fifth Floor, Boston, MA  02110-1301"}},
       {"address",
@@ -222,6 +230,7 @@ TEST(AddressDetector, RefusesRunningText) {
       {"address", "Table 3, 2021 Report", {}},
       {"address", "Chapter 1, section 5\r\nThe court held", {}},
       {"address", "CC0 1.0 Universal\r\n CREATIVE COMMONS CORPORATION", {}},
+      {"address", "12 Things It Is", {}},
   });
 }
 
