@@ -10,7 +10,7 @@ Finder account_finder() {
   return joined_finders({
       find_ibans,
       pattern_finder(
-          R"((?i)\b(?:acct|account|routing)\.?\s*(?:no\.?|number|#)?\s*[:#]?\s*(?-i)([A-Z0-9][A-Z0-9 -]{3,30}[0-9]))"),
+          R"((?i)\b(?:acct|account|routing|aba)\.?\s*(?:no\.?|number|#)?\s*[:#]?\s*(?-i)([A-Z0-9][A-Z0-9 -]{3,30}[0-9]))"),
   });
 }
 

@@ -69,7 +69,7 @@ Finder date_finder() {
 
 Finder date_of_birth_finder() {
   return pattern_finder(
-      R"((?i:\b(?:(?:dob|date\s+of\s+birth|birth\s*date|born(?:\s+on)?)\b|d\.o\.b\b)\.?\s*[:\-]?\s*)()" +
+      R"((?i:\b(?:(?:dob|date\s+of\s+birth|birth\s*(?:date|day)|born(?:\s+on)?)\b|d\.o\.b\b)\.?\s*[:\-]?\s*)()" +
       date_grammar() + ")");
 }
 

@@ -112,6 +112,7 @@ TEST(DateOfBirthDetector, TakesTheDateAfterEachLabel) {
       {"dob", "Birth date: 21 May 1981", {"21 May 1981"}},
       {"dob", "D.O.B. 5-May-1969", {"5-May-1969"}},
       {"dob", "Date of Birth 07/04/62", {"07/04/62"}},
+      {"dob", "Birthday: May 5, 1981", {"May 5, 1981"}},
       {"dob", "born in 1977", {}},
       {"dob", "Signed on 2021-05-21", {}},
   });
@@ -134,6 +135,7 @@ TEST(AccountDetector, FindsIbansAnywhereWholeAndLabelledNumbers) {
        "Mauritius MU37 URCU 2646 4460 4956 6053 663A NF",
        {"MU37 URCU 2646 4460 4956 6053 663A NF"}},
       {"account", "Account No: 12345678 at", {"12345678"}},
+      {"account", "ABA 021000021 wire", {"021000021"}},
       {"account",
        "Routing # 021000021 and account number 000123456789",
        {"021000021", "000123456789"}},
