@@ -7,11 +7,16 @@ namespace {
 
 std::vector<Detector> build_table() {
   return {
-      {"ssn", taxpayer_id_finder(), 0.95f},    {"email", email_finder(), 0.99f},
-      {"phone", phone_finder(), 0.85f},        {"card", card_finder(), 0.9f},
-      {"account", account_finder(), 0.8f},     {"ein", employer_id_finder(), 0.6f},
-      {"dob", date_of_birth_finder(), 0.9f},   {"date", date_finder(), 0.4f},
-      {"address", address_finder(), 0.75f},    {"ip", ip_finder(), 0.85f},
+      {"ssn", taxpayer_id_finder(), 0.95f},
+      {"email", email_finder(), 0.99f},
+      {"phone", phone_finder(), 0.85f, prepare_phone_numbers},
+      {"card", card_finder(), 0.9f},
+      {"account", account_finder(), 0.8f},
+      {"ein", employer_id_finder(), 0.6f},
+      {"dob", date_of_birth_finder(), 0.9f},
+      {"date", date_finder(), 0.4f},
+      {"address", address_finder(), 0.75f},
+      {"ip", ip_finder(), 0.85f},
       {"id_number", id_number_finder(), 0.8f},
   };
 }

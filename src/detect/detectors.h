@@ -11,6 +11,9 @@ struct Detector {
   std::string_view name;
   Finder find;
   float confidence;
+  // Loads what the finder needs before its first page, so that the cost
+  // overlaps the reading of that page; nullptr when there is nothing to load.
+  void (*prepare)() = nullptr;
 };
 
 // The detectors in their fixed order, built on first use (concurrent first

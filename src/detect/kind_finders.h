@@ -12,6 +12,8 @@ namespace qm::detect {
 Finder taxpayer_id_finder();
 Finder email_finder();
 Finder phone_finder();
+// Loads the numbering plans and the library's own expressions.
+void prepare_phone_numbers();
 Finder card_finder();
 // IBANs wherever they stand, and numbers after an account or routing label.
 Finder account_finder();

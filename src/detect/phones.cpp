@@ -153,6 +153,14 @@ bool valid_abroad(std::string_view text, Span span) {
 
 }  // namespace
 
+void prepare_phone_numbers() {
+  const PhoneNumberUtil& util = *PhoneNumberUtil::GetInstance();
+  PhoneNumberMatcher matcher(util, "+1 202 555 0100", kHomeRegion, kLeniency, 1);
+  PhoneNumberMatch match;
+  while (matcher.HasNext() && matcher.Next(&match)) {
+  }
+}
+
 // The library refuses numbers its plan does not know, but a US reviewer
 // expects every number in the North American 3-3-4 shape to be covered:
 // fictional 555 numbers, area codes newer than the library's data, and

@@ -162,6 +162,10 @@ class PageMatcher {
 
   void run() {
     try {
+      // While the first page is still being read.
+      for (const Detector* detector : plan_.detectors) {
+        if (detector->prepare != nullptr) detector->prepare();
+      }
       MatchScratch scratch;
       while (auto page = queue_.pop()) {
         auto matched = match_page(plan_, *page, scratch, hits_);
