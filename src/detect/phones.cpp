@@ -44,8 +44,7 @@ class NumberWindows {
       : runs_(pattern_finder(
             R"([+(]?[0-9][0-9\s().\-/]*[0-9])", [](std::string_view text, Span span) {
               int digits = 0;
-              for (char c : span_text(text, span))
-                digits += (c >= '0' && c <= '9') || is_continuation(c);
+              for (char c : span_text(text, span)) digits += c >= '0' && c <= '9';
               return digits >= (text[span.start] == '+' ? kFewestDigits : kFewestNational);
             })) {}
 
