@@ -26,8 +26,8 @@ int main(int argc, char** argv) {
     if (!text) return std::cerr << text.error() << "\n", 1;
     pages.push_back(std::move(text->text));
   }
-  std::cout << pages.size() << " pages; milliseconds per pass over all of them, best of "
-            << rounds << "\n";
+  std::cout << pages.size() << " pages; milliseconds per pass over all of them, best of " << rounds
+            << "\n";
   auto built = std::chrono::steady_clock::now();
   const auto& table = detect::detector_table();
   std::chrono::duration<double, std::milli> building = std::chrono::steady_clock::now() - built;
