@@ -3,19 +3,21 @@
 #include <string_view>
 #include <vector>
 
-#include "detect/regex.h"
+#include "detect/span_finders.h"
 
 namespace qm::detect {
 
 struct Detector {
   std::string_view name;
-  Regex expression;
-  bool (*check)(std::string_view text);  // nullptr: every match counts
+  Finder find;
   float confidence;
+  // Loads what the finder needs before its first page, so that the cost
+  // overlaps the reading of that page; nullptr when there is nothing to load.
+  void (*prepare)() = nullptr;
 };
 
-// The nine detectors in their fixed order, compiled on first use (concurrent
-// first users wait for one build) and shared read-only afterwards.
+// The detectors in their fixed order, built on first use (concurrent first
+// users wait for one build) and shared read-only afterwards.
 const std::vector<Detector>& detector_table();
 
 }  // namespace qm::detect

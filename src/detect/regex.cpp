@@ -123,7 +123,11 @@ Result<std::optional<Match>> Regex::find(std::string_view text, std::size_t from
 
   const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(scratch.data_);
   Match match{{ovector[0], ovector[1]}, std::nullopt};
-  if (result > 1 && ovector[2] != PCRE2_UNSET) match.group1 = Span{ovector[2], ovector[3]};
+  for (int group = 1; group < result; ++group) {
+    if (ovector[2 * group] == PCRE2_UNSET) continue;
+    match.captured = Span{ovector[2 * group], ovector[2 * group + 1]};
+    break;
+  }
   return std::optional<Match>{match};
 }
 

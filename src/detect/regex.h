@@ -24,7 +24,9 @@ struct Span {
 
 struct Match {
   Span whole;
-  std::optional<Span> group1;  // when the expression has a group 1 that took part
+  // The first capturing group that took part, when the expression has one:
+  // alternatives can each capture the value they find after a label.
+  std::optional<Span> captured;
 };
 
 enum class CaseMode { Sensitive, Insensitive };

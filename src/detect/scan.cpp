@@ -32,28 +32,6 @@ std::vector<const Detector*> select_detectors(const std::vector<std::string>& ki
   return selected;
 }
 
-// Every non-empty match of the expression, in text order, never overlapping.
-template <typename OnMatch>
-Result<void> for_each_match(const Regex& expression, const std::string& text, MatchScratch& scratch,
-                            OnMatch&& on_match) {
-  std::size_t from = 0;
-  while (from <= text.size()) {
-    auto found = expression.find(text, from, scratch);
-    if (!found) return fail(found.error());
-    if (!*found) break;
-    const Match& match = **found;
-    if (match.whole.empty()) {
-      // An empty match covers nothing; search again one character further.
-      from = match.whole.end + 1;
-      while (from < text.size() && (static_cast<unsigned char>(text[from]) & 0xC0) == 0x80) ++from;
-      continue;
-    }
-    on_match(match);
-    from = match.whole.end;
-  }
-  return {};
-}
-
 }  // namespace
 
 std::string hits_json_text(const std::vector<Hit>& hits) {
@@ -127,18 +105,18 @@ Result<void> match_page(const ScanPlan& plan, ExtractedPage& page, MatchScratch&
                         std::vector<Hit>& hits) {
   const pdf::PageText& text = page.text;
   std::uint16_t page_number = page.number;
+  std::vector<Span> spans;
   for (const Detector* detector : plan.detectors) {
-    auto searched =
-        for_each_match(detector->expression, text.text, scratch, [&](const Match& match) {
-          Span span = match.group1.value_or(match.whole);
-          std::string_view found(text.text.data() + span.start, span.end - span.start);
-          if (detector->check != nullptr && !detector->check(found)) return;
-          auto rects = span_rects(text, span.start, span.end);
-          if (rects.empty()) return;
-          hits.push_back({page_number, std::string(detector->name), std::string(found),
-                          std::move(rects), detector->confidence});
-        });
+    spans.clear();
+    auto searched = detector->find(text.text, scratch, spans);
     if (!searched) return fail(searched.error());
+    for (const Span& span : spans) {
+      auto rects = span_rects(text, span.start, span.end);
+      if (rects.empty()) continue;
+      hits.push_back({page_number, std::string(detector->name),
+                      std::string(span_text(text.text, span)), std::move(rects),
+                      detector->confidence});
+    }
   }
   std::move(page.covered.begin(), page.covered.end(), std::back_inserter(hits));
   for (const SearchTerm& term : plan.terms) {
@@ -185,6 +163,10 @@ class PageMatcher {
 
   void run() {
     try {
+      // While the first page is still being read.
+      for (const Detector* detector : plan_.detectors) {
+        if (detector->prepare != nullptr) detector->prepare();
+      }
       MatchScratch scratch;
       while (auto page = queue_.pop()) {
         auto matched = match_page(plan_, *page, scratch, hits_);

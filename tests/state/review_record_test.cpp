@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include "detect/kinds.h"
+
 namespace qm::review {
 namespace {
 
@@ -56,6 +58,20 @@ TEST(ReviewRecord, EveryMemberReadsBackAsWritten) {
   EXPECT_EQ(review->documents[1].scanned_at, std::nullopt);
   EXPECT_EQ(redaction_count(*review), 2u);
   EXPECT_EQ(page_count(*review), 3u);
+}
+
+// A review keeps marks of every kind the scan offers, the newest included,
+// and the choice to scan for it.
+TEST(ReviewRecord, EveryKindTheScanOffersIsKept) {
+  for (std::string_view kind : detect::kKinds) {
+    Json original = valid_review();
+    original["documents"][0]["marks"][2]["kind"] = std::string(kind);
+    original["redact"]["kinds"] = Json::array({std::string(kind)});
+    auto review = review_from_json(original);
+    ASSERT_TRUE(review) << kind << ": " << review.error();
+    EXPECT_EQ(review->documents[0].marks[2].kind, kind);
+    EXPECT_EQ(to_compact(to_json(*review)), to_compact(original)) << kind;
+  }
 }
 
 TEST(ReviewRecord, AReviewSavedBeforeLoadFilesExistedHasThemOff) {
