@@ -6,9 +6,9 @@
 namespace qm::detect {
 
 // The kinds the scan can look for, in the order the page offers them: the
-// nine kinds of personal data, then text that earlier redactions only
-// covered up.
-inline constexpr std::array<std::string_view, 10> kKinds = {
-    "ssn", "email", "phone", "card", "account", "ein", "dob", "date", "address", "covered"};
+// nine kinds of personal data, people's names, then text that earlier
+// redactions only covered up.
+inline constexpr std::array<std::string_view, 11> kKinds = {
+    "ssn", "email", "phone", "card", "account", "ein", "dob", "date", "address", "name", "covered"};
 
 }  // namespace qm::detect

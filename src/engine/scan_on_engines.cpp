@@ -4,6 +4,8 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <set>
+#include <string>
 #include <string_view>
 
 #include "engine/request_set.h"
@@ -104,6 +106,33 @@ class ReadingProgress {
   ProgressCallback on_progress_;
 };
 
+// The words of the sure names every range found.
+std::set<std::string> sure_name_words(
+    const std::vector<std::optional<Result<EngineAnswer>>>& answers) {
+  std::set<std::string> words;
+  for (const auto& answer : answers) {
+    const Json& value = (**answer).value;
+    if (!value.is_object() || !value.contains("name_words")) continue;
+    for (const Json& word : value["name_words"]) {
+      if (word.is_string()) words.insert(word.get<std::string>());
+    }
+  }
+  return words;
+}
+
+// The hits, as a JSON array's text, of the capitalised words a range left
+// that are part of a sure name another range found.
+std::string echoed_names(const Json& value, const std::set<std::string>& sure) {
+  if (!value.is_object() || !value.contains("name_echoes")) return {};
+  Json hits = Json::array();
+  for (const Json& echo : value["name_echoes"]) {
+    if (!echo.is_object() || !echo.contains("word") || !echo["word"].is_string()) continue;
+    if (!sure.contains(echo["word"].get<std::string>())) continue;
+    if (echo.contains("hit")) hits.push_back(echo["hit"]);
+  }
+  return hits.empty() ? std::string() : hits.dump();
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> join_json_arrays(const std::vector<std::string_view>& arrays) {
@@ -169,11 +198,20 @@ Result<EngineAnswer> scan_on_engines(EnginePool& pool, const Json& args,
   }
   // A page that cannot be loaded ends a scan of the whole document, so
   // what later ranges found beyond it is dropped.
-  std::vector<std::string_view> hits;
+  // A name found in one range makes the same words names in the others:
+  // each range's echoes of it follow that range's hits.
   for (const auto& answer : answers) {
     if (!*answer) return fail(answer->error());
-    hits.push_back(body_text(**answer));
-    if (ended_at_unloadable_page((*answer)->value)) break;
+  }
+  std::set<std::string> sure = sure_name_words(answers);
+  std::vector<std::string> echoed(answers.size());
+  std::vector<std::string_view> hits;
+  for (std::size_t range = 0; range < answers.size(); ++range) {
+    const EngineAnswer& answer = **answers[range];
+    hits.push_back(body_text(answer));
+    echoed[range] = echoed_names(answer.value, sure);
+    hits.push_back(echoed[range]);
+    if (ended_at_unloadable_page(answer.value)) break;
   }
   return EngineAnswer{nullptr, join_json_arrays(hits)};
 }
