@@ -114,7 +114,7 @@ TEST_F(StateCommands, SettingsCarryTheFlagVersionKindsAndLanguages) {
   ::unsetenv("TESSDATA_PREFIX");
   EXPECT_EQ(settings,
             R"({"telemetry":true,"telemetry_configured":false,"version":"0.1.0","kinds":["ssn",)"
-            R"("email","phone","card","account","ein","dob","date","address","covered"],)"
+            R"("email","phone","card","account","ein","dob","date","address","name","covered"],)"
             R"("languages":["deu","eng"]})");
   EXPECT_EQ(json("set_settings", R"({"telemetry":false})"), "null");
   EXPECT_FALSE(state::load_state(path).telemetry);

@@ -22,6 +22,7 @@ export const kindNames: Record<string, string> = {
   dob: 'Dates of birth',
   date: 'All dates',
   address: 'Street addresses',
+  name: 'Names of people',
   covered: 'Covered-up text',
   term: 'Search terms',
 };
@@ -98,7 +99,7 @@ export function normaliseOutput(stored: OutputPrefs): Required<OutputPrefs> {
   };
 }
 
-export const defaultKinds = ['ssn', 'email', 'phone', 'card', 'account', 'dob', 'address', 'covered'];
+export const defaultKinds = ['ssn', 'email', 'phone', 'card', 'account', 'dob', 'address', 'name', 'covered'];
 
 // Counts in usage events are only ever sent as one of five buckets.
 export function bucketCount(n: number): number {

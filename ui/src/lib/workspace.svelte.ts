@@ -10,6 +10,7 @@ import { aboutFile, errorText } from './messages';
 import { lastSegment } from './progress';
 import { DocEntry, type Mark, type MarkSource } from './docEntry.svelte';
 import { OcrSettings, type ReadingArgs } from './ocr.svelte';
+import { NAME_KIND, namesIn, namesOfTheSet } from './setNames';
 import type { Bates, DocInfo, Hit, HitContext, Job, Rect, Report, Word } from './types';
 import {
   batesDefaults,
@@ -41,7 +42,7 @@ export interface RevealRequest {
 // What the workspace asks of the backend and the desktop.
 export interface WorkspaceBackend {
   docInfo(path: string): Promise<DocInfo>;
-  scan(path: string, kinds: string[], terms: string[], reading: ReadingArgs): Promise<Hit[]>;
+  scan(path: string, kinds: string[], terms: string[], reading: ReadingArgs, names?: string[]): Promise<Hit[]>;
   pageWords(path: string, page: number, reading: ReadingArgs): Promise<Word[]>;
   outputRoot(): Promise<string>;
   setOutputRoot(path: string): Promise<string>;
@@ -126,6 +127,8 @@ export class Workspace {
   // tool and the hit list. A failed answer is an empty list.
   #words = new Map<string, Promise<Word[]>>();
   #contexts = new Map<number, Promise<HitContext | null>>();
+  // The names of the set each document's last scan was given.
+  #namesGiven = new WeakMap<DocEntry, Set<string>>();
 
   constructor(
     private backend: WorkspaceBackend = desktopBackend,
@@ -455,7 +458,14 @@ export class Workspace {
       .filter((t) => t !== '');
     try {
       this.ocr.done();
-      const hits = await this.backend.scan(doc.path, [...this.kinds], terms, this.ocr.args());
+      // What the document's last scan found it finds again without being told.
+      const own = new Set(namesIn(doc, AUTO_ON_CONFIDENCE));
+      const names = this.kinds.includes(NAME_KIND)
+        ? namesOfTheSet(this.docs, doc, AUTO_ON_CONFIDENCE).filter((name) => !own.has(name))
+        : [];
+      const told = names.length > 0 ? [names] : [];
+      const hits = await this.backend.scan(doc.path, [...this.kinds], terms, this.ocr.args(), ...told);
+      this.#namesGiven.set(doc, new Set(names));
       this.remember(doc, 'scan');
       for (const m of doc.marks) if (m.source === 'auto') this.#contexts.delete(m.id);
       const kept = doc.marks.filter((m) => m.source !== 'auto');
@@ -488,8 +498,15 @@ export class Workspace {
     }
   }
 
+  // A name found in a later document is a name in the earlier ones too, so
+  // those that its scan could not yet be told of are scanned again.
   async scanAll(): Promise<void> {
     for (const doc of [...this.docs]) await this.scan(doc);
+    if (!this.kinds.includes(NAME_KIND)) return;
+    for (const doc of [...this.docs]) {
+      const known = new Set([...(this.#namesGiven.get(doc) ?? []), ...namesIn(doc, AUTO_ON_CONFIDENCE)]);
+      if (namesOfTheSet(this.docs, doc, AUTO_ON_CONFIDENCE).some((name) => !known.has(name))) await this.scan(doc);
+    }
   }
 
   // --- production request --------------------------------------------------
