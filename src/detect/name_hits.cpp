@@ -4,59 +4,56 @@
 
 namespace qm::detect {
 
+std::optional<float> settled_confidence(const std::vector<std::string>& words, float own,
+                                        const std::set<std::string>& sure) {
+  bool all_sure = !words.empty() && std::all_of(words.begin(), words.end(), [&](const auto& word) {
+    return sure.contains(word);
+  });
+  if (all_sure) return std::max(own, names::kEchoedName);
+  if (own >= names::kLeastName) return own;
+  return std::nullopt;
+}
+
 void DocumentNames::read_page(const pdf::PageText& text, std::uint16_t page,
                               std::vector<Hit>& hits) {
   names::PageNames found = names::find_person_names(text.text, known_);
+  auto hit = [&](std::size_t start, std::size_t end, float confidence) {
+    return Hit{page, std::string(names::kNameKind), text.text.substr(start, end - start),
+               span_rects(text, start, end), confidence};
+  };
   for (names::NameFind& find : found.finds) {
-    auto rects = span_rects(text, find.start, find.end);
-    if (rects.empty()) continue;
+    Hit name = hit(find.start, find.end, find.confidence);
+    if (name.rects.empty()) continue;
     if (find.confidence >= names::kSureName) {
       sure_.insert(find.words.begin(), find.words.end());
+      hits.push_back(std::move(name));
     } else {
-      unsure_.push_back({hits.size(), std::move(find.words)});
+      waiting_.push_back({std::move(name), std::move(find.words)});
     }
-    hits.push_back({page, std::string(names::kNameKind),
-                    text.text.substr(find.start, find.end - find.start), std::move(rects),
-                    find.confidence});
   }
-  for (const names::NameEcho& echo : found.echoes) {
-    auto rects = span_rects(text, echo.start, echo.end);
-    if (rects.empty()) continue;
-    echoes_.push_back(
-        {{page, std::string(names::kNameKind), text.text.substr(echo.start, echo.end - echo.start),
-          std::move(rects), names::kEchoedName},
-         echo.folded});
+  for (names::NameEcho& echo : found.echoes) {
+    Hit word = hit(echo.start, echo.end, 0);
+    if (word.rects.empty()) continue;
+    waiting_.push_back({std::move(word), {std::move(echo.folded)}});
   }
 }
 
-std::vector<Hit> DocumentNames::finish(std::vector<Hit>& hits) {
-  for (const UnsureHit& unsure : unsure_) {
-    bool all_sure = !unsure.words.empty() &&
-                    std::all_of(unsure.words.begin(), unsure.words.end(),
-                                [&](const std::string& word) { return sure_.contains(word); });
-    if (all_sure) hits[unsure.index].confidence = names::kEchoedName;
-  }
-  unsure_.clear();
-  std::vector<Hit> echoed;
-  std::vector<NameEcho> waiting;
-  for (NameEcho& echo : echoes_) {
-    if (sure_.contains(echo.word)) {
-      echoed.push_back(std::move(echo.hit));
+std::vector<Hit> DocumentNames::finish(WaitingNames rest) {
+  std::vector<Hit> settled;
+  std::vector<NameEcho> still;
+  for (NameEcho& echo : waiting_) {
+    bool all_sure = settled_confidence(echo.words, 0, sure_).has_value();
+    if (all_sure || rest == WaitingNames::Settle) {
+      if (auto confidence = settled_confidence(echo.words, echo.hit.confidence, sure_)) {
+        echo.hit.confidence = *confidence;
+        settled.push_back(std::move(echo.hit));
+      }
     } else {
-      waiting.push_back(std::move(echo));
+      still.push_back(std::move(echo));
     }
   }
-  echoes_ = std::move(waiting);
-  return echoed;
-}
-
-std::vector<Hit> echoed_names(const std::vector<NameEcho>& echoes,
-                              const std::set<std::string>& sure) {
-  std::vector<Hit> echoed;
-  for (const NameEcho& echo : echoes) {
-    if (sure.contains(echo.word)) echoed.push_back(echo.hit);
-  }
-  return echoed;
+  waiting_ = std::move(still);
+  return settled;
 }
 
 }  // namespace qm::detect

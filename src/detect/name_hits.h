@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -11,38 +12,40 @@
 
 namespace qm::detect {
 
+// What becomes of a name that waited for the rest of the document: a sure
+// name once all its words belong to sure names found anywhere in it; else
+// the name its own evidence made it, if that is enough to report; else
+// nothing, as for a capitalised word with no evidence of its own.
+std::optional<float> settled_confidence(const std::vector<std::string>& words, float own,
+                                        const std::set<std::string>& sure);
+
+enum class WaitingNames { Settle, Keep };
+
 // The document-wide part of finding names. Pages are read one by one, and
 // a surname alone two paragraphs (or two hundred pages) after the full name
 // is only known to be a name once that full name has been seen, so every
-// page's unclaimed capitalised words wait here until the pages are done.
+// page's unsure names and unclaimed capitalised words wait here until the
+// pages are done.
 class DocumentNames {
  public:
   explicit DocumentNames(names::KnownNames known = {}) : known_(std::move(known)) {}
 
-  // Appends the page's name hits to `hits` and keeps its echoes.
+  // Appends the page's sure names to `hits` and keeps the rest waiting.
   void read_page(const pdf::PageText& text, std::uint16_t page, std::vector<Hit>& hits);
 
-  // Raises hits that were unsure but whose words all belong to sure names,
-  // and gives the echoes of sure names as hits; the echoes of other words
-  // stay, for words that other parts of the document may make sure.
-  std::vector<Hit> finish(std::vector<Hit>& hits);
+  // The waiting names that the sure names made sure, as hits; with
+  // WaitingNames::Settle also those their own evidence is enough for, and
+  // nothing waits any more. With Keep the others still wait, for the
+  // words that other parts of the document may make sure.
+  std::vector<Hit> finish(WaitingNames rest);
 
   const std::set<std::string>& sure_words() const { return sure_; }
-  std::vector<NameEcho> take_echoes() { return std::move(echoes_); }
+  std::vector<NameEcho> take_waiting() { return std::move(waiting_); }
 
  private:
-  struct UnsureHit {
-    std::size_t index;  // into the hits given to read_page
-    std::vector<std::string> words;
-  };
   names::KnownNames known_;
   std::set<std::string> sure_;
-  std::vector<UnsureHit> unsure_;
-  std::vector<NameEcho> echoes_;
+  std::vector<NameEcho> waiting_;
 };
-
-// The echoes among `echoes` whose words are in `sure`, as hits.
-std::vector<Hit> echoed_names(const std::vector<NameEcho>& echoes,
-                              const std::set<std::string>& sure);
 
 }  // namespace qm::detect

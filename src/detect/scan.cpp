@@ -180,12 +180,12 @@ class PageMatcher {
   bool hand_over(ExtractedPage page) { return queue_.push(std::move(page)); }
 
   // Waits for every handed-over page, then gives the hits or the first
-  // failure. Names known only from other pages join their pages' hits.
-  Result<std::vector<Hit>> finish() {
+  // failure. Names that waited for other pages join their pages' hits.
+  Result<std::vector<Hit>> finish(WaitingNames rest) {
     stop();
     if (thrown_) std::rethrow_exception(thrown_);
     if (!failure_.empty()) return fail(failure_);
-    std::vector<Hit> echoed = names_.finish(hits_);
+    std::vector<Hit> echoed = names_.finish(rest);
     if (!echoed.empty()) {
       std::move(echoed.begin(), echoed.end(), std::back_inserter(hits_));
       std::stable_sort(hits_.begin(), hits_.end(),
@@ -331,11 +331,12 @@ Result<ScanOutcome> scan_range(const ScanRequest& request, const ocr::OnPageRead
   }
   // Pages before a failed extraction were all matched first, so a matching
   // failure among them is the one a page-by-page walk would have met.
-  auto hits = matcher.finish();
+  // A range's waiting names go back with it, for the words of other ranges.
+  auto hits = matcher.finish(request.pages ? WaitingNames::Keep : WaitingNames::Settle);
   if (!hits) return fail(hits.error());
   if (!extraction_failure.empty()) return fail(extraction_failure);
   return ScanOutcome{std::move(*hits), stopped_early, matcher.document_names().sure_words(),
-                     matcher.document_names().take_echoes()};
+                     matcher.document_names().take_waiting()};
 }
 
 Result<std::vector<Hit>> scan(const std::string& path, const std::vector<std::string>& kinds,

@@ -56,13 +56,16 @@ Result<std::vector<Hit>> scan(const ScanRequest& request, const ocr::OnPageRead&
 // The hits on the requested pages, and whether the walk stopped before the
 // end of the range at a page that cannot be loaded: a walk over the whole
 // document stops there too, so nothing after it counts.
-// A range also gives the words of the sure names it found and the
-// capitalised words it left, so that names found in one range of a
-// document split across engines reach the words of the others.
+// A name that is not sure on its own evidence (its confidence in the
+// hit), or a capitalised word (confidence 0), that becomes a sure name
+// when all its words belong to sure names elsewhere in the document.
 struct NameEcho {
   Hit hit;
-  std::string word;  // folded, as the name detector compares words
+  std::vector<std::string> words;  // folded, as the name detector compares words
 };
+// A range also gives the words of the sure names it found and the names
+// still waiting, so that names found in one range of a document split
+// across engines reach the words of the others.
 struct ScanOutcome {
   std::vector<Hit> hits;
   bool stopped_early = false;

@@ -77,14 +77,13 @@ Json hit_json(const detect::Hit& hit) {
 }
 
 // What a range found of names, for the names of other ranges to reach:
-// the words of its sure names, and its capitalised words that are names
-// if another range made them sure.
+// the words of its sure names, and the names still waiting for them.
 void add_range_names(Json& value, const detect::ScanOutcome& outcome) {
   Json words = Json::array();
   for (const std::string& word : outcome.name_words) words.push_back(word);
   Json echoes = Json::array();
   for (const detect::NameEcho& echo : outcome.name_echoes) {
-    echoes.push_back({{"word", echo.word}, {"hit", hit_json(echo.hit)}});
+    echoes.push_back({{"words", echo.words}, {"hit", hit_json(echo.hit)}});
   }
   value["name_words"] = std::move(words);
   value["name_echoes"] = std::move(echoes);

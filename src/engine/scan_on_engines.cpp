@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "detect/name_hits.h"
 #include "engine/request_set.h"
 #include "pdf/doc_info.h"
 
@@ -120,15 +121,24 @@ std::set<std::string> sure_name_words(
   return words;
 }
 
-// The hits, as a JSON array's text, of the capitalised words a range left
-// that are part of a sure name another range found.
-std::string echoed_names(const Json& value, const std::set<std::string>& sure) {
+// The hits, as a JSON array's text, of the names a range left waiting:
+// sure where all their words are part of a sure name that any range
+// found, else as their own evidence makes them.
+std::string settled_names(const Json& value, const std::set<std::string>& sure) {
   if (!value.is_object() || !value.contains("name_echoes")) return {};
   Json hits = Json::array();
   for (const Json& echo : value["name_echoes"]) {
-    if (!echo.is_object() || !echo.contains("word") || !echo["word"].is_string()) continue;
-    if (!sure.contains(echo["word"].get<std::string>())) continue;
-    if (echo.contains("hit")) hits.push_back(echo["hit"]);
+    if (!echo.is_object() || !echo.contains("hit") || !echo.contains("words")) continue;
+    Json hit = echo["hit"];
+    std::vector<std::string> words;
+    for (const Json& word : echo["words"]) {
+      if (word.is_string()) words.push_back(word.get<std::string>());
+    }
+    if (!hit.is_object() || !hit.contains("conf") || !hit["conf"].is_number()) continue;
+    auto confidence = detect::settled_confidence(words, hit["conf"].get<float>(), sure);
+    if (!confidence) continue;
+    hit["conf"] = *confidence;
+    hits.push_back(std::move(hit));
   }
   return hits.empty() ? std::string() : hits.dump();
 }
@@ -209,7 +219,7 @@ Result<EngineAnswer> scan_on_engines(EnginePool& pool, const Json& args,
   for (std::size_t range = 0; range < answers.size(); ++range) {
     const EngineAnswer& answer = **answers[range];
     hits.push_back(body_text(answer));
-    echoed[range] = echoed_names(answer.value, sure);
+    echoed[range] = settled_names(answer.value, sure);
     hits.push_back(echoed[range]);
     if (ended_at_unloadable_page(answer.value)) break;
   }
