@@ -4,12 +4,19 @@
 
 namespace qm::detect {
 
+bool made_sure(const std::vector<std::string>& words, float own,
+               const std::set<std::string>& sure) {
+  // A bare word must be a sure name's word; a name with evidence of its
+  // own needs one of its words to be: "Martin Oduya" after "Mr. Oduya".
+  auto is_sure = [&](const std::string& word) { return sure.contains(word); };
+  if (words.empty()) return false;
+  if (own > 0) return std::any_of(words.begin(), words.end(), is_sure);
+  return std::all_of(words.begin(), words.end(), is_sure);
+}
+
 std::optional<float> settled_confidence(const std::vector<std::string>& words, float own,
                                         const std::set<std::string>& sure) {
-  bool all_sure = !words.empty() && std::all_of(words.begin(), words.end(), [&](const auto& word) {
-    return sure.contains(word);
-  });
-  if (all_sure) return std::max(own, names::kEchoedName);
+  if (made_sure(words, own, sure)) return std::max(own, names::kEchoedName);
   if (own >= names::kLeastName) return own;
   return std::nullopt;
 }
@@ -42,8 +49,7 @@ std::vector<Hit> DocumentNames::finish(WaitingNames rest) {
   std::vector<Hit> settled;
   std::vector<NameEcho> still;
   for (NameEcho& echo : waiting_) {
-    bool all_sure = settled_confidence(echo.words, 0, sure_).has_value();
-    if (all_sure || rest == WaitingNames::Settle) {
+    if (made_sure(echo.words, echo.hit.confidence, sure_) || rest == WaitingNames::Settle) {
       if (auto confidence = settled_confidence(echo.words, echo.hit.confidence, sure_)) {
         echo.hit.confidence = *confidence;
         settled.push_back(std::move(echo.hit));

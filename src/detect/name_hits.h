@@ -12,6 +12,9 @@
 
 namespace qm::detect {
 
+// Whether the sure names of the document make a waiting name sure.
+bool made_sure(const std::vector<std::string>& words, float own, const std::set<std::string>& sure);
+
 // What becomes of a name that waited for the rest of the document: a sure
 // name once all its words belong to sure names found anywhere in it; else
 // the name its own evidence made it, if that is enough to report; else

@@ -102,10 +102,10 @@ TEST(PersonNames, BareWordsWaitAsEchoes) {
 }
 
 TEST(PersonNames, AFullNameKnownFromAnotherDocumentIsSure) {
-  std::string text = "a letter from Bram Ostrowe arrived";
+  std::string text = "a letter from Tamsk Ostrowe arrived";
   // On its own the pair of unknown words is not sure.
   EXPECT_EQ(sure_names(text), Names{});
-  EXPECT_EQ(sure_names(text, known_names({"Bram Ostrowe"})), Names{"Bram Ostrowe"});
+  EXPECT_EQ(sure_names(text, known_names({"Tamsk Ostrowe"})), Names{"Tamsk Ostrowe"});
 }
 
 TEST(PersonNames, HostileTextFindsNothingAndDoesNotFail) {

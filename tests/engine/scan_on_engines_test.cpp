@@ -140,7 +140,7 @@ TEST(ScanOnEngines, ANameFoundInOneRangeIsFoundInTheOthers) {
     testing::PageSpec page;
     page.text = {{.y = 700,
                   .text = number == 0 ? "Ms. Imogen Castellanos signed the lease."
-                                      : "Later Castellanos met Harbridge about it."}};
+                                      : "Later Castellanos wrote about Harbridge."}};
     layout.push_back(std::move(page));
   }
   std::string path = (folder / "names.pdf").string();

@@ -95,6 +95,11 @@ std::vector<NameToken> name_tokens(std::string_view text) {
       ++after;
     }
     token.after = after;
+    if (token.letters == 1 && token.full_stop && (c == U'Q' || c == U'A')) {
+      std::size_t before = start;
+      while (before > 0 && (text[before - 1] == ' ' || text[before - 1] == '\t')) --before;
+      token.line_marker = before == 0 || text[before - 1] == '\n' || text[before - 1] == '\r';
+    }
     token.folded = folded(text.substr(start, end - start));
     token.cue = cue_of(token.folded);
     token.facts = facts_of(token.folded);

@@ -26,7 +26,9 @@ struct NameToken {
   Cue cue = Cue::None;
   WordFacts facts;
 
-  bool initial() const { return letters == 1 && capitalised && full_stop; }
+  bool line_marker = false;  // "Q." or "A." opening a line of a transcript
+
+  bool initial() const { return letters == 1 && capitalised && full_stop && !line_marker; }
 };
 
 // The words of the text in order.

@@ -37,7 +37,7 @@ float word_evidence(const NameToken& token) {
     return f.proper_noun() ? 0.25f : 0.08f;  // Smith, John; then listed common words
   }
   if (f.proper_noun()) return f.common_word() ? 0.05f : 0.15f;
-  return f.common_word() ? 0.0f : 0.12f;  // a word neither list knows: a rare surname?
+  return f.common_word() ? 0.0f : 0.15f;  // a word neither list knows: a rare surname?
 }
 
 bool name_word(const NameToken& token) {
@@ -148,9 +148,17 @@ class PageReader {
     if (first == 0) return 0;
     const NameToken& before = tokens_[first - 1];
     std::string_view gap = between(before.after, start);
+    bool comma = trimmed(gap) == "," && !has_line_break(gap);
+    // "according to", and verbs that take a person: "told", "met", "hired".
+    if (before.cue == Cue::Speech && !before.capitalised && spaces_only(gap)) return kBeforeSpeech;
+    if (before.folded == "to" && first >= 2 && tokens_[first - 2].folded == "according") {
+      return kBeforeSpeech;
+    }
     switch (before.cue) {
       case Cue::Title:
-        return before.capitalised && spaces_only(gap) ? kAfterTitle : 0;
+        // "Mr. Hale"; "the mayor, Carolyn Strand"; "her brother Felipe".
+        if (before.capitalised && spaces_only(gap)) return kAfterTitle;
+        return spaces_only(gap) || comma ? kBesideRole : 0;
       case Cue::Greeting:
         return spaces_only(gap) ? kAfterGreeting : 0;
       case Cue::Label:
@@ -192,6 +200,23 @@ class PageReader {
     return std::nullopt;
   }
 
+  // Whether the capitalised words after the run, from token `next`, end
+  // in a company's or an institution's word ("Delmont Freight Services,
+  // LLC", "Greenway Title Company"), or a place's ("Lincoln Park").
+  bool company_follows(std::size_t next) const {
+    for (std::size_t k = next; k < tokens_.size() && k < next + 3; ++k) {
+      const NameToken& t = tokens_[k];
+      if (!t.capitalised) return false;
+      if (t.cue == Cue::Organisation || t.cue == Cue::Place) return true;
+      if (t.full_stop || t.possessive) return false;
+      if (k + 1 < tokens_.size()) {
+        std::string_view gap = between(t.after, tokens_[k + 1].start);
+        if (!spaces_only(gap) && trimmed(gap) != ",") return false;
+      }
+    }
+    return false;
+  }
+
   bool alone_on_line(std::size_t start, std::size_t end) const {
     std::size_t line_start = text_.find_last_of("\r\n", start == 0 ? 0 : start - 1);
     line_start = line_start == text_.npos || start == 0 ? 0 : line_start + 1;
@@ -229,10 +254,12 @@ class PageReader {
     std::vector<std::string> words;
     float evidence = 0;
     bool initial_inside = false;
+    int initials = 0;
     for (std::size_t k = first; k <= last; ++k) {
       const NameToken& t = tokens_[k];
       if (t.initial()) {
-        initial_inside = true;
+        ++initials;
+        initial_inside = initial_inside || (k > first && k < last);
       } else if (name_word(t)) {
         evidence += word_evidence(t);
         if (t.cue != Cue::Abbreviated) words.push_back(t.folded);
@@ -264,8 +291,15 @@ class PageReader {
       std::string_view gap = between(end, t.start);
       if (gap.find('&') != gap.npos && !has_line_break(gap)) return;
       bool close = spaces_only(gap) || (trimmed(gap) == "," && !has_line_break(gap));
-      if (close && t.capitalised && (t.cue == Cue::Organisation || t.cue == Cue::Place)) return;
-      if (close && t.cue == Cue::Role) {
+      if (close && company_follows(next)) return;
+      // ", a minor": the role may come with its article.
+      std::size_t role = next;
+      bool comma = trimmed(gap) == ",";
+      if (comma && (t.folded == "a" || t.folded == "an" || t.folded == "the") &&
+          next + 1 < tokens_.size() && spaces_only(between(t.after, tokens_[next + 1].start))) {
+        role = next + 1;
+      }
+      if (close && tokens_[role].cue == Cue::Role) {
         after = kBesideRole;
       } else if ((t.folded == "v" && t.full_stop) || t.folded == "vs") {
         after = kInCaption;
@@ -277,15 +311,19 @@ class PageReader {
 
     float confidence = 0;
     if (initials_only) {
-      if (before != kBesideRole && before != kAfterTitle && before != kAfterLabel) return;
+      bool beside_person = before == kBesideRole || before == kAfterTitle ||
+                           before == kAfterLabel || after == kBesideRole;
+      if (!beside_person) return;
       confidence = kInitialsOnly;
     } else {
-      if (words.size() + (head.cue == Cue::Abbreviated) < 2 && before == 0 && after == 0) {
+      // "J. Rutledge" is as much a full name as "John Rutledge".
+      bool several = words.size() + initials + (head.cue == Cue::Abbreviated) >= 2;
+      if (!several && before == 0 && after == 0) {
         echo_words(first, last);
         return;
       }
       confidence = std::min(evidence, kMostFromWords) + before + after;
-      if (last > first) confidence += kSeveralWords;
+      if (several) confidence += kSeveralWords;
       if (initial_inside) confidence += kMiddleInitial;
       if (suffix) confidence += kWithSuffix;
       if (last > first && alone_on_line(start, end)) confidence += kOnALineAlone;
