@@ -32,7 +32,7 @@ void DocumentNames::read_page(const pdf::PageText& text, std::uint16_t page,
     Hit name = hit(find.start, find.end, find.confidence);
     if (name.rects.empty()) continue;
     if (find.confidence >= names::kSureName) {
-      sure_.insert(find.words.begin(), find.words.end());
+      sure_.insert(find.spreading.begin(), find.spreading.end());
       hits.push_back(std::move(name));
     } else {
       waiting_.push_back({std::move(name), std::move(find.words)});

@@ -334,7 +334,14 @@ class PageReader {
       echo_words(first, last);
       return;
     }
-    found_.finds.push_back({start, end, confidence, std::move(words)});
+    std::vector<std::string> spreading;
+    for (std::size_t k = first; k <= last; ++k) {
+      const NameToken& t = tokens_[k];
+      if (!name_word(t) || t.cue == Cue::Abbreviated) continue;
+      bool proper_only = t.facts.proper_noun() && !t.facts.listed_name();
+      if (!proper_only || before > 0 || after > 0) spreading.push_back(t.folded);
+    }
+    found_.finds.push_back({start, end, confidence, std::move(words), std::move(spreading)});
   }
 
   std::string_view text_;

@@ -27,6 +27,10 @@ struct NameFind {
   std::size_t end = 0;
   float confidence = 0;
   std::vector<std::string> words;  // the name's words, folded, without initials and suffixes
+  // The words that make the same word elsewhere a name: a place's or a
+  // brand's name beside a person's ("Pacific Okafor") is not one, unless
+  // a cue said the words are a person's.
+  std::vector<std::string> spreading;
 };
 
 // A capitalised word no find covers, which becomes a name when the same
