@@ -28,7 +28,18 @@ void DocumentNames::read_page(const pdf::PageText& text, std::uint16_t page,
     return Hit{page, std::string(names::kNameKind), text.text.substr(start, end - start),
                span_rects(text, start, end), confidence};
   };
+  // Finds and bare words wait in text order, so that settled names come
+  // in their page's reading order.
+  std::size_t next_echo = 0;
+  auto wait_for_words_before = [&](std::size_t offset) {
+    for (; next_echo < found.echoes.size() && found.echoes[next_echo].start < offset; ++next_echo) {
+      names::NameEcho& echo = found.echoes[next_echo];
+      Hit word = hit(echo.start, echo.end, 0);
+      if (!word.rects.empty()) waiting_.push_back({std::move(word), {std::move(echo.folded)}});
+    }
+  };
   for (names::NameFind& find : found.finds) {
+    wait_for_words_before(find.start);
     Hit name = hit(find.start, find.end, find.confidence);
     if (name.rects.empty()) continue;
     if (find.confidence >= names::kSureName) {
@@ -38,11 +49,7 @@ void DocumentNames::read_page(const pdf::PageText& text, std::uint16_t page,
       waiting_.push_back({std::move(name), std::move(find.words)});
     }
   }
-  for (names::NameEcho& echo : found.echoes) {
-    Hit word = hit(echo.start, echo.end, 0);
-    if (word.rects.empty()) continue;
-    waiting_.push_back({std::move(word), {std::move(echo.folded)}});
-  }
+  wait_for_words_before(text.text.size() + 1);
 }
 
 std::vector<Hit> DocumentNames::finish(WaitingNames rest) {
