@@ -93,12 +93,26 @@ TEST(PersonNames, LeavesWordsThatOnlyLookLikeNames) {
   }
 }
 
-TEST(PersonNames, BareWordsWaitAsEchoes) {
-  PageNames found = find_person_names("Ms. Delgado arrived. Later Delgado left with Hargreave.");
-  ASSERT_EQ(found.finds.size(), 1u);
+TEST(PersonNames, BareWordsWaitAsEchoesAndListedWordsAloneAreUnsure) {
+  std::string text = "Ms. Delgado arrived. Later Delgado left with Hargreave and Quorrin.";
+  PageNames found = find_person_names(text);
+  std::vector<std::string> finds;
+  for (const NameFind& find : found.finds) {
+    finds.push_back(text.substr(find.start, find.end - find.start) + "@" +
+                    std::to_string(static_cast<int>(find.confidence * 100 + 0.5f)));
+  }
+  // A word of the name list alone is reported switched off; one no list
+  // knows waits for a sure name to make it one.
+  EXPECT_EQ(finds, (Names{"Delgado@99", "Delgado@50"}));
   std::vector<std::string> echoes;
   for (const NameEcho& echo : found.echoes) echoes.push_back(echo.folded);
-  EXPECT_EQ(echoes, (Names{"delgado", "hargreave"}));
+  EXPECT_EQ(echoes, (Names{"hargreave", "quorrin"}));
+}
+
+TEST(PersonNames, WordsOfTheNameListInAListAreSure) {
+  EXPECT_EQ(sure_names("Best wishes from Tess, Liam and Mae."), (Names{"Tess", "Liam", "Mae"}));
+  EXPECT_EQ(sure_names("Nikolai and Vera met during the war."), (Names{"Nikolai", "Vera"}));
+  EXPECT_EQ(sure_names("Offices in Dallas, Omaha and Reno."), Names{});
 }
 
 TEST(PersonNames, AFullNameKnownFromAnotherDocumentIsSure) {

@@ -132,7 +132,7 @@ TEST(ScanOnEngines, TwoEnginesAnswerAsOneEngineDoes) {
 
 // A full name on the first page makes the bare surname a name on every
 // later page, also where the pages went to other engines; a capitalised
-// word no name holds stays a word.
+// word that neither a name nor the name list holds stays a word.
 TEST(ScanOnEngines, ANameFoundInOneRangeIsFoundInTheOthers) {
   auto folder = testing::fresh_folder("engines-scan-names");
   std::vector<testing::PageSpec> layout;
@@ -140,7 +140,7 @@ TEST(ScanOnEngines, ANameFoundInOneRangeIsFoundInTheOthers) {
     testing::PageSpec page;
     page.text = {{.y = 700,
                   .text = number == 0 ? "Ms. Imogen Castellanos signed the lease."
-                                      : "Later Castellanos wrote about Harbridge."}};
+                                      : "Later Castellanos wrote about Quorrin."}};
     layout.push_back(std::move(page));
   }
   std::string path = (folder / "names.pdf").string();

@@ -5,8 +5,9 @@ PDF of their own (names marked [[like this]] are written without the
 marks), the PDF is scanned through `quillmarch call scan`, and every hit is
 matched against the marked names of the line it stands on.
 
-Usage: evaluate.py BUILD_DIR [WORK_DIR]   (prints a table; --misses lists
-the names missed and the hits that are not names)"""
+Usage: evaluate.py BUILD_DIR [WORK_DIR] [--set check]   (prints a table;
+--misses lists the names missed and the hits that are not names; --set
+check scores the lines of check/ instead, written after the tuning)"""
 import json
 import os
 import re
@@ -86,10 +87,15 @@ def main():
         sys.exit(__doc__)
     build = sys.argv[1]
     show_misses = "--misses" in sys.argv
-    work = next((a for a in sys.argv[2:] if not a.startswith("--")), None) or tempfile.mkdtemp()
+    options = [a for a in sys.argv[2:] if not a.startswith("--")]
+    if "--set" in sys.argv:
+        options.remove(sys.argv[sys.argv.index("--set") + 1])
+    work = options[0] if options else tempfile.mkdtemp()
     os.makedirs(work, exist_ok=True)
     quillmarch = os.path.join(build, "quillmarch")
     here = os.path.dirname(os.path.abspath(__file__))
+    if "--set" in sys.argv:
+        here = os.path.join(here, sys.argv[sys.argv.index("--set") + 1])
     totals = {t: [0, 0, 0] for t in THRESHOLDS}  # found right, reported, labelled
     rows = []
     for name in sorted(f for f in os.listdir(here) if f.endswith(".txt")):
@@ -114,8 +120,6 @@ def main():
                     right += 1
                 else:
                     wrong.append(f"{hit['text']!r} ({hit['conf']:.2f}) in: {lines[index][0] if 0 <= index < len(lines) else '?'}")
-            for total, value in zip(totals[threshold], (right, reported, labelled)):
-                pass
             totals[threshold][0] += right
             totals[threshold][1] += reported
             totals[threshold][2] += labelled

@@ -26,6 +26,8 @@ constexpr float kInCaption = 0.5f;  // beside "v."
 constexpr float kBeforeSpeech = 0.2f;
 constexpr float kOnALineAlone = 0.1f;
 constexpr float kInitialsOnly = 0.8f;  // "the minor J.D."
+constexpr float kLoneName = 0.5f;      // a listed word that no dictionary has, alone
+constexpr float kListedNames = 0.75f;  // several such words in a list
 constexpr float kMost = 0.99f;
 
 // How much a word's presence in the lists says it is part of a name.
@@ -217,6 +219,44 @@ class PageReader {
     return false;
   }
 
+  // A capitalised word of the name list that is no English word.
+  bool lone_name(std::size_t k) const {
+    const NameToken& t = tokens_[k];
+    return name_word(t) && t.cue == Cue::None && t.facts.listed_name() && !t.facts.common_word() &&
+           !t.possessive;
+  }
+
+  // Whether the word at k stands in a list beside another such word:
+  // "Tess, Liam and Mae", "Nikolai and Vera".
+  bool listed_neighbour(std::size_t k) const {
+    auto joined_by_list = [&](std::size_t a, std::size_t b) {
+      std::string_view gap = between(tokens_[a].after, tokens_[b].start);
+      return trimmed(gap) == "," && !has_line_break(gap);
+    };
+    auto joined_by_word = [&](std::size_t a, std::size_t b) {
+      const NameToken& word = tokens_[a + 1];
+      bool conjunction = word.folded == "and" || word.folded == "or";
+      return b == a + 2 && conjunction && !word.capitalised &&
+             spaces_only(between(tokens_[a].after, word.start)) &&
+             spaces_only(between(word.after, tokens_[b].start));
+    };
+    for (std::size_t other : {k + 1, k + 2}) {
+      if (other < tokens_.size() && lone_name(other) &&
+          ((other == k + 1 && joined_by_list(k, other)) || joined_by_word(k, other))) {
+        return true;
+      }
+    }
+    for (std::size_t back : {std::size_t{1}, std::size_t{2}}) {
+      if (k < back) break;
+      std::size_t other = k - back;
+      if (lone_name(other) &&
+          ((back == 1 && joined_by_list(other, k)) || joined_by_word(other, k))) {
+        return true;
+      }
+    }
+    return false;
+  }
+
   bool alone_on_line(std::size_t start, std::size_t end) const {
     std::size_t line_start = text_.find_last_of("\r\n", start == 0 ? 0 : start - 1);
     line_start = line_start == text_.npos || start == 0 ? 0 : line_start + 1;
@@ -319,7 +359,16 @@ class PageReader {
       // "J. Rutledge" is as much a full name as "John Rutledge".
       bool several = words.size() + initials + (head.cue == Cue::Abbreviated) >= 2;
       if (!several && before == 0 && after == 0) {
-        echo_words(first, last);
+        // A word the name list knows and no dictionary has is a name on its
+        // own, if not for sure ("Pauline keeps bees"); in a list of such
+        // words it is sure ("Tess, Liam and Mae").
+        if (!lone_name(first)) {
+          echo_words(first, last);
+          return;
+        }
+        confidence = listed_neighbour(first) ? kListedNames : kLoneName;
+        found_.finds.push_back({start, end, confidence, std::move(words), {}});
+        if (confidence >= kSureName) found_.finds.back().spreading = found_.finds.back().words;
         return;
       }
       confidence = std::min(evidence, kMostFromWords) + before + after;
@@ -328,6 +377,9 @@ class PageReader {
       if (suffix) confidence += kWithSuffix;
       if (last > first && alone_on_line(start, end)) confidence += kOnALineAlone;
       if (known_.contains(words)) confidence = std::max(confidence, kKnownName);
+      if (!several && lone_name(first) && listed_neighbour(first)) {
+        confidence = std::max(confidence, kListedNames);
+      }
       confidence = std::min(confidence, kMost);
     }
     if (confidence < kLeastName) {
