@@ -112,7 +112,7 @@ TEST(PersonNames, BareWordsWaitAsEchoesAndListedWordsAloneAreUnsure) {
 TEST(PersonNames, WordsOfTheNameListInAListAreSure) {
   EXPECT_EQ(sure_names("Best wishes from Tess, Liam and Mae."), (Names{"Tess", "Liam", "Mae"}));
   EXPECT_EQ(sure_names("Nikolai and Vera met during the war."), (Names{"Nikolai", "Vera"}));
-  EXPECT_EQ(sure_names("Offices in Dallas, Omaha and Reno."), Names{});
+  EXPECT_EQ(sure_names("Offices in Dallas, Omaha and Tulsa."), Names{});
 }
 
 TEST(PersonNames, AFullNameKnownFromAnotherDocumentIsSure) {
