@@ -102,7 +102,8 @@ std::vector<NameToken> name_tokens(std::string_view text) {
     }
     token.folded = folded(text.substr(start, end - start));
     token.cue = cue_of(token.folded);
-    token.facts = facts_of(token.folded);
+    // Only capitalised words can be names, so only they are looked up.
+    if (token.capitalised) token.facts = facts_of(token.folded);
     tokens.push_back(std::move(token));
     at = after;
   }

@@ -24,7 +24,7 @@ struct NameToken {
   bool possessive = false;   // directly followed by "'s"
   std::string folded;        // see letters.h
   Cue cue = Cue::None;
-  WordFacts facts;
+  WordFacts facts;  // looked up for capitalised words only
 
   bool line_marker = false;  // "Q." or "A." opening a line of a transcript
 
