@@ -13,7 +13,7 @@ namespace {
 // single word needs a cue beside it, and the strongest cue, a title, makes
 // any capitalised word after it a name.
 constexpr float kSeveralWords = 0.3f;
-constexpr float kMiddleInitial = 0.15f;
+constexpr float kWithInitial = 0.15f;  // "J. Rutledge", "John A. Doe"
 constexpr float kWithSuffix = 0.15f;
 constexpr float kMostFromWords = 0.6f;
 constexpr float kAfterTitle = 0.7f;
@@ -109,6 +109,8 @@ class PageReader {
     if (before.full_stop && !shortened) return false;
     std::string_view gap = between(before.after, tokens_[k].start);
     if (gap.empty()) return before.initial() && tokens_[k].initial();  // "J.D."
+    // Old hands shortened given names with a colon too: "Geo: Read".
+    if (before.cue == Cue::Abbreviated && gap.starts_with(':')) return spaces_only(gap.substr(1));
     return spaces_only(gap);
   }
 
@@ -293,13 +295,13 @@ class PageReader {
 
     std::vector<std::string> words;
     float evidence = 0;
-    bool initial_inside = false;
+    bool with_initial = false;
     int initials = 0;
     for (std::size_t k = first; k <= last; ++k) {
       const NameToken& t = tokens_[k];
       if (t.initial()) {
         ++initials;
-        initial_inside = initial_inside || (k > first && k < last);
+        with_initial = true;
       } else if (name_word(t)) {
         evidence += word_evidence(t);
         if (t.cue != Cue::Abbreviated) words.push_back(t.folded);
@@ -373,7 +375,7 @@ class PageReader {
       }
       confidence = std::min(evidence, kMostFromWords) + before + after;
       if (several) confidence += kSeveralWords;
-      if (initial_inside) confidence += kMiddleInitial;
+      if (with_initial) confidence += kWithInitial;
       if (suffix) confidence += kWithSuffix;
       if (last > first && alone_on_line(start, end)) confidence += kOnALineAlone;
       if (known_.contains(words)) confidence = std::max(confidence, kKnownName);
