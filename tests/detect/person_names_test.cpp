@@ -113,6 +113,7 @@ TEST(PersonNames, WordsOfTheNameListInAListAreSure) {
   EXPECT_EQ(sure_names("Best wishes from Tess, Liam and Mae."), (Names{"Tess", "Liam", "Mae"}));
   EXPECT_EQ(sure_names("Nikolai and Vera met during the war."), (Names{"Nikolai", "Vera"}));
   EXPECT_EQ(sure_names("Offices in Dallas, Omaha and Tulsa."), Names{});
+  EXPECT_EQ(all_names("The employer's EIN is 12-3456789."), Names{});
 }
 
 TEST(PersonNames, AFullNameKnownFromAnotherDocumentIsSure) {

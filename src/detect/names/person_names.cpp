@@ -221,11 +221,13 @@ class PageReader {
     return false;
   }
 
-  // A capitalised word of the name list that is no English word.
+  // A capitalised word of the name list that is no English word. Words in
+  // capitals are left out: alone, they are acronyms ("EIN") and headings
+  // more often than names.
   bool lone_name(std::size_t k) const {
     const NameToken& t = tokens_[k];
-    return name_word(t) && t.cue == Cue::None && t.facts.listed_name() && !t.facts.common_word() &&
-           !t.possessive;
+    return name_word(t) && !t.all_caps && t.cue == Cue::None && t.facts.listed_name() &&
+           !t.facts.common_word() && !t.possessive;
   }
 
   // Whether the word at k stands in a list beside another such word:
