@@ -47,9 +47,9 @@ struct ScanRequest {
 // Finds the selected kinds of personal data and the search terms on the
 // requested pages of the document: by page, then detectors in table order,
 // then names, then covered text, then terms in their order, each in text
-// order; names that are known only from another page come last on their
-// page. Pages
-// without characters are read by the recogniser when the request allows
+// order; names settled once the whole range was read (a bare surname, an
+// unsure name) come last on their page. Pages without characters are read
+// by the recogniser when the request allows
 // it, and `on_page_read` is told after each.
 Result<std::vector<Hit>> scan(const ScanRequest& request, const ocr::OnPageRead& on_page_read = {});
 
