@@ -49,8 +49,8 @@ struct ScanRequest {
 // then names, then covered text, then terms in their order, each in text
 // order; names settled once the whole range was read (a bare surname, an
 // unsure name) come last on their page. Pages without characters are read
-// by the recogniser when the request allows
-// it, and `on_page_read` is told after each.
+// by the recogniser when the request allows it, and `on_page_read` is told
+// after each.
 Result<std::vector<Hit>> scan(const ScanRequest& request, const ocr::OnPageRead& on_page_read = {});
 
 // The hits on the requested pages, and whether the walk stopped before the
