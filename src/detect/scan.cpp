@@ -8,6 +8,7 @@
 
 #include "detect/covered_text.h"
 #include "detect/detectors.h"
+#include "detect/name_hits.h"
 #include "detect/search_terms.h"
 #include "pdf/document.h"
 #include "pdf/printed_page.h"
@@ -82,8 +83,11 @@ namespace {
 
 enum class CoveredText { Skip, Find };
 
+enum class PersonNames { Skip, Find };
+
 struct ScanPlan {
   std::vector<const Detector*> detectors;
+  PersonNames names = PersonNames::Skip;
   CoveredText covered = CoveredText::Skip;
   std::vector<SearchTerm> terms;
 };
@@ -93,6 +97,11 @@ CoveredText covered_text_wanted(const std::vector<std::string>& kinds) {
   return wanted ? CoveredText::Find : CoveredText::Skip;
 }
 
+PersonNames person_names_wanted(const std::vector<std::string>& kinds) {
+  bool wanted = std::find(kinds.begin(), kinds.end(), names::kNameKind) != kinds.end();
+  return wanted ? PersonNames::Find : PersonNames::Skip;
+}
+
 struct ExtractedPage {
   std::uint16_t number;
   pdf::PageText text;
@@ -100,9 +109,9 @@ struct ExtractedPage {
 };
 
 // Appends the hits of one page, in the order the scan reports them:
-// detectors in table order, covered text, then the terms.
+// detectors in table order, names, covered text, then the terms.
 Result<void> match_page(const ScanPlan& plan, ExtractedPage& page, MatchScratch& scratch,
-                        std::vector<Hit>& hits) {
+                        DocumentNames& document_names, std::vector<Hit>& hits) {
   const pdf::PageText& text = page.text;
   std::uint16_t page_number = page.number;
   std::vector<Span> spans;
@@ -118,6 +127,7 @@ Result<void> match_page(const ScanPlan& plan, ExtractedPage& page, MatchScratch&
                       detector->confidence});
     }
   }
+  if (plan.names == PersonNames::Find) document_names.read_page(text, page_number, hits);
   std::move(page.covered.begin(), page.covered.end(), std::back_inserter(hits));
   for (const SearchTerm& term : plan.terms) {
     auto searched = for_each_match(term.expression, text.text, scratch, [&](const Match& match) {
@@ -139,7 +149,8 @@ Result<void> match_page(const ScanPlan& plan, ExtractedPage& page, MatchScratch&
 // matching overlaps the engine's text extraction instead of following it.
 class PageMatcher {
  public:
-  explicit PageMatcher(const ScanPlan& plan) : plan_(plan), thread_([this] { run(); }) {}
+  PageMatcher(const ScanPlan& plan, names::KnownNames known_names)
+      : plan_(plan), names_(std::move(known_names)), thread_([this] { run(); }) {}
   ~PageMatcher() { stop(); }
   PageMatcher(const PageMatcher&) = delete;
   PageMatcher& operator=(const PageMatcher&) = delete;
@@ -147,13 +158,22 @@ class PageMatcher {
   // False once matching has failed and more pages would be wasted work.
   bool hand_over(ExtractedPage page) { return queue_.push(std::move(page)); }
 
-  // Waits for every handed-over page, then gives the hits or the first failure.
-  Result<std::vector<Hit>> finish() {
+  // Waits for every handed-over page, then gives the hits or the first
+  // failure. Names that waited for other pages join their pages' hits.
+  Result<std::vector<Hit>> finish(WaitingNames rest) {
     stop();
     if (thrown_) std::rethrow_exception(thrown_);
     if (!failure_.empty()) return fail(failure_);
+    std::vector<Hit> echoed = names_.finish(rest);
+    if (!echoed.empty()) {
+      std::move(echoed.begin(), echoed.end(), std::back_inserter(hits_));
+      std::stable_sort(hits_.begin(), hits_.end(),
+                       [](const Hit& a, const Hit& b) { return a.page < b.page; });
+    }
     return std::move(hits_);
   }
+
+  DocumentNames& document_names() { return names_; }
 
  private:
   void stop() {
@@ -169,7 +189,7 @@ class PageMatcher {
       }
       MatchScratch scratch;
       while (auto page = queue_.pop()) {
-        auto matched = match_page(plan_, *page, scratch, hits_);
+        auto matched = match_page(plan_, *page, scratch, names_, hits_);
         if (!matched) {
           failure_ = matched.error();
           queue_.close();
@@ -183,6 +203,7 @@ class PageMatcher {
   }
 
   const ScanPlan& plan_;
+  DocumentNames names_;
   HandoffQueue<ExtractedPage> queue_{4};
   std::vector<Hit> hits_;
   std::string failure_;
@@ -253,8 +274,8 @@ Result<std::vector<Hit>> scan(const ScanRequest& request, const ocr::OnPageRead&
 Result<ScanOutcome> scan_range(const ScanRequest& request, const ocr::OnPageRead& on_page_read) {
   auto prepared_terms = prepare_terms(request.terms);
   if (!prepared_terms) return fail(prepared_terms.error());
-  ScanPlan plan{select_detectors(request.kinds), covered_text_wanted(request.kinds),
-                std::move(*prepared_terms)};
+  ScanPlan plan{select_detectors(request.kinds), person_names_wanted(request.kinds),
+                covered_text_wanted(request.kinds), std::move(*prepared_terms)};
 
   ocr::ReadingChoice choice{request.ocr ? ocr::ScannedPages::Read : ocr::ScannedPages::Skip,
                             request.language};
@@ -265,7 +286,7 @@ Result<ScanOutcome> scan_range(const ScanRequest& request, const ocr::OnPageRead
   auto [first, end] = *range;
   ReadingReport report(*reader, on_page_read, end);
 
-  PageMatcher matcher(plan);
+  PageMatcher matcher(plan, names::known_names(request.names));
   std::string extraction_failure;
   bool stopped_early = false;
   for (int index = first; index < end; ++index) {
@@ -293,10 +314,12 @@ Result<ScanOutcome> scan_range(const ScanRequest& request, const ocr::OnPageRead
   }
   // Pages before a failed extraction were all matched first, so a matching
   // failure among them is the one a page-by-page walk would have met.
-  auto hits = matcher.finish();
+  // A range's waiting names go back with it, for the words of other ranges.
+  auto hits = matcher.finish(request.pages ? WaitingNames::Keep : WaitingNames::Settle);
   if (!hits) return fail(hits.error());
   if (!extraction_failure.empty()) return fail(extraction_failure);
-  return ScanOutcome{std::move(*hits), stopped_early};
+  return ScanOutcome{std::move(*hits), stopped_early, matcher.document_names().sure_words(),
+                     matcher.document_names().take_waiting()};
 }
 
 Result<std::vector<Hit>> scan(const std::string& path, const std::vector<std::string>& kinds,

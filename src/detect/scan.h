@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,8 +30,11 @@ std::vector<pdf::Rect> span_rects(const pdf::PageText& text, std::size_t start, 
 
 struct ScanRequest {
   std::string path;
-  std::vector<std::string> kinds;  // detector names, and "covered"
+  std::vector<std::string> kinds;  // detector names, "name" and "covered"
   std::vector<std::string> terms;
+  // Full names of people found in the other documents of the set: where
+  // they stand capitalised in this one, they are names here too.
+  std::vector<std::string> names;
   // Whether pages without a text layer are read by the recogniser, and
   // with which language's model.
   bool ocr = true;
@@ -42,17 +46,31 @@ struct ScanRequest {
 
 // Finds the selected kinds of personal data and the search terms on the
 // requested pages of the document: by page, then detectors in table order,
-// then covered text, then terms in their order, each in text order. Pages
-// without characters are read by the recogniser when the request allows
-// it, and `on_page_read` is told after each.
+// then names, then covered text, then terms in their order, each in text
+// order; names settled once the whole range was read (a bare surname, an
+// unsure name) come last on their page. Pages without characters are read
+// by the recogniser when the request allows it, and `on_page_read` is told
+// after each.
 Result<std::vector<Hit>> scan(const ScanRequest& request, const ocr::OnPageRead& on_page_read = {});
 
 // The hits on the requested pages, and whether the walk stopped before the
 // end of the range at a page that cannot be loaded: a walk over the whole
 // document stops there too, so nothing after it counts.
+// A name that is not sure on its own evidence (its confidence in the
+// hit), or a capitalised word (confidence 0), that becomes a sure name
+// when all its words belong to sure names elsewhere in the document.
+struct NameEcho {
+  Hit hit;
+  std::vector<std::string> words;  // folded, as the name detector compares words
+};
+// A range also gives the words of the sure names it found and the names
+// still waiting, so that names found in one range of a document split
+// across engines reach the words of the others.
 struct ScanOutcome {
   std::vector<Hit> hits;
   bool stopped_early = false;
+  std::set<std::string> name_words;
+  std::vector<NameEcho> name_echoes;
 };
 Result<ScanOutcome> scan_range(const ScanRequest& request,
                                const ocr::OnPageRead& on_page_read = {});

@@ -63,9 +63,35 @@ Outcome<OpOutput> page_words(const OpInput& input, OpContext& context) {
   return OpOutput{std::move(out), {}};
 }
 
+Json hit_json(const detect::Hit& hit) {
+  Json rects = Json::array();
+  for (const pdf::Rect& rect : hit.rects) rects.push_back(pdf::to_json(rect));
+  Json out = json_object(5);
+  out["page"] = hit.page;
+  out["kind"] = hit.kind;
+  out["text"] = hit.text;
+  out["rects"] = std::move(rects);
+  out["conf"] = hit.confidence;
+  return out;
+}
+
+// What a range found of names, for the names of other ranges to reach:
+// the words of its sure names, and the names still waiting for them.
+void add_range_names(Json& value, const detect::ScanOutcome& outcome) {
+  Json words = Json::array();
+  for (const std::string& word : outcome.name_words) words.push_back(word);
+  Json echoes = Json::array();
+  for (const detect::NameEcho& echo : outcome.name_echoes) {
+    echoes.push_back({{"words", echo.words}, {"hit", hit_json(echo.hit)}});
+  }
+  value["name_words"] = std::move(words);
+  value["name_echoes"] = std::move(echoes);
+}
+
 // The hits travel as the text the scan writes: on a long document they are
 // megabytes that the app would otherwise parse only to print them again.
-// The value says whether a page that cannot be loaded ended the range.
+// The value says whether a page that cannot be loaded ended the range and,
+// for a range, what it found of names.
 Outcome<OpOutput> scan(const OpInput& input, OpContext& context) {
   auto path = input.args.string("path");
   if (!path) return fail(path.error());
@@ -77,17 +103,25 @@ Outcome<OpOutput> scan(const OpInput& input, OpContext& context) {
   if (!choice) return fail(choice.error());
   auto pages = page_range(input.args);
   if (!pages) return fail(pages.error());
+  std::vector<std::string> names;
+  if (input.args.object().contains("names")) {
+    auto given = input.args.string_list("names");
+    if (!given) return fail(given.error());
+    names = std::move(*given);
+  }
   detect::ScanRequest request{*path,
                               std::move(*kinds),
                               std::move(*terms),
+                              std::move(names),
                               choice->scanned == ocr::ScannedPages::Read,
                               choice->language,
                               *pages};
   auto outcome = detect::scan_range(request, reading_reporter(*path, context));
   if (!outcome) return fail(outcome.error());
   std::string text = detect::hits_json_text(outcome->hits);
-  return OpOutput{{{"stopped_early", outcome->stopped_early}},
-                  std::vector<std::uint8_t>(text.begin(), text.end())};
+  Json value = {{"stopped_early", outcome->stopped_early}};
+  if (request.pages) add_range_names(value, *outcome);
+  return OpOutput{std::move(value), std::vector<std::uint8_t>(text.begin(), text.end())};
 }
 
 Outcome<OpOutput> sample_pdf(const OpInput&, OpContext&) {

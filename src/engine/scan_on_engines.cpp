@@ -4,8 +4,11 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <set>
+#include <string>
 #include <string_view>
 
+#include "detect/name_hits.h"
 #include "engine/request_set.h"
 #include "pdf/doc_info.h"
 
@@ -104,6 +107,42 @@ class ReadingProgress {
   ProgressCallback on_progress_;
 };
 
+// The words of the sure names every range found.
+std::set<std::string> sure_name_words(
+    const std::vector<std::optional<Result<EngineAnswer>>>& answers) {
+  std::set<std::string> words;
+  for (const auto& answer : answers) {
+    const Json& value = (**answer).value;
+    if (!value.is_object() || !value.contains("name_words")) continue;
+    for (const Json& word : value["name_words"]) {
+      if (word.is_string()) words.insert(word.get<std::string>());
+    }
+  }
+  return words;
+}
+
+// The hits, as a JSON array's text, of the names a range left waiting:
+// sure where all their words are part of a sure name that any range
+// found, else as their own evidence makes them.
+std::string settled_names(const Json& value, const std::set<std::string>& sure) {
+  if (!value.is_object() || !value.contains("name_echoes")) return {};
+  Json hits = Json::array();
+  for (const Json& echo : value["name_echoes"]) {
+    if (!echo.is_object() || !echo.contains("hit") || !echo.contains("words")) continue;
+    Json hit = echo["hit"];
+    std::vector<std::string> words;
+    for (const Json& word : echo["words"]) {
+      if (word.is_string()) words.push_back(word.get<std::string>());
+    }
+    if (!hit.is_object() || !hit.contains("conf") || !hit["conf"].is_number()) continue;
+    auto confidence = detect::settled_confidence(words, hit["conf"].get<float>(), sure);
+    if (!confidence) continue;
+    hit["conf"] = *confidence;
+    hits.push_back(std::move(hit));
+  }
+  return hits.empty() ? std::string() : hits.dump();
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> join_json_arrays(const std::vector<std::string_view>& arrays) {
@@ -169,11 +208,20 @@ Outcome<EngineAnswer> scan_on_engines(EnginePool& pool, const Json& args,
   }
   // A page that cannot be loaded ends a scan of the whole document, so
   // what later ranges found beyond it is dropped.
-  std::vector<std::string_view> hits;
+  // A name found in one range makes the same words names in the others:
+  // each range's echoes of it follow that range's hits.
   for (const auto& answer : answers) {
     if (!*answer) return failure(answer->error());
-    hits.push_back(body_text(**answer));
-    if (ended_at_unloadable_page((*answer)->value)) break;
+  }
+  std::set<std::string> sure = sure_name_words(answers);
+  std::vector<std::string> echoed(answers.size());
+  std::vector<std::string_view> hits;
+  for (std::size_t range = 0; range < answers.size(); ++range) {
+    const EngineAnswer& answer = **answers[range];
+    hits.push_back(body_text(answer));
+    echoed[range] = settled_names(answer.value, sure);
+    hits.push_back(echoed[range]);
+    if (ended_at_unloadable_page(answer.value)) break;
   }
   return EngineAnswer{nullptr, join_json_arrays(hits)};
 }

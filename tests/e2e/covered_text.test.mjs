@@ -54,6 +54,11 @@ describe('covered text', () => {
   const dialogText = () => app.execute(`return document.querySelector('[role="dialog"]')?.innerText ?? ''`);
 
   test('the scan shows the covered name as its own group, switched on', async () => {
+    // The covered words are a person's name too; here only the covered
+    // text is looked for, so that the production has that one redaction.
+    await app.execute(
+      `[...document.querySelectorAll('.kinds label')].find((l) => l.innerText.trim() === 'Names of people').querySelector('input').click(); return null;`,
+    );
     await app.click('.actions button.primary');
     const head = await waitFor(
       () => app.execute(`return document.querySelector('.group[data-kind="covered"] .group-head')?.innerText ?? ''`),

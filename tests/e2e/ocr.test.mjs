@@ -127,8 +127,9 @@ describe('a scanned document', () => {
          .then((r) => r.json()).then(done);`,
       [scan],
     );
-    const jane = words.find((w) => w.t === 'Jane');
-    assert.ok(jane, JSON.stringify(words.map((w) => w.t)));
+    // Not a word of the name the scan found, which its mark would cover.
+    const word = words.find((w) => w.t === 'record');
+    assert.ok(word, JSON.stringify(words.map((w) => w.t)));
     await app.keys('w');
     await app.execute(`document.querySelector('${FIRST_PAGE}').scrollIntoView({ block: 'start' }); return null;`);
     await app.drag(FIRST_PAGE, [5, 5], [5, 5]);
@@ -139,12 +140,12 @@ describe('a scanned document', () => {
     const [width, height] = await app.execute(
       `const r = document.querySelector('${FIRST_PAGE}').getBoundingClientRect(); return [r.width, r.height];`,
     );
-    const centre = [(jane.r.x + jane.r.w / 2) * width, (jane.r.y + jane.r.h / 2) * height];
+    const centre = [(word.r.x + word.r.w / 2) * width, (word.r.y + word.r.h / 2) * height];
     await app.drag(FIRST_PAGE, centre, centre);
     const mark = await waitFor(() =>
       app.execute(`const m = document.querySelector('${FIRST_PAGE} .mark.selected'); return m && m.title;`),
     );
-    assert.equal(mark, 'Redacted: Jane');
+    assert.equal(mark, 'Redacted: record');
   });
 
   test('the word tool says it is reading a scanned page it has not read yet', async () => {

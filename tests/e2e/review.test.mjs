@@ -116,7 +116,8 @@ describe('a review kept across runs', () => {
     // Started again with the same home: the review is offered and comes back as it was.
     const second = await App.start({ home });
     try {
-      const on = before.hits.filter((h) => h.endsWith(' on')).length + before.marks[0].filter((m) => m.startsWith('Redacted')).length;
+      // Counted from the saved review: the hit list draws only the rows in view.
+      const on = savedReview(home).documents.flatMap((d) => d.marks).filter((m) => m.on).length;
       assert.match(await continueReview(second), new RegExp(`^1 file · 2 pages · ${on} redactions · saved \\d+ \\w{3} \\d\\d:\\d\\d$`));
       assert.deepEqual(await shownOnce(second, markCounts(before), before.hits.length), before);
     } finally {

@@ -130,6 +130,41 @@ TEST(ScanOnEngines, TwoEnginesAnswerAsOneEngineDoes) {
   }
 }
 
+// A full name on the first page makes the bare surname a name on every
+// later page, also where the pages went to other engines; a capitalised
+// word that neither a name nor the name list holds stays a word.
+TEST(ScanOnEngines, ANameFoundInOneRangeIsFoundInTheOthers) {
+  auto folder = testing::fresh_folder("engines-scan-names");
+  std::vector<testing::PageSpec> layout;
+  for (int number = 0; number < 120; ++number) {
+    testing::PageSpec page;
+    page.text = {{.y = 700,
+                  .text = number == 0 ? "Ms. Imogen Castellanos signed the lease."
+                                      : "Later Castellanos wrote about Quorrin."}};
+    layout.push_back(std::move(page));
+  }
+  std::string path = (folder / "names.pdf").string();
+  testing::write_file(path, testing::build_pdf(layout));
+  Json args = {{"path", path}, {"kinds", {"name"}}, {"terms", Json::array()}};
+  std::vector<std::set<std::string>> found;
+  for (unsigned engines : {1u, 2u}) {
+    auto answer = scan_with(engines, args);
+    ASSERT_TRUE(answer) << answer.error();
+    auto hits = parse_json(*answer);
+    ASSERT_TRUE(hits) << hits.error();
+    std::set<std::string> names;
+    for (const Json& hit : *hits) {
+      EXPECT_GE(hit["conf"].get<float>(), 0.75f) << to_compact(hit);
+      names.insert(std::to_string(hit["page"].get<int>()) + " " + hit["text"].get<std::string>());
+    }
+    found.push_back(std::move(names));
+  }
+  EXPECT_EQ(found[0], found[1]);
+  ASSERT_EQ(found[1].size(), 120u);
+  EXPECT_TRUE(found[1].contains("0 Imogen Castellanos"));
+  EXPECT_TRUE(found[1].contains("119 Castellanos"));
+}
+
 // A scanned document is split page by page, as each page takes seconds to
 // read: three pages on two engines give what one engine gives, a hit of
 // each kind on every page, in page order.

@@ -22,8 +22,9 @@ export const api = {
     inShell() ? pageImage(path, page, width) : Promise.reject(new Error(OUTSIDE_SHELL)),
   pageWords: (path: string, page: number, reading?: ReadingArgs) =>
     invokeCommand<Word[]>('page_words', { path, page, ...reading }),
-  scan: (path: string, kinds: string[], terms: string[], reading?: ReadingArgs) =>
-    invokeCommand<Hit[]>('scan', { path, kinds, terms, ...reading }),
+  // `names`: full names of people found in the set's other documents.
+  scan: (path: string, kinds: string[], terms: string[], reading?: ReadingArgs, names: string[] = []) =>
+    invokeCommand<Hit[]>('scan', { path, kinds, terms, ...reading, ...(names.length > 0 ? { names } : {}) }),
   produce: (job: Job) => invokeCommand<Report>('produce', { job }),
   cancelProduction: () => invokeCommand<null>('cancel_production'),
   outputRoot: () => invokeCommand<string>('output_root'),

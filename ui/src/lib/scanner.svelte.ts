@@ -8,10 +8,12 @@ import type { OcrSettings, ReadingArgs } from './ocr.svelte';
 import type { PageWords } from './pageWords';
 import type { Hit } from './types';
 import type { UndoRedo } from './undoRedo.svelte';
+import { NAME_KIND, namesIn, namesOfTheSet } from './setNames';
 import { bucketCount, defaultKinds } from './vocabulary';
 
 export interface ScanBackend {
-  scan(path: string, kinds: string[], terms: string[], reading: ReadingArgs): Promise<Hit[]>;
+  // `names`: full names of people found in the set's other documents.
+  scan(path: string, kinds: string[], terms: string[], reading: ReadingArgs, names?: string[]): Promise<Hit[]>;
   track(event: string, props?: Record<string, number | boolean>): Promise<unknown>;
 }
 
@@ -39,6 +41,8 @@ export class Scanner {
   kinds = $state<string[]>([...defaultKinds]);
   terms = $state('');
   scanning = $state(false);
+  // The names of the set each document's last scan was given.
+  #namesGiven = new WeakMap<DocEntry, Set<string>>();
 
   constructor(
     private backend: ScanBackend,
@@ -52,7 +56,14 @@ export class Scanner {
     this.scanning = true;
     try {
       ocr.done();
-      const hits = await this.backend.scan(doc.path, [...this.kinds], searchTerms(this.terms), ocr.args());
+      // What the document's last scan found it finds again without being told.
+      const own = new Set(namesIn(doc, AUTO_ON_CONFIDENCE));
+      const names = this.kinds.includes(NAME_KIND)
+        ? namesOfTheSet(this.parts.documents.list, doc, AUTO_ON_CONFIDENCE).filter((name) => !own.has(name))
+        : [];
+      const told = names.length > 0 ? [names] : [];
+      const hits = await this.backend.scan(doc.path, [...this.kinds], searchTerms(this.terms), ocr.args(), ...told);
+      this.#namesGiven.set(doc, new Set(names));
       undoRedo.remember(doc, 'scan');
       // Earlier automatic marks go, with any change made to them.
       words.forgetContexts(doc.marks.filter((m) => m.source === 'auto'));
@@ -74,9 +85,17 @@ export class Scanner {
     }
   }
 
-  // Each document after the previous one has finished.
+  // Each document after the previous one has finished. A name found in a
+  // later document is a name in the earlier ones too, so those that their
+  // scan could not yet be told of are scanned again.
   async scanAll(): Promise<void> {
-    for (const doc of [...this.parts.documents.list]) await this.scan(doc);
+    const list = () => this.parts.documents.list;
+    for (const doc of [...list()]) await this.scan(doc);
+    if (!this.kinds.includes(NAME_KIND)) return;
+    for (const doc of [...list()]) {
+      const known = new Set([...(this.#namesGiven.get(doc) ?? []), ...namesIn(doc, AUTO_ON_CONFIDENCE)]);
+      if (namesOfTheSet(list(), doc, AUTO_ON_CONFIDENCE).some((name) => !known.has(name))) await this.scan(doc);
+    }
   }
 
   #markOf(hit: Hit): Mark {

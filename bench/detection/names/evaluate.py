@@ -1,0 +1,155 @@
+#!/usr/bin/env python3
+"""Recall and precision of the scan's "name" kind on the labelled lines of
+this folder. Each *.txt file is one document: its lines are written into a
+PDF of their own (names marked [[like this]] are written without the
+marks), the PDF is scanned through `quillmarch call scan`, and every hit is
+matched against the marked names of the line it stands on.
+
+Usage: evaluate.py BUILD_DIR [WORK_DIR] [--set check]   (prints a table;
+--misses lists the names missed and the hits that are not names; --set
+check scores the lines of check/ instead, written after the tuning)"""
+import json
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+MARK = re.compile(r"\[\[(.+?)\]\]")
+PAGE_HEIGHT = 792
+TOP = 750
+LINE = 14
+LINES_PER_PAGE = 50
+THRESHOLDS = (0.5, 0.75)
+
+
+def read_lines(path):
+    """The document's lines as (text, [names]), comments left out."""
+    lines = []
+    with open(path, encoding="utf-8") as f:
+        for raw in f:
+            raw = raw.rstrip("\n")
+            if raw.startswith("#") or not raw.strip():
+                continue
+            names = MARK.findall(raw)
+            lines.append((MARK.sub(r"\1", raw), names))
+    return lines
+
+
+def pdf_text(text):
+    escaped = text.replace("\\", "\\\\").replace("(", "\\(").replace(")", "\\)")
+    return escaped.encode("cp1252").decode("latin-1")
+
+
+def write_pdf(path, lines):
+    pages = [lines[i:i + LINES_PER_PAGE] for i in range(0, len(lines), LINES_PER_PAGE)]
+    objects = ["<< /Type /Catalog /Pages 2 0 R >>", None]
+    font = 3 + 2 * len(pages)
+    kids = []
+    for page in pages:
+        content = "\n".join(f"BT /F1 9 Tf 40 {TOP - LINE * i} Td ({pdf_text(text)}) Tj ET"
+                            for i, (text, _) in enumerate(page))
+        kids.append(f"{len(objects) + 1} 0 R")
+        objects.append(f"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 {PAGE_HEIGHT}] /Contents "
+                       f"{len(objects) + 2} 0 R /Resources << /Font << /F1 {font} 0 R >> >> >>")
+        objects.append(f"<< /Length {len(content.encode('latin-1'))} >>\nstream\n{content}\nendstream")
+    objects[1] = f"<< /Type /Pages /Kids [{' '.join(kids)}] /Count {len(pages)} >>"
+    objects.append("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>")
+    body = "%PDF-1.7\n"
+    offsets = []
+    for number, text in enumerate(objects, 1):
+        offsets.append(len(body.encode("latin-1")))
+        body += f"{number} 0 obj\n{text}\nendobj\n"
+    xref = len(body.encode("latin-1"))
+    body += f"xref\n0 {len(objects) + 1}\n0000000000 65535 f \n"
+    body += "".join(f"{offset:010d} 00000 n \n" for offset in offsets)
+    body += f"trailer\n<< /Size {len(objects) + 1} /Root 1 0 R >>\nstartxref\n{xref}\n%%EOF\n"
+    with open(path, "wb") as f:
+        f.write(body.encode("latin-1"))
+
+
+def line_of(hit):
+    rect = hit["rects"][0]
+    centre = PAGE_HEIGHT - (rect["y"] + rect["h"] / 2) * PAGE_HEIGHT
+    return hit["page"] * LINES_PER_PAGE + round((TOP + 3 - centre) / LINE)
+
+
+def scan(quillmarch, pdf):
+    args = json.dumps({"path": pdf, "kinds": ["name"], "terms": []})
+    done = subprocess.run([quillmarch, "call", "scan", args], capture_output=True, text=True)
+    if done.returncode != 0:
+        sys.exit(f"scan of {pdf} failed: {done.stderr.strip()}")
+    return json.loads(done.stdout)
+
+
+def main():
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    build = sys.argv[1]
+    show_misses = "--misses" in sys.argv
+    options = [a for a in sys.argv[2:] if not a.startswith("--")]
+    if "--set" in sys.argv:
+        options.remove(sys.argv[sys.argv.index("--set") + 1])
+    work = options[0] if options else tempfile.mkdtemp()
+    os.makedirs(work, exist_ok=True)
+    quillmarch = os.path.join(build, "quillmarch")
+    here = os.path.dirname(os.path.abspath(__file__))
+    if "--set" in sys.argv:
+        here = os.path.join(here, sys.argv[sys.argv.index("--set") + 1])
+    totals = {t: [0, 0, 0] for t in THRESHOLDS}  # found right, reported, labelled
+    rows = []
+    for name in sorted(f for f in os.listdir(here) if f.endswith(".txt")):
+        lines = read_lines(os.path.join(here, name))
+        pdf = os.path.join(work, name[:-4] + ".pdf")
+        write_pdf(pdf, lines)
+        hits = scan(quillmarch, pdf)
+        labelled = sum(len(names) for _, names in lines)
+        row = [name[:-4], len(lines), labelled]
+        for threshold in THRESHOLDS:
+            wanted = [list(names) for _, names in lines]
+            right = reported = 0
+            wrong = []
+            for hit in hits:
+                if hit["conf"] < threshold:
+                    continue
+                reported += 1
+                index = line_of(hit)
+                names = wanted[index] if 0 <= index < len(wanted) else []
+                if hit["text"] in names:
+                    names.remove(hit["text"])
+                    right += 1
+                else:
+                    wrong.append(f"{hit['text']!r} ({hit['conf']:.2f}) in: {lines[index][0] if 0 <= index < len(lines) else '?'}")
+            totals[threshold][0] += right
+            totals[threshold][1] += reported
+            totals[threshold][2] += labelled
+            row += [right, reported]
+            if show_misses and threshold == 0.75:
+                for (text, _), names in zip(lines, wanted):
+                    for missed in names:
+                        print(f"  {name}: missed {missed!r} in: {text}")
+                for line in wrong:
+                    print(f"  {name}: not a name {line}")
+        rows.append(row)
+
+    def ratio(a, b):
+        return f"{a / b:.3f}" if b else "-"
+
+    print("| document | lines | names | " + " | ".join(
+        f"recall ≥{t} | precision ≥{t}" for t in THRESHOLDS) + " |")
+    print("|---|---|---|" + "---|---|" * len(THRESHOLDS))
+    for row in rows:
+        cells = []
+        for i, _ in enumerate(THRESHOLDS):
+            right, reported = row[3 + 2 * i], row[4 + 2 * i]
+            cells += [ratio(right, row[2]), ratio(right, reported)]
+        print(f"| {row[0]} | {row[1]} | {row[2]} | " + " | ".join(cells) + " |")
+    cells = []
+    for t in THRESHOLDS:
+        right, reported, labelled = totals[t]
+        cells += [ratio(right, labelled), ratio(right, reported)]
+    print(f"| all | {sum(r[1] for r in rows)} | {sum(r[2] for r in rows)} | " + " | ".join(cells) + " |")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,32 @@
+# The two word lists the name detector is compiled from, each checked
+# against its pinned SHA-256 (scripts/names/lists.sha256) when the build is
+# configured: the list of people's names that scripts/bootstrap places in
+# resources/, and the English word list of Debian's wamerican package.
+file(STRINGS ${PROJECT_SOURCE_DIR}/scripts/names/lists.sha256 NAME_LIST_DIGESTS)
+set(NAME_LIST_FILES "")
+foreach(line IN LISTS NAME_LIST_DIGESTS)
+  string(REGEX MATCH "^([0-9a-f]+)  (.+)$" matched "${line}")
+  if(NOT matched)
+    continue()
+  endif()
+  set(expected ${CMAKE_MATCH_1})
+  set(path ${CMAKE_MATCH_2})
+  if(NOT IS_ABSOLUTE ${path})
+    set(path ${PROJECT_SOURCE_DIR}/${path})
+  endif()
+  if(NOT EXISTS ${path})
+    message(FATAL_ERROR "The name detector's word list ${path} is missing: run scripts/bootstrap.")
+  endif()
+  file(SHA256 ${path} got)
+  if(NOT got STREQUAL expected)
+    message(FATAL_ERROR "${path} has SHA-256 ${got}, expected ${expected}: "
+                        "run scripts/bootstrap to fetch the pinned list.")
+  endif()
+  list(APPEND NAME_LIST_FILES ${path})
+endforeach()
+list(LENGTH NAME_LIST_FILES NAME_LIST_COUNT)
+if(NOT NAME_LIST_COUNT EQUAL 2)
+  message(FATAL_ERROR "scripts/names/lists.sha256 must name the names list and the word list.")
+endif()
+list(GET NAME_LIST_FILES 0 PERSON_NAMES_LIST)
+list(GET NAME_LIST_FILES 1 ENGLISH_WORDS_LIST)
