@@ -109,7 +109,7 @@ class ReadingProgress {
 
 // The words of the sure names every range found.
 std::set<std::string> sure_name_words(
-    const std::vector<std::optional<Result<EngineAnswer>>>& answers) {
+    const std::vector<std::optional<Outcome<EngineAnswer>>>& answers) {
   std::set<std::string> words;
   for (const auto& answer : answers) {
     const Json& value = (**answer).value;

@@ -30,8 +30,8 @@ test('a full name found in one document is looked for in every other, earlier on
     }),
     memoryStorage(),
   );
-  await ws.add(['/a.pdf', '/b.pdf', '/c.pdf']);
-  await ws.scanAll();
+  await ws.documents.add(['/a.pdf', '/b.pdf', '/c.pdf']);
+  await ws.scanner.scanAll();
   // Unsure names and bare surnames do not travel; /c.pdf is told nothing
   // new on the second round, so it is scanned once.
   expect(asked).toEqual([
@@ -40,7 +40,7 @@ test('a full name found in one document is looked for in every other, earlier on
     ['/c.pdf', ['Bram Ostrowe', 'Lena Vasquez']],
     ['/a.pdf', ['Lena Vasquez']],
   ]);
-  const found = ws.docs.map((d) => d.marks.filter((m) => m.on).map((m) => m.text));
+  const found = ws.documents.list.map((d) => d.marks.filter((m) => m.on).map((m) => m.text));
   expect(found).toEqual([['Bram Ostrowe', 'Lena Vasquez'], ['Lena Vasquez'], ['Ostrowe', 'Bram Ostrowe']]);
 });
 
@@ -55,8 +55,8 @@ test('without the name kind, scans are told no names and run once', async () => 
     }),
     memoryStorage(),
   );
-  await ws.add(['/a.pdf', '/b.pdf']);
-  ws.kinds = ws.kinds.filter((k) => k !== 'name');
-  await ws.scanAll();
+  await ws.documents.add(['/a.pdf', '/b.pdf']);
+  ws.scanner.kinds = ws.scanner.kinds.filter((k) => k !== 'name');
+  await ws.scanner.scanAll();
   expect(asked).toEqual([[], []]);
 });

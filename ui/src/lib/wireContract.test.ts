@@ -13,7 +13,7 @@ describe('the contract the page and the backend share', () => {
     ['a kind listed twice', (c: Contract) => c.kinds.scan.push({ kind: 'ssn', label: 'Again', default: false }), /"ssn" is listed twice/u],
     ['a kind named like the search term', (c: Contract) => c.kinds.scan.push({ kind: 'term', label: 'T', default: false }), /"term" is listed twice/u],
     ['a kind that is no name', (c: Contract) => c.kinds.scan.push({ kind: 'Bad Kind', label: 'B', default: false }), /expected a lower-case name/u],
-    ['a label with a line break', (c: Contract) => c.kinds.scan.push({ kind: 'ip', label: 'IP\n', default: false }), /label: expected printable ASCII/u],
+    ['a label with a line break', (c: Contract) => c.kinds.scan.push({ kind: 'vin', label: 'VIN\n', default: false }), /label: expected printable ASCII/u],
     ['an error kind twice', (c: Contract) => c.errors.kinds.push('io'), /"io" is listed twice/u],
     ['a member of an unknown type', (c: Contract) => (c.records.Job.dpi = 'u8'), /records\.Job\.dpi: unknown type "u8"/u],
   ])('refuses %s', (_, spoil, reason) => {
@@ -24,14 +24,14 @@ describe('the contract the page and the backend share', () => {
 
   test('a kind is added to both sides by one entry', () => {
     const contract = fresh();
-    contract.kinds.scan.push({ kind: 'ip', label: 'IP addresses', default: false });
+    contract.kinds.scan.push({ kind: 'vin', label: 'Vehicle numbers', default: false });
     const count = contract.kinds.scan.length;
     const page = typescriptModule(checkContract(contract));
     const backend = cppHeader(contract);
-    expect(page).toContain('{ kind: "ip", label: "IP addresses", offeredByDefault: false }');
+    expect(page).toContain('{ kind: "vin", label: "Vehicle numbers", offeredByDefault: false }');
     expect(backend).toContain(`std::array<ScanKind, ${count}> kScanKinds`);
-    expect(backend).toContain('{"ip", "IP addresses", false},');
-    expect(backend).toMatch(new RegExp(`std::array<std::string_view, ${count}> kScanKindNames = \\{\\n[^;]*"covered", "ip"\\};`, 'u'));
+    expect(backend).toContain('{"vin", "Vehicle numbers", false},');
+    expect(backend).toMatch(new RegExp(`std::array<std::string_view, ${count}> kScanKindNames = \\{\\n[^;]*"covered", "vin"\\};`, 'u'));
   });
 
   test('a limit is written into both sides from the one value', () => {
