@@ -67,6 +67,11 @@ describe('detection kinds', () => {
     await app.execute(
       `[...document.querySelectorAll('.kinds label')].find((l) => l.textContent.trim() === 'All dates').querySelector('input').click(); return null;`,
     );
+    // Names of people are looked for by a kind of their own, tested
+    // elsewhere; the city on this page would be one of its hits.
+    await app.execute(
+      `[...document.querySelectorAll('.kinds label')].find((l) => l.innerText.trim() === 'Names of people').querySelector('input').click(); return null;`,
+    );
     await app.click('.actions button.primary');
     await waitFor(() => app.execute(`return !!document.querySelector('.summary')`), { what: 'the scan', timeout: 30000 });
     const groups = await app.execute(`return Object.fromEntries([...document.querySelectorAll('.group')].map((g) =>

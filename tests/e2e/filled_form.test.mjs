@@ -64,6 +64,11 @@ describe('a filled form', () => {
   const dialogText = () => app.execute(`return document.querySelector('[role="dialog"]')?.innerText ?? ''`);
 
   test('the scan finds the SSN typed into a field', async () => {
+    // Names of people are looked for by a kind of their own, tested
+    // elsewhere; this page's surname would be one of its hits.
+    await app.execute(
+      `[...document.querySelectorAll('.kinds label')].find((l) => l.innerText.trim() === 'Names of people').querySelector('input').click(); return null;`,
+    );
     await app.click('.actions button.primary');
     const head = await waitFor(
       () => app.execute(`return document.querySelector('.group[data-kind="ssn"] .group-head')?.innerText ?? ''`),
