@@ -77,7 +77,10 @@ export async function choosePath(title, path, { saving }) {
     press(saving ? 'ctrl+a' : 'ctrl+l');
     type(path);
     press('Return');
-    const taken = await waitFor(() => !windowsTitled(title).includes(id) || activeWindow() !== id, {
+    // Taken once the chooser is gone. On a loaded machine another window
+    // may take the keyboard while the path is typed, and the chooser stays
+    // with part of it: it gets the keyboard back and the path again.
+    const taken = await waitFor(() => !windowsTitled(title).includes(id), {
       what: 'the chooser to take the path',
       timeout: 10000,
     }).then(
@@ -86,6 +89,7 @@ export async function choosePath(title, path, { saving }) {
     );
     if (taken) return;
     if (attempt === 3) throw new Error(`the chooser "${title}" took no path after ${attempt} tries`);
+    xdotool('windowactivate', '--sync', id);
   }
 }
 
