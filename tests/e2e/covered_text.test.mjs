@@ -7,6 +7,7 @@ import { readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from './time_limits.mjs';
 import { App, freshHome, waitFor } from './harness.mjs';
+import { onePagePdf } from './pdf_files.mjs';
 
 // One letter page: "Witness: Maria Lopez", then a black box drawn over the
 // name, which stays in the text layer. The name starts 57.6 points into
@@ -15,24 +16,7 @@ function coveredNamePdf() {
   const content = 'BT /F1 14 Tf 72 700 Td (Witness: Maria Lopez) Tj ET\n' +
     'BT /F1 14 Tf 72 650 Td (Statement taken at noon.) Tj ET\n' +
     'q 0 g 128.5 694 80 20 re f Q\n';
-  const objects = [
-    '<< /Type /Catalog /Pages 2 0 R >>',
-    '<< /Type /Pages /Kids [3 0 R] /Count 1 >>',
-    '<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>',
-    `<< /Length ${content.length} >>\nstream\n${content}\nendstream`,
-    '<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>',
-  ];
-  let out = '%PDF-1.7\n';
-  const offsets = objects.map((body, i) => {
-    const at = out.length;
-    out += `${i + 1} 0 obj\n${body}\nendobj\n`;
-    return at;
-  });
-  const xref = out.length;
-  out += `xref\n0 ${objects.length + 1}\n0000000000 65535 f \n`;
-  for (const at of offsets) out += `${String(at).padStart(10, '0')} 00000 n \n`;
-  out += `trailer\n<< /Size ${objects.length + 1} /Root 1 0 R >>\nstartxref\n${xref}\n%%EOF\n`;
-  return out;
+  return onePagePdf(content);
 }
 
 describe('covered text', () => {

@@ -7,6 +7,7 @@ import { readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from './time_limits.mjs';
 import { App, freshHome, waitFor } from './harness.mjs';
+import { rawPdf } from './pdf_files.mjs';
 
 const FIRST_PAGE = 'figure.page[data-page="0"] .surface';
 
@@ -31,17 +32,7 @@ function filledFormPdf() {
     widget('surname', 'Lopez', '[72 540 300 564]', 9),
     appearance('Lopez'),
   ];
-  let out = '%PDF-1.7\n';
-  const offsets = objects.map((body, i) => {
-    const at = out.length;
-    out += `${i + 1} 0 obj\n${body}\nendobj\n`;
-    return at;
-  });
-  const xref = out.length;
-  out += `xref\n0 ${objects.length + 1}\n0000000000 65535 f \n`;
-  for (const at of offsets) out += `${String(at).padStart(10, '0')} 00000 n \n`;
-  out += `trailer\n<< /Size ${objects.length + 1} /Root 1 0 R >>\nstartxref\n${xref}\n%%EOF\n`;
-  return out;
+  return rawPdf(objects);
 }
 
 describe('a filled form', () => {

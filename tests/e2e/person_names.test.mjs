@@ -6,6 +6,7 @@ import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from './time_limits.mjs';
 import { App, freshHome, waitFor } from './harness.mjs';
+import { linesPdf } from './pdf_files.mjs';
 
 const LINES = [
   'HARTWELL & BRANDT LLP',
@@ -18,34 +19,12 @@ const LINES = [
   'Jonathan R. Hale',
 ];
 
-function letterPdf() {
-  const content = LINES.map((line, i) => `BT /F1 12 Tf 72 ${720 - 24 * i} Td (${line}) Tj ET`).join('\n');
-  const objects = [
-    '<< /Type /Catalog /Pages 2 0 R >>',
-    '<< /Type /Pages /Kids [3 0 R] /Count 1 >>',
-    '<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>',
-    `<< /Length ${content.length} >>\nstream\n${content}\nendstream`,
-    '<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>',
-  ];
-  let out = '%PDF-1.7\n';
-  const offsets = objects.map((body, i) => {
-    const at = out.length;
-    out += `${i + 1} 0 obj\n${body}\nendobj\n`;
-    return at;
-  });
-  const xref = out.length;
-  out += `xref\n0 ${objects.length + 1}\n0000000000 65535 f \n`;
-  for (const at of offsets) out += `${String(at).padStart(10, '0')} 00000 n \n`;
-  out += `trailer\n<< /Size ${objects.length + 1} /Root 1 0 R >>\nstartxref\n${xref}\n%%EOF\n`;
-  return out;
-}
-
 describe('names of people', () => {
   let app;
   before(async () => {
     const home = freshHome();
     const file = join(home.tmp, 'letter.pdf');
-    writeFileSync(file, letterPdf(), 'latin1');
+    writeFileSync(file, linesPdf(LINES, { top: 720 }), 'latin1');
     app = await App.start({ home, args: [file] });
     await waitFor(() => app.execute(`return document.querySelectorAll('figure.page img').length === 1`), {
       what: 'the page',
