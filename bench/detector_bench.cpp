@@ -8,14 +8,14 @@
 
 #include "detect/detectors.h"
 #include "pdf/document.h"
-#include "pdf/engine_search.h"
 #include "pdf/page_text.h"
+#include "pdf/pdfium_search.h"
 
 int main(int argc, char** argv) {
   using namespace qm;
   if (argc < 2) return std::cerr << "usage: detector_bench FILE.pdf [ROUNDS]\n", 2;
   int rounds = argc > 2 ? std::stoi(argv[2]) : 5;
-  if (auto ready = pdf::init_engine(); !ready) return std::cerr << ready.error() << "\n", 1;
+  if (auto ready = pdf::init_pdfium(); !ready) return std::cerr << ready.error() << "\n", 1;
   auto document = pdf::Document::open(argv[1]);
   if (!document) return std::cerr << document.error() << "\n", 1;
   std::vector<std::string> pages;

@@ -10,7 +10,7 @@
 
 #include "detect/scan.h"
 #include "fixtures/pdf_writer.h"
-#include "pdf/engine_search.h"
+#include "pdf/pdfium_search.h"
 #include "platform/allocator_tuning.h"
 
 namespace {
@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
     return make_form(args[1], std::stoi(args[2]), std::stoi(args[3]), font_size);
   }
   if (args.size() >= 2 && args[0] == "scan") {
-    if (auto ready = pdf::init_engine(); !ready) return std::cerr << ready.error() << "\n", 1;
+    if (auto ready = pdf::init_pdfium(); !ready) return std::cerr << ready.error() << "\n", 1;
     return time_scan(args[1], args.size() >= 3 ? std::stoi(args[2]) : 5);
   }
   std::cerr << "usage: form_scan_bench make FILE PAGES FIELDS_PER_PAGE [FONT_SIZE]\n"

@@ -23,9 +23,9 @@
 #include "ocr/scan_fixture.h"
 #include "ocr/shared_recognizer.h"
 #include "pdf/document.h"
-#include "pdf/engine_search.h"
 #include "pdf/invisible_text.h"
 #include "pdf/page_commands.h"
+#include "pdf/pdfium_search.h"
 #include "pdf/render.h"
 #include "pdf/save.h"
 #include "text_document.h"
@@ -158,7 +158,7 @@ int layer(const std::string& scan, int runs) {
     auto start = Clock::now();
     pdf::InvisibleText text(copy.handle());
     if (auto added = text.add(page.handle(), *words); !added) return fail_with(added.error());
-    pdf::engine().call(&pdf::EngineApi::FPDFPage_GenerateContent, page.handle());
+    pdf::pdfium().call(&pdf::PdfiumApi::FPDFPage_GenerateContent, page.handle());
     total += ms_since(start);
     auto saved = pdf::save_document(copy.handle());
     if (!saved) return fail_with(saved.error());
@@ -173,7 +173,7 @@ int layer(const std::string& scan, int runs) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  if (auto bound = pdf::init_engine(); !bound) return fail_with(bound.error());
+  if (auto bound = pdf::init_pdfium(); !bound) return fail_with(bound.error());
   if (args.size() == 2 && args[0] == "make") return make(args[1]);
   if (args.size() == 2 && args[0] == "read") return read(args[1]);
   if (args.size() == 2 && args[0] == "parts") return parts(args[1]);

@@ -16,7 +16,7 @@
 #include "fixtures/pdf_writer.h"
 #include "pdf/doc_info.h"
 #include "pdf/document.h"
-#include "pdf/engine_search.h"
+#include "pdf/pdfium_search.h"
 #include "platform/allocator_tuning.h"
 #include "text_document.h"
 
@@ -63,8 +63,8 @@ enum class Reopen { Never, EveryPage };
 
 int render_floor(const std::string& path, int width, const std::filesystem::path& out,
                  Reopen reopen) {
-  using pdf::EngineApi;
-  const auto& engine = pdf::engine();
+  using pdf::PdfiumApi;
+  const auto& engine = pdf::pdfium();
   auto document = pdf::Document::open(path);
   if (!document) return std::cerr << document.error() << "\n", 1;
   tjhandle encoder = tjInitCompress();
@@ -75,13 +75,13 @@ int render_floor(const std::string& path, int width, const std::filesystem::path
     if (!page) return 1;
     int height = static_cast<int>(page->height() * width / page->width() + 0.5f);
     pdf::BitmapHandle bitmap(
-        engine.call(&EngineApi::FPDFBitmap_CreateEx, width, height, 4, nullptr, 0));
-    engine.call(&EngineApi::FPDFBitmap_FillRect, bitmap.get(), 0, 0, width, height, 0xFFFFFFFFu);
-    engine.call(&EngineApi::FPDF_RenderPageBitmap, bitmap.get(), page->handle(), 0, 0, width,
+        engine.call(&PdfiumApi::FPDFBitmap_CreateEx, width, height, 4, nullptr, 0));
+    engine.call(&PdfiumApi::FPDFBitmap_FillRect, bitmap.get(), 0, 0, width, height, 0xFFFFFFFFu);
+    engine.call(&PdfiumApi::FPDF_RenderPageBitmap, bitmap.get(), page->handle(), 0, 0, width,
                 height, 0, 0x11);
     auto* pixels =
-        static_cast<unsigned char*>(engine.call(&EngineApi::FPDFBitmap_GetBuffer, bitmap.get()));
-    int stride = engine.call(&EngineApi::FPDFBitmap_GetStride, bitmap.get());
+        static_cast<unsigned char*>(engine.call(&PdfiumApi::FPDFBitmap_GetBuffer, bitmap.get()));
+    int stride = engine.call(&PdfiumApi::FPDFBitmap_GetStride, bitmap.get());
     unsigned char* jpeg = nullptr;
     unsigned long size = 0;
     tjCompress2(encoder, pixels, width, stride, height, TJPF_RGBX, &jpeg, &size, TJSAMP_420, 82, 0);
@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
                  "       page_image_bench command|floor|floor-reopen FILE WIDTH OUT_DIR\n";
     return 2;
   }
-  if (auto ready = pdf::init_engine(); !ready) return std::cerr << ready.error() << "\n", 1;
+  if (auto ready = pdf::init_pdfium(); !ready) return std::cerr << ready.error() << "\n", 1;
   std::filesystem::create_directories(args[3]);
   int width = std::stoi(args[2]);
   if (args[0] == "command") return command_path(args[1], width, args[3]);

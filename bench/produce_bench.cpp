@@ -11,9 +11,9 @@
 #include "commands/command_table.h"
 #include "fixtures/pdf_writer.h"
 #include "pdf/document.h"
-#include "pdf/engine_search.h"
 #include "pdf/handles.h"
 #include "pdf/jpeg.h"
+#include "pdf/pdfium_search.h"
 #include "pdf/render.h"
 #include "platform/allocator_tuning.h"
 #include "produce/raster_page.h"
@@ -90,15 +90,15 @@ int command(const fs::path& folder, const fs::path& out) {
 }
 
 int floor(const fs::path& folder) {
-  const pdf::Engine& engine = pdf::engine();
+  const pdf::Pdfium& engine = pdf::pdfium();
   std::size_t jpeg_bytes = 0;
   for (const fs::path& path : documents_in(folder)) {
     auto source = pdf::Document::open(path.string());
     if (!source) return std::cerr << source.error() << "\n", 1;
-    pdf::DocumentHandle output(engine.call(&pdf::EngineApi::FPDF_CreateNewDocument));
+    pdf::DocumentHandle output(engine.call(&pdf::PdfiumApi::FPDF_CreateNewDocument));
     for (int index = 0; index < source->page_count(); ++index) {
       if (!redacted(index)) {
-        engine.call(&pdf::EngineApi::FPDF_ImportPagesByIndex, output.get(), source->handle(),
+        engine.call(&pdf::PdfiumApi::FPDF_ImportPagesByIndex, output.get(), source->handle(),
                     &index, 1ul, index);
         continue;
       }
@@ -130,6 +130,6 @@ int main(int argc, char** argv) {
         << "usage: produce_bench make-documents DIR COUNT PAGES | command DIR OUT | floor DIR\n";
     return 2;
   }
-  if (auto ready = pdf::init_engine(); !ready) return std::cerr << ready.error() << "\n", 1;
+  if (auto ready = pdf::init_pdfium(); !ready) return std::cerr << ready.error() << "\n", 1;
   return args[0] == "command" ? command(args[1], args[2]) : floor(args[1]);
 }

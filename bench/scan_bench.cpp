@@ -12,8 +12,8 @@
 #include "detect/scan.h"
 #include "fixtures/pdf_writer.h"
 #include "pdf/document.h"
-#include "pdf/engine_search.h"
 #include "pdf/page_text.h"
+#include "pdf/pdfium_search.h"
 #include "platform/allocator_tuning.h"
 
 namespace {
@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
                  "FILE\n";
     return 2;
   }
-  if (auto ready = pdf::init_engine(); !ready) return std::cerr << ready.error() << "\n", 1;
+  if (auto ready = pdf::init_pdfium(); !ready) return std::cerr << ready.error() << "\n", 1;
   if (args[0] == "command") return command(args[1]);
   if (args[0] == "direct") return direct(args[1]);
   return args[0] == "floor" ? floor(args[1]) : floor_threaded(args[1]);

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "fixtures/pdf_writer.h"
-#include "pdf/engine_search.h"
+#include "pdf/pdfium_search.h"
 #include "platform/allocator_tuning.h"
 #include "produce/produced_file.h"
 #include "scrub/scrub.h"
@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
   platform::tune_allocator_for_page_work();
   benchmark::Initialize(&argc, argv);
   if (argc != 2) return std::cerr << "usage: scrub_bench [benchmark options] WORK_DIR\n", 2;
-  if (auto ready = pdf::init_engine(); !ready) return std::cerr << ready.error() << "\n", 1;
+  if (auto ready = pdf::init_pdfium(); !ready) return std::cerr << ready.error() << "\n", 1;
 
   setup().folder = argv[1];
   setup().source = setup().folder / "source.pdf";

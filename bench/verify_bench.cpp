@@ -12,8 +12,8 @@
 
 #include "fixtures/pdf_writer.h"
 #include "pdf/document.h"
-#include "pdf/engine_search.h"
 #include "pdf/page_text.h"
+#include "pdf/pdfium_search.h"
 #include "platform/allocator_tuning.h"
 #include "produce/produced_file.h"
 #include "produce/redacted_text.h"
@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
   platform::tune_allocator_for_page_work();
   benchmark::Initialize(&argc, argv);
   if (argc != 2) return std::cerr << "usage: verify_bench [benchmark options] WORK_DIR\n", 2;
-  if (auto ready = pdf::init_engine(); !ready) return std::cerr << ready.error() << "\n", 1;
+  if (auto ready = pdf::init_pdfium(); !ready) return std::cerr << ready.error() << "\n", 1;
 
   setup().folder = argv[1];
   setup().source = setup().folder / "source.pdf";

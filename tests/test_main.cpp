@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <iostream>
 
-#include "pdf/engine_search.h"
+#include "pdf/pdfium_search.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ std::filesystem::path isolate_environment() {
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   auto root = isolate_environment();
-  if (auto bound = qm::pdf::init_engine(); !bound) {
+  if (auto bound = qm::pdf::init_pdfium(); !bound) {
     std::cerr << bound.error() << "\n(run scripts/bootstrap first)\n";
     return 1;
   }

@@ -6,17 +6,17 @@
 
 #include "detect/filler_text.h"
 #include "pdf/dark_area.h"
-#include "pdf/engine.h"
 #include "pdf/handles.h"
 #include "pdf/page_device.h"
 #include "pdf/page_objects.h"
+#include "pdf/pdfium.h"
 #include "pdf/render.h"
 #include "util/unicode.h"
 
 namespace qm::detect {
 namespace {
 
-using pdf::EngineApi;
+using pdf::PdfiumApi;
 
 // A box must be wider and taller than this, in points: thinner fills are
 // rules, underlines and table borders.
@@ -33,7 +33,7 @@ struct Box {
   pdf::Rect rect;
 };
 
-bool hides_like_a_box(const EngineApi& api, const pdf::DrawnObject& drawn,
+bool hides_like_a_box(const PdfiumApi& api, const pdf::DrawnObject& drawn,
                       const pdf::PageDevice& device) {
   if (drawn.kind != pdf::kPageObjectPath || !drawn.bounds) return false;
   if (!(drawn.bounds->w * device.width > kMinBoxSide) ||
@@ -68,7 +68,7 @@ struct TextDrawing {
   bool dark = false;
 };
 
-bool filled_dark(const EngineApi& api, pdf::FPDF_PAGEOBJECT text) {
+bool filled_dark(const PdfiumApi& api, pdf::FPDF_PAGEOBJECT text) {
   unsigned red = 0, green = 0, blue = 0, alpha = 0;
   if (!api.FPDFPageObj_GetFillColor(text, &red, &green, &blue, &alpha)) return false;
   return alpha > 0 && pdf::luminance(red, green, blue) <= pdf::kMaxDarkLuminance;
@@ -84,7 +84,7 @@ struct Glyph {
 // box (the loose box reaches above and below the letters, into the lines
 // around) and the drawing order of its text object.
 std::vector<Glyph> glyphs_of(
-    const EngineApi& api, pdf::FPDF_TEXTPAGE text_page, const pdf::PageDevice& device,
+    const PdfiumApi& api, pdf::FPDF_TEXTPAGE text_page, const pdf::PageDevice& device,
     const pdf::PageText& text,
     const std::unordered_map<pdf::FPDF_PAGEOBJECT, TextDrawing>& drawing_of) {
   std::vector<Glyph> glyphs(text.chars.size());
@@ -160,10 +160,10 @@ void add_runs(const pdf::PageText& text, const std::vector<std::size_t>& positio
 
 std::vector<Hit> find_covered_text(const pdf::Page& page, const pdf::PageText& text,
                                    std::uint16_t page_number) {
-  const pdf::Engine& engine = pdf::engine();
+  const pdf::Pdfium& engine = pdf::pdfium();
   std::vector<Box> boxes;
   std::unordered_map<pdf::FPDF_PAGEOBJECT, TextDrawing> text_drawing;
-  engine.locked([&](const EngineApi& api) {
+  engine.locked([&](const PdfiumApi& api) {
     pdf::PageDevice device = pdf::PageDevice::of(api, page.handle());
     for (const pdf::DrawnObject& drawn : pdf::drawn_objects(api, device)) {
       if (drawn.kind == pdf::kPageObjectText) {
@@ -176,10 +176,10 @@ std::vector<Hit> find_covered_text(const pdf::Page& page, const pdf::PageText& t
   // Most pages have no dark box at all; they cost nothing more.
   if (boxes.empty() || text.chars.empty()) return {};
 
-  pdf::TextPageHandle text_page(engine.call(&EngineApi::FPDFText_LoadPage, page.handle()));
+  pdf::TextPageHandle text_page(engine.call(&PdfiumApi::FPDFText_LoadPage, page.handle()));
   if (!text_page) return {};
   std::vector<Glyph> glyphs;
-  engine.locked([&](const EngineApi& api) {
+  engine.locked([&](const PdfiumApi& api) {
     glyphs = glyphs_of(api, text_page.get(), pdf::PageDevice::of(api, page.handle()), text,
                        text_drawing);
   });

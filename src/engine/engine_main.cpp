@@ -14,7 +14,7 @@
 
 #include "engine/engine_ops.h"
 #include "engine/frame_io.h"
-#include "pdf/engine_search.h"
+#include "pdf/pdfium_search.h"
 
 namespace qm::engine {
 namespace {
@@ -141,7 +141,7 @@ int run_engine() {
   // Whatever else the app's libraries left open is not the engine's.
   ::close_range(kEngineSocketFd + 1, ~0U, 0);
 
-  auto bound = pdf::init_engine();
+  auto bound = pdf::init_pdfium();
   if (auto sent = write_frame(kEngineSocketFd, handshake_header(bound)); !sent) {
     end_broken(sent.error());
   }

@@ -6,8 +6,8 @@
 #include "ocr/ocr_text.h"
 #include "ocr/page_image.h"
 #include "ocr/shared_recognizer.h"
-#include "pdf/engine_error.h"
 #include "pdf/handles.h"
+#include "pdf/pdfium_error.h"
 #include "pdf/render.h"
 #include "util/unicode.h"
 
@@ -72,10 +72,10 @@ bool needs_ocr(const pdf::PageText& text) {
 }
 
 Result<bool> page_needs_ocr(const pdf::Page& page) {
-  const pdf::Engine& engine = pdf::engine();
-  pdf::TextPageHandle text(engine.call(&pdf::EngineApi::FPDFText_LoadPage, page.handle()));
-  if (!text) return fail(pdf::describe(pdf::EngineErrorKind::TextLayer));
-  return engine.locked([&](const pdf::EngineApi& api) {
+  const pdf::Pdfium& engine = pdf::pdfium();
+  pdf::TextPageHandle text(engine.call(&pdf::PdfiumApi::FPDFText_LoadPage, page.handle()));
+  if (!text) return fail(pdf::describe(pdf::PdfiumErrorKind::TextLayer));
+  return engine.locked([&](const pdf::PdfiumApi& api) {
     int count = api.FPDFText_CountChars(text.get());
     for (int i = 0; i < count; ++i) {
       // As the text layer's characters are read: codes that are no

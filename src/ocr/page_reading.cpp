@@ -6,7 +6,7 @@
 #include <cerrno>
 
 #include "ocr/language.h"
-#include "pdf/engine.h"
+#include "pdf/pdfium.h"
 #include "util/os_error.h"
 #include "util/unicode.h"
 
@@ -14,7 +14,7 @@ namespace qm::ocr {
 
 Result<DocumentReader> DocumentReader::open(const std::string& path, ReadingChoice choice) {
   if (auto checked = check_language(choice.language); !checked) return fail(checked.error());
-  pdf::engine();  // before any file is touched, as Document::open does
+  pdf::pdfium();  // before any file is touched, as Document::open does
   auto file = pdf::open_source_file(path);
   if (!file) return fail(file.error());
   // Both descriptors share one open file; each reads at explicit offsets.

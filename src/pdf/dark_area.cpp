@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "pdf/engine_error.h"
+#include "pdf/pdfium_error.h"
 #include "pdf/render.h"
 
 namespace qm::pdf {

@@ -12,16 +12,16 @@ namespace {
 
 // Characters on the page's text layer; a layer that cannot be loaded counts
 // as none. The engine's error result -1 counts as text.
-int count_chars(const Engine& pdf, const Page& page) {
-  TextPageHandle text(pdf.call(&EngineApi::FPDFText_LoadPage, page.handle()));
+int count_chars(const Pdfium& pdf, const Page& page) {
+  TextPageHandle text(pdf.call(&PdfiumApi::FPDFText_LoadPage, page.handle()));
   if (!text) return 0;
-  return pdf.call(&EngineApi::FPDFText_CountChars, text.get());
+  return pdf.call(&PdfiumApi::FPDFText_CountChars, text.get());
 }
 
 }  // namespace
 
 Result<DocInfo> doc_info(const std::string& path) {
-  engine();  // before any file is read: reading it early is the caller's error
+  pdfium();  // before any file is read: reading it early is the caller's error
   auto file = open_source_file(path);
   if (!file) return fail(file.error());
   // The fingerprint and the pages are read from the same open file, so one
@@ -38,7 +38,7 @@ Result<DocInfo> doc_info(const std::string& path) {
   info.sha256 = std::move(*sha256);
   auto document = Document::open_file(std::move(*file));
   if (!document) return fail(document.error());
-  const Engine& pdf = engine();
+  const Pdfium& pdf = pdfium();
 
   bool found_text = false;
   for (int index = 0;; ++index) {
@@ -55,12 +55,12 @@ Result<DocInfo> doc_info(const std::string& path) {
 }
 
 Result<DocShape> doc_shape(const std::string& path) {
-  engine();
+  pdfium();
   auto file = open_source_file(path);
   if (!file) return fail(file.error());
   auto document = Document::open_file(std::move(*file));
   if (!document) return fail(document.error());
-  const Engine& pdf = engine();
+  const Pdfium& pdf = pdfium();
   DocShape shape{std::max(document->page_count(), 0), false};
   int loaded = 0;
   for (int index = 0; index < shape.pages; ++index) {

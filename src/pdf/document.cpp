@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "pdf/engine_error.h"
+#include "pdf/pdfium_error.h"
 
 namespace qm::pdf {
 
@@ -56,7 +56,7 @@ Document& Document::operator=(Document&&) noexcept = default;
 Document::~Document() = default;
 
 Result<Document> Document::open(const std::string& path) {
-  engine();  // before any file is touched: reading it early is the caller's error
+  pdfium();  // before any file is touched: reading it early is the caller's error
   auto file = open_source_file(path);
   if (!file) return fail(file.error());
   return open_file(std::move(*file));
@@ -76,7 +76,7 @@ Result<Document> Document::open_file(UniqueFd file) {
 }
 
 Result<Document> Document::open_bytes(std::string bytes) {
-  engine();
+  pdfium();
   if (bytes.size() >= kMaxSourceBytes) {
     return fail(open_failure_message(kTooLargeReason));
   }
@@ -89,30 +89,30 @@ Result<Document> Document::open_bytes(std::string bytes) {
 }
 
 Result<Document> Document::create() {
-  DocumentHandle document(engine().call(&EngineApi::FPDF_CreateNewDocument));
-  if (!document) return fail(describe(EngineErrorKind::DocumentCreation));
+  DocumentHandle document(pdfium().call(&PdfiumApi::FPDF_CreateNewDocument));
+  if (!document) return fail(describe(PdfiumErrorKind::DocumentCreation));
   return Document(nullptr, std::move(document));
 }
 
 Result<Document> Document::load(std::unique_ptr<FileSource> source) {
-  const Engine& pdf = engine();
+  const Pdfium& pdf = pdfium();
   unsigned long error_code = 0;
-  FPDF_DOCUMENT raw = pdf.locked([&](const EngineApi& api) {
+  FPDF_DOCUMENT raw = pdf.locked([&](const PdfiumApi& api) {
     FPDF_DOCUMENT loaded = api.FPDF_LoadCustomDocument(&source->access, nullptr);
     if (loaded == nullptr) error_code = api.FPDF_GetLastError();
     return loaded;
   });
   if (raw == nullptr) {
-    auto kind = engine_error_from_code(error_code);
-    if (kind == EngineErrorKind::Password) return fail(kPasswordMessage);
+    auto kind = pdfium_error_from_code(error_code);
+    if (kind == PdfiumErrorKind::Password) return fail(kPasswordMessage);
     return fail(open_failure_message(describe(kind)));
   }
 
   Document document(std::move(source), DocumentHandle(raw));
   auto form_info = std::make_unique<FormInfo>();
   form_info->info.version = 1;
-  FormHandle form(pdf.call(&EngineApi::FPDFDOC_InitFormFillEnvironment, raw, &form_info->info));
-  if (form && pdf.call(&EngineApi::FPDF_GetFormType, raw) != 0) {
+  FormHandle form(pdf.call(&PdfiumApi::FPDFDOC_InitFormFillEnvironment, raw, &form_info->info));
+  if (form && pdf.call(&PdfiumApi::FPDF_GetFormType, raw) != 0) {
     document.form_info_ = std::move(form_info);
     document.form_ = std::move(form);
   }
@@ -120,35 +120,35 @@ Result<Document> Document::load(std::unique_ptr<FileSource> source) {
 }
 
 int Document::page_count() const {
-  return engine().call(&EngineApi::FPDF_GetPageCount, document_.get());
+  return pdfium().call(&PdfiumApi::FPDF_GetPageCount, document_.get());
 }
 
 Result<Page> Document::load_page(int index) const {
   if (index < 0 || index >= page_count()) {
-    return fail(describe(EngineErrorKind::PageIndexOutOfRange));
+    return fail(describe(PdfiumErrorKind::PageIndexOutOfRange));
   }
   unsigned long error_code = 0;
-  FPDF_PAGE raw = engine().locked([&](const EngineApi& api) {
+  FPDF_PAGE raw = pdfium().locked([&](const PdfiumApi& api) {
     FPDF_PAGE loaded = api.FPDF_LoadPage(document_.get(), index);
     if (loaded == nullptr) error_code = api.FPDF_GetLastError();
     return loaded;
   });
-  if (raw == nullptr) return fail(describe(engine_error_from_code(error_code)));
+  if (raw == nullptr) return fail(describe(pdfium_error_from_code(error_code)));
   return Page(*this, PageHandle(raw));
 }
 
 std::optional<Page> Document::try_load_page(int index) const {
-  PageHandle raw(engine().call(&EngineApi::FPDF_LoadPage, document_.get(), index));
+  PageHandle raw(pdfium().call(&PdfiumApi::FPDF_LoadPage, document_.get(), index));
   if (!raw) return std::nullopt;
   return Page(*this, std::move(raw));
 }
 
 float Page::width() const {
-  return engine().call(&EngineApi::FPDF_GetPageWidthF, page_.get());
+  return pdfium().call(&PdfiumApi::FPDF_GetPageWidthF, page_.get());
 }
 
 float Page::height() const {
-  return engine().call(&EngineApi::FPDF_GetPageHeightF, page_.get());
+  return pdfium().call(&PdfiumApi::FPDF_GetPageHeightF, page_.get());
 }
 
 }  // namespace qm::pdf

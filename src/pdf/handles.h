@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "pdf/engine.h"
+#include "pdf/pdfium.h"
 
 // Owners for engine handles: each closes its handle through the process-wide
 // engine, under the engine lock, when it goes out of scope.
@@ -10,40 +10,40 @@ namespace qm::pdf {
 
 struct DocumentCloser {
   void operator()(EngineDocument* document) const {
-    engine().call(&EngineApi::FPDF_CloseDocument, document);
+    pdfium().call(&PdfiumApi::FPDF_CloseDocument, document);
   }
 };
 struct FormCloser {
   void operator()(EngineForm* form) const {
-    engine().call(&EngineApi::FPDFDOC_ExitFormFillEnvironment, form);
+    pdfium().call(&PdfiumApi::FPDFDOC_ExitFormFillEnvironment, form);
   }
 };
 struct PageCloser {
-  void operator()(EnginePage* page) const { engine().call(&EngineApi::FPDF_ClosePage, page); }
+  void operator()(EnginePage* page) const { pdfium().call(&PdfiumApi::FPDF_ClosePage, page); }
 };
 struct TextPageCloser {
   void operator()(EngineTextPage* text) const {
-    engine().call(&EngineApi::FPDFText_ClosePage, text);
+    pdfium().call(&PdfiumApi::FPDFText_ClosePage, text);
   }
 };
 struct BitmapCloser {
   void operator()(EngineBitmap* bitmap) const {
-    engine().call(&EngineApi::FPDFBitmap_Destroy, bitmap);
+    pdfium().call(&PdfiumApi::FPDFBitmap_Destroy, bitmap);
   }
 };
 
 struct FontCloser {
-  void operator()(EngineFont* font) const { engine().call(&EngineApi::FPDFFont_Close, font); }
+  void operator()(EngineFont* font) const { pdfium().call(&PdfiumApi::FPDFFont_Close, font); }
 };
 struct AnnotationCloser {
   void operator()(EngineAnnotation* annotation) const {
-    engine().call(&EngineApi::FPDFPage_CloseAnnot, annotation);
+    pdfium().call(&PdfiumApi::FPDFPage_CloseAnnot, annotation);
   }
 };
 // Only for objects not yet inserted into a page, which then owns them.
 struct PageObjectDestroyer {
   void operator()(EnginePageObject* object) const {
-    engine().call(&EngineApi::FPDFPageObj_Destroy, object);
+    pdfium().call(&PdfiumApi::FPDFPageObj_Destroy, object);
   }
 };
 

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "pdf/engine_error.h"
+#include "pdf/pdfium_error.h"
 #include "pdf/render.h"
 #include "util/unicode.h"
 
@@ -73,7 +73,7 @@ std::string without_nul(std::string_view text) {
 
 float object_width(FPDF_PAGEOBJECT object) {
   FS_QUADPOINTSF quad{};
-  if (!engine().call(&EngineApi::FPDFPageObj_GetRotatedBounds, object, &quad)) return 0;
+  if (!pdfium().call(&PdfiumApi::FPDFPageObj_GetRotatedBounds, object, &quad)) return 0;
   auto [least, most] = std::minmax({quad.x1, quad.x2, quad.x3, quad.x4});
   return most - least;
 }
@@ -90,15 +90,15 @@ struct DisplayedPage {
 };
 
 Result<DisplayedPage> displayed(FPDF_PAGE page) {
-  const Engine& pdf = engine();
+  const Pdfium& pdf = pdfium();
   DisplayedPage out{page,
-                    pdf.call(&EngineApi::FPDF_GetPageWidthF, page),
-                    pdf.call(&EngineApi::FPDF_GetPageHeightF, page),
-                    pdf.call(&EngineApi::FPDFPage_GetRotation, page),
+                    pdf.call(&PdfiumApi::FPDF_GetPageWidthF, page),
+                    pdf.call(&PdfiumApi::FPDF_GetPageHeightF, page),
+                    pdf.call(&PdfiumApi::FPDFPage_GetRotation, page),
                     0,
                     0};
   if (out.rotation < 0 || out.rotation > 3) {
-    return fail(describe(EngineErrorKind::UnknownRotation));
+    return fail(describe(PdfiumErrorKind::UnknownRotation));
   }
   out.device_width = round_to_int(out.width * kDeviceUnitsPerPoint);
   out.device_height = round_to_int(out.height * kDeviceUnitsPerPoint);
@@ -108,32 +108,32 @@ Result<DisplayedPage> displayed(FPDF_PAGE page) {
 // Places the object's origin at (x, y), points from the displayed page's
 // top-left corner, turned to read upright as the page is displayed.
 Result<void> place(FPDF_PAGEOBJECT object, const DisplayedPage& page, float x, float y) {
-  const Engine& pdf = engine();
+  const Pdfium& pdf = pdfium();
   double page_x = 0;
   double page_y = 0;
-  if (!pdf.call(&EngineApi::FPDF_DeviceToPage, page.page, 0, 0, page.device_width,
+  if (!pdf.call(&PdfiumApi::FPDF_DeviceToPage, page.page, 0, 0, page.device_width,
                 page.device_height, 0, round_to_int(x * kDeviceUnitsPerPoint),
                 round_to_int(y * kDeviceUnitsPerPoint), &page_x, &page_y)) {
-    return fail(describe(EngineErrorKind::CoordinateConversion));
+    return fail(describe(PdfiumErrorKind::CoordinateConversion));
   }
   if (page.rotation != 0) {
     double angle = page.rotation * std::numbers::pi / 2;
     double cos = std::cos(angle);
     double sin = std::sin(angle);
-    pdf.call(&EngineApi::FPDFPageObj_Transform, object, cos, sin, -sin, cos, 0.0, 0.0);
+    pdf.call(&PdfiumApi::FPDFPageObj_Transform, object, cos, sin, -sin, cos, 0.0, 0.0);
   }
-  pdf.call(&EngineApi::FPDFPageObj_Transform, object, 1.0, 0.0, 0.0, 1.0, page_x, page_y);
+  pdf.call(&PdfiumApi::FPDFPageObj_Transform, object, 1.0, 0.0, 0.0, 1.0, page_x, page_y);
   return {};
 }
 
 }  // namespace
 
 Result<FPDF_FONT> InvisibleText::font_for(std::string_view text) {
-  const Engine& pdf = engine();
+  const Pdfium& pdf = pdfium();
   if (standard_font_covers(text)) {
     if (!standard_) {
-      standard_.reset(pdf.call(&EngineApi::FPDFText_LoadStandardFont, document_, "Helvetica"));
-      if (!standard_) return fail(describe(EngineErrorKind::FontLoading));
+      standard_.reset(pdf.call(&PdfiumApi::FPDFText_LoadStandardFont, document_, "Helvetica"));
+      if (!standard_) return fail(describe(PdfiumErrorKind::FontLoading));
     }
     return standard_.get();
   }
@@ -142,7 +142,7 @@ Result<FPDF_FONT> InvisibleText::font_for(std::string_view text) {
     if (!bytes.empty()) {
       // As a CID font, whose characters map back to Unicode whatever script
       // they belong to.
-      unicode_.reset(pdf.call(&EngineApi::FPDFText_LoadFont, document_,
+      unicode_.reset(pdf.call(&PdfiumApi::FPDFText_LoadFont, document_,
                               reinterpret_cast<const unsigned char*>(bytes.data()),
                               static_cast<unsigned int>(bytes.size()), kFontTrueType, 1));
     }
@@ -154,7 +154,7 @@ Result<FPDF_FONT> InvisibleText::font_for(std::string_view text) {
 Result<void> InvisibleText::add(FPDF_PAGE page, std::span<const Word> words) {
   auto shown = displayed(page);
   if (!shown) return fail(shown.error());
-  const Engine& pdf = engine();
+  const Pdfium& pdf = pdfium();
 
   for (const Word& word : words) {
     std::string text = without_nul(word.text);
@@ -166,26 +166,26 @@ Result<void> InvisibleText::add(FPDF_PAGE page, std::span<const Word> words) {
     if (*font == nullptr) continue;
 
     PageObjectHandle object(
-        pdf.call(&EngineApi::FPDFPageObj_CreateTextObj, document_, *font, size));
+        pdf.call(&PdfiumApi::FPDFPageObj_CreateTextObj, document_, *font, size));
     if (!object ||
-        !pdf.call(&EngineApi::FPDFText_SetText, object.get(), utf16_units(text).data())) {
-      return fail(describe(EngineErrorKind::TextPlacement));
+        !pdf.call(&PdfiumApi::FPDFText_SetText, object.get(), utf16_units(text).data())) {
+      return fail(describe(PdfiumErrorKind::TextPlacement));
     }
     // Measured before the space goes on, so the word's own letters fill the box.
     float natural = object_width(object.get());
-    if (!pdf.call(&EngineApi::FPDFText_SetText, object.get(), utf16_units(text + " ").data()) ||
-        !pdf.call(&EngineApi::FPDFTextObj_SetTextRenderMode, object.get(),
+    if (!pdf.call(&PdfiumApi::FPDFText_SetText, object.get(), utf16_units(text + " ").data()) ||
+        !pdf.call(&PdfiumApi::FPDFTextObj_SetTextRenderMode, object.get(),
                   kTextRenderModeInvisible)) {
-      return fail(describe(EngineErrorKind::TextPlacement));
+      return fail(describe(PdfiumErrorKind::TextPlacement));
     }
     if (natural > 0) {
-      pdf.call(&EngineApi::FPDFPageObj_Transform, object.get(),
+      pdf.call(&PdfiumApi::FPDFPageObj_Transform, object.get(),
                static_cast<double>(box_width / natural), 0.0, 0.0, 1.0, 0.0, 0.0);
     }
     float left = word.rect.x * shown->width;
     float baseline = (word.rect.y + word.rect.h) * shown->height - kBaselineShare * size;
     if (auto placed = place(object.get(), *shown, left, baseline); !placed) return placed;
-    pdf.call(&EngineApi::FPDFPage_InsertObject, page, object.release());
+    pdf.call(&PdfiumApi::FPDFPage_InsertObject, page, object.release());
   }
   return {};
 }

@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "pdf/engine_error.h"
+#include "pdf/pdfium_error.h"
 
 namespace qm::pdf {
 namespace {
@@ -13,7 +13,7 @@ namespace {
 constexpr std::string_view kTag = kArtifactTag;
 constexpr std::size_t kNameUnits = kTag.size() + 2;
 
-bool named_artifact(const EngineApi& api, FPDF_PAGEOBJECTMARK mark) {
+bool named_artifact(const PdfiumApi& api, FPDF_PAGEOBJECTMARK mark) {
   std::array<unsigned short, kNameUnits> name{};
   unsigned long length = 0;
   if (!api.FPDFPageObjMark_GetName(mark, name.data(), sizeof name, &length)) return false;
@@ -27,13 +27,13 @@ bool named_artifact(const EngineApi& api, FPDF_PAGEOBJECTMARK mark) {
 }  // namespace
 
 Result<void> mark_as_artifact(FPDF_PAGEOBJECT object) {
-  if (engine().call(&EngineApi::FPDFPageObj_AddMark, object, kArtifactTag) == nullptr) {
-    return fail(describe(EngineErrorKind::CallFailed));
+  if (pdfium().call(&PdfiumApi::FPDFPageObj_AddMark, object, kArtifactTag) == nullptr) {
+    return fail(describe(PdfiumErrorKind::CallFailed));
   }
   return {};
 }
 
-bool is_artifact(const EngineApi& api, FPDF_PAGEOBJECT object) {
+bool is_artifact(const PdfiumApi& api, FPDF_PAGEOBJECT object) {
   if (object == nullptr) return false;
   int count = api.FPDFPageObj_CountMarks(object);
   for (int i = 0; i < count; ++i) {

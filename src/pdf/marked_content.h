@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pdf/engine.h"
+#include "pdf/pdfium.h"
 #include "util/result.h"
 
 namespace qm::pdf {
@@ -15,7 +15,7 @@ inline constexpr char kArtifactTag[] = "Artifact";
 Result<void> mark_as_artifact(FPDF_PAGEOBJECT object);
 
 // Whether the object carries the artifact mark; for use inside
-// Engine::locked, with its table.
-bool is_artifact(const EngineApi& api, FPDF_PAGEOBJECT object);
+// Pdfium::locked, with its table.
+bool is_artifact(const PdfiumApi& api, FPDF_PAGEOBJECT object);
 
 }  // namespace qm::pdf

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "pdf/document.h"
-#include "pdf/engine_error.h"
 #include "pdf/jpeg.h"
+#include "pdf/pdfium_error.h"
 #include "pdf/printed_page.h"
 #include "pdf/render.h"
 
@@ -21,7 +21,7 @@ Result<std::vector<std::uint8_t>> page_image(const std::string& path, std::uint1
   // width that fits; the viewer scales it to the space it shows it in.
   int fitting = largest_fitting_width(page->width(), page->height(),
                                       std::clamp(width, kMinImageWidth, kMaxImageWidth));
-  if (fitting == 0) return fail(describe(EngineErrorKind::PageTooLarge));
+  if (fitting == 0) return fail(describe(PdfiumErrorKind::PageTooLarge));
   auto image = render_page(*page, fitting);
   if (!image) return fail(image.error());
   return encode_jpeg(*image, kViewerJpegQuality);

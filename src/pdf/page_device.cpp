@@ -7,7 +7,7 @@
 
 namespace qm::pdf {
 
-PageDevice PageDevice::of(const EngineApi& api, FPDF_PAGE page) {
+PageDevice PageDevice::of(const PdfiumApi& api, FPDF_PAGE page) {
   PageDevice device;
   device.page = page;
   device.width = api.FPDF_GetPageWidthF(page);
@@ -17,7 +17,7 @@ PageDevice PageDevice::of(const EngineApi& api, FPDF_PAGE page) {
   return device;
 }
 
-std::optional<Rect> PageDevice::displayed(const EngineApi& api, double left, double top,
+std::optional<Rect> PageDevice::displayed(const PdfiumApi& api, double left, double top,
                                           double right, double bottom) const {
   double low_x = std::min(left, right);
   double high_x = std::max(left, right);

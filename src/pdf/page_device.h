@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "pdf/engine.h"
+#include "pdf/pdfium.h"
 #include "pdf/rect.h"
 
 namespace qm::pdf {
@@ -21,12 +21,12 @@ struct PageDevice {
   int device_width = 0;
   int device_height = 0;
 
-  // For use inside Engine::locked, with its table.
-  static PageDevice of(const EngineApi& api, FPDF_PAGE page);
+  // For use inside Pdfium::locked, with its table.
+  static PageDevice of(const PdfiumApi& api, FPDF_PAGE page);
 
   // The rectangle with these page-space edges as displayed, or nothing when
   // the engine cannot map it or it has no area.
-  std::optional<Rect> displayed(const EngineApi& api, double left, double top, double right,
+  std::optional<Rect> displayed(const PdfiumApi& api, double left, double top, double right,
                                 double bottom) const;
 };
 

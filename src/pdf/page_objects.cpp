@@ -43,7 +43,7 @@ Box transformed(const Box& box, const Matrix& m) {
 
 class Walk {
  public:
-  Walk(const EngineApi& api, const PageDevice& device) : api_(api), device_(device) {}
+  Walk(const PdfiumApi& api, const PageDevice& device) : api_(api), device_(device) {}
 
   void object(FPDF_PAGEOBJECT object, const Matrix& to_page, int depth) {
     if (object == nullptr) return;
@@ -77,14 +77,14 @@ class Walk {
     return device_.displayed(api_, box.left, box.top, box.right, box.bottom);
   }
 
-  const EngineApi& api_;
+  const PdfiumApi& api_;
   const PageDevice& device_;
   std::vector<DrawnObject> objects_;
 };
 
 }  // namespace
 
-std::vector<DrawnObject> drawn_objects(const EngineApi& api, const PageDevice& device) {
+std::vector<DrawnObject> drawn_objects(const PdfiumApi& api, const PageDevice& device) {
   Walk walk(api, device);
   int count = api.FPDFPage_CountObjects(device.page);
   for (int i = 0; i < count; ++i) walk.object(api.FPDFPage_GetObject(device.page, i), Matrix{}, 0);

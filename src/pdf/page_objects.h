@@ -3,8 +3,8 @@
 #include <optional>
 #include <vector>
 
-#include "pdf/engine.h"
 #include "pdf/page_device.h"
+#include "pdf/pdfium.h"
 #include "pdf/rect.h"
 
 namespace qm::pdf {
@@ -20,7 +20,7 @@ struct DrawnObject {
 
 // Every object of the page in drawing order, the contents of form objects
 // in their place (a form is drawn where it stands, its contents one after
-// another). For use inside Engine::locked, with its table.
-std::vector<DrawnObject> drawn_objects(const EngineApi& api, const PageDevice& device);
+// another). For use inside Pdfium::locked, with its table.
+std::vector<DrawnObject> drawn_objects(const PdfiumApi& api, const PageDevice& device);
 
 }  // namespace qm::pdf

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "pdf/engine_error.h"
 #include "pdf/handles.h"
 #include "pdf/marked_content.h"
 #include "pdf/page_device.h"
+#include "pdf/pdfium_error.h"
 #include "pdf/render.h"
 #include "util/unicode.h"
 
@@ -17,7 +17,7 @@ bool is_scalar_value(char32_t c) {
 }
 
 // The box of character `index` as displayed, if it has a usable one.
-std::optional<Rect> char_box(const EngineApi& api, FPDF_TEXTPAGE text, int index,
+std::optional<Rect> char_box(const PdfiumApi& api, FPDF_TEXTPAGE text, int index,
                              const PageDevice& device) {
   FS_RECTF loose{};
   if (!api.FPDFText_GetLooseCharBox(text, index, &loose)) return std::nullopt;
@@ -28,7 +28,7 @@ std::optional<Rect> char_box(const EngineApi& api, FPDF_TEXTPAGE text, int index
 // per text object: a run of characters usually shares one.
 class ArtifactLookup {
  public:
-  bool operator()(const EngineApi& api, FPDF_TEXTPAGE text, int index) {
+  bool operator()(const PdfiumApi& api, FPDF_TEXTPAGE text, int index) {
     FPDF_PAGEOBJECT object = api.FPDFText_GetTextObject(text, index);
     if (object != last_) {
       last_ = object;
@@ -49,12 +49,12 @@ Result<PageText> page_text(const Page& page) {
 }
 
 Result<PageText> page_text(FPDF_PAGE page, ArtifactMarks marks) {
-  const Engine& pdf = engine();
-  TextPageHandle text(pdf.call(&EngineApi::FPDFText_LoadPage, page));
-  if (!text) return fail(describe(EngineErrorKind::TextLayer));
+  const Pdfium& pdf = pdfium();
+  TextPageHandle text(pdf.call(&PdfiumApi::FPDFText_LoadPage, page));
+  if (!text) return fail(describe(PdfiumErrorKind::TextLayer));
 
   PageText result;
-  pdf.locked([&](const EngineApi& api) {
+  pdf.locked([&](const PdfiumApi& api) {
     PageDevice device = PageDevice::of(api, page);
     ArtifactLookup artifact;
     int count = api.FPDFText_CountChars(text.get());

@@ -1,6 +1,6 @@
 #include "pdf/printed_page.h"
 
-#include "pdf/engine_error.h"
+#include "pdf/pdfium_error.h"
 
 namespace qm::pdf {
 namespace {
@@ -12,39 +12,39 @@ constexpr int kFlattened = 1;
 constexpr int kNothingToFlatten = 2;
 
 Result<PageHandle> load(FPDF_DOCUMENT document, int index) {
-  PageHandle page(engine().call(&EngineApi::FPDF_LoadPage, document, index));
-  if (!page) return fail(describe(EngineErrorKind::Page));
+  PageHandle page(pdfium().call(&PdfiumApi::FPDF_LoadPage, document, index));
+  if (!page) return fail(describe(PdfiumErrorKind::Page));
   return page;
 }
 
 // Links, pop-ups and whatever the flatten left: always the last one, so the
 // indexes of those still to go do not move.
 Result<void> remove_annotations(FPDF_PAGE page) {
-  const Engine& pdf = engine();
+  const Pdfium& pdf = pdfium();
   while (true) {
-    int count = pdf.call(&EngineApi::FPDFPage_GetAnnotCount, page);
+    int count = pdf.call(&PdfiumApi::FPDFPage_GetAnnotCount, page);
     if (count <= 0) return {};
-    AnnotationHandle annotation(pdf.call(&EngineApi::FPDFPage_GetAnnot, page, count - 1));
-    if (!annotation) return fail(describe(EngineErrorKind::AnnotationRemoval));
-    int at = pdf.call(&EngineApi::FPDFPage_GetAnnotIndex, page, annotation.get());
-    if (at < 0 || !pdf.call(&EngineApi::FPDFPage_RemoveAnnot, page, at)) {
-      return fail(describe(EngineErrorKind::AnnotationRemoval));
+    AnnotationHandle annotation(pdf.call(&PdfiumApi::FPDFPage_GetAnnot, page, count - 1));
+    if (!annotation) return fail(describe(PdfiumErrorKind::AnnotationRemoval));
+    int at = pdf.call(&PdfiumApi::FPDFPage_GetAnnotIndex, page, annotation.get());
+    if (at < 0 || !pdf.call(&PdfiumApi::FPDFPage_RemoveAnnot, page, at)) {
+      return fail(describe(PdfiumErrorKind::AnnotationRemoval));
     }
-    pdf.call(&EngineApi::FPDFPage_GenerateContent, page);
+    pdf.call(&PdfiumApi::FPDFPage_GenerateContent, page);
   }
 }
 
 }  // namespace
 
 Result<PageHandle> flatten_for_print(FPDF_DOCUMENT document, int index) {
-  const Engine& pdf = engine();
+  const Pdfium& pdf = pdfium();
   auto page = load(document, index);
   if (!page) return page;
 
-  switch (pdf.call(&EngineApi::FPDFPage_Flatten, page->get(), kFlattenForPrint)) {
+  switch (pdf.call(&PdfiumApi::FPDFPage_Flatten, page->get(), kFlattenForPrint)) {
     case kFlattened:
       // The engine wants the flattened page reloaded before further edits.
-      pdf.call(&EngineApi::FPDFPage_GenerateContent, page->get());
+      pdf.call(&PdfiumApi::FPDFPage_GenerateContent, page->get());
       page->reset();
       page = load(document, index);
       if (!page) return page;
@@ -53,7 +53,7 @@ Result<PageHandle> flatten_for_print(FPDF_DOCUMENT document, int index) {
       break;
     case kFlattenFailed:
     default:
-      return fail(describe(EngineErrorKind::FlattenFailed));
+      return fail(describe(PdfiumErrorKind::FlattenFailed));
   }
 
   if (auto removed = remove_annotations(page->get()); !removed) return fail(removed.error());
@@ -61,11 +61,11 @@ Result<PageHandle> flatten_for_print(FPDF_DOCUMENT document, int index) {
 }
 
 bool has_appearances(FPDF_PAGE page) {
-  const Engine& pdf = engine();
-  int count = pdf.call(&EngineApi::FPDFPage_GetAnnotCount, page);
+  const Pdfium& pdf = pdfium();
+  int count = pdf.call(&PdfiumApi::FPDFPage_GetAnnotCount, page);
   for (int i = 0; i < count; ++i) {
-    AnnotationHandle annotation(pdf.call(&EngineApi::FPDFPage_GetAnnot, page, i));
-    if (annotation && pdf.call(&EngineApi::FPDFAnnot_HasKey, annotation.get(), "AP")) return true;
+    AnnotationHandle annotation(pdf.call(&PdfiumApi::FPDFPage_GetAnnot, page, i));
+    if (annotation && pdf.call(&PdfiumApi::FPDFAnnot_HasKey, annotation.get(), "AP")) return true;
   }
   return false;
 }
@@ -74,11 +74,11 @@ void build_missing_appearances(const Page& page) {
   if (page.document().form() == nullptr) return;
   // Drawing the page with its annotations is what builds them; one pixel
   // is enough.
-  const Engine& pdf = engine();
+  const Pdfium& pdf = pdfium();
   BitmapHandle bitmap(
-      pdf.call(&EngineApi::FPDFBitmap_CreateEx, 1, 1, kBitmapFormatBgra, nullptr, 0));
+      pdf.call(&PdfiumApi::FPDFBitmap_CreateEx, 1, 1, kBitmapFormatBgra, nullptr, 0));
   if (!bitmap) return;
-  pdf.call(&EngineApi::FPDF_RenderPageBitmap, bitmap.get(), page.handle(), 0, 0, 1, 1, 0,
+  pdf.call(&PdfiumApi::FPDF_RenderPageBitmap, bitmap.get(), page.handle(), 0, 0, 1, 1, 0,
            kRenderAnnotations);
 }
 
@@ -94,10 +94,10 @@ Result<std::optional<PrintedPage>> PrintedPage::of(const Page& page, int index) 
   if (!created) return fail(created.error());
   auto document = std::make_unique<Document>(std::move(*created));
 
-  const Engine& pdf = engine();
-  if (!pdf.call(&EngineApi::FPDF_ImportPagesByIndex, document->handle(), page.document().handle(),
+  const Pdfium& pdf = pdfium();
+  if (!pdf.call(&PdfiumApi::FPDF_ImportPagesByIndex, document->handle(), page.document().handle(),
                 &index, 1ul, 0)) {
-    return fail(describe(EngineErrorKind::PageImport));
+    return fail(describe(PdfiumErrorKind::PageImport));
   }
   auto flat = flatten_for_print(document->handle(), 0);
   if (!flat) return fail(flat.error());

@@ -5,7 +5,7 @@
 #include <limits>
 #include <new>
 
-#include "pdf/engine_error.h"
+#include "pdf/pdfium_error.h"
 
 namespace qm::pdf {
 
@@ -84,7 +84,7 @@ struct Placement {
 };
 
 Result<RgbImage> render_into(const Page& page, PixelSize picture_size, const Placement& at) {
-  const Engine& pdf = engine();
+  const Pdfium& pdf = pdfium();
   // The engine draws straight into our buffer. With the reverse byte order
   // flag its BGRA layout comes out as R, G, B, A, which is RGB plus one
   // byte; the white fill makes every pixel opaque.
@@ -92,20 +92,20 @@ Result<RgbImage> render_into(const Page& page, PixelSize picture_size, const Pla
   try {
     image = RgbImage::allocate(picture_size.width, picture_size.height, 4);
   } catch (const std::bad_alloc&) {
-    return fail(describe(EngineErrorKind::RenderFailed) + " (not enough memory)");
+    return fail(describe(PdfiumErrorKind::RenderFailed) + " (not enough memory)");
   }
-  BitmapHandle bitmap(pdf.call(&EngineApi::FPDFBitmap_CreateEx, picture_size.width,
+  BitmapHandle bitmap(pdf.call(&PdfiumApi::FPDFBitmap_CreateEx, picture_size.width,
                                picture_size.height, kBitmapFormatBgra, image.pixels.get(),
                                image.stride));
-  if (!bitmap) return fail(describe(EngineErrorKind::RenderFailed));
+  if (!bitmap) return fail(describe(PdfiumErrorKind::RenderFailed));
 
   constexpr int kFlags = kRenderAnnotations | kRenderReverseByteOrder;
-  pdf.call(&EngineApi::FPDFBitmap_FillRect, bitmap.get(), 0, 0, picture_size.width,
+  pdf.call(&PdfiumApi::FPDFBitmap_FillRect, bitmap.get(), 0, 0, picture_size.width,
            picture_size.height, 0xFFFFFFFFu);
-  pdf.call(&EngineApi::FPDF_RenderPageBitmap, bitmap.get(), page.handle(), at.origin_x, at.origin_y,
+  pdf.call(&PdfiumApi::FPDF_RenderPageBitmap, bitmap.get(), page.handle(), at.origin_x, at.origin_y,
            at.page_size.width, at.page_size.height, 0, kFlags);
   if (FPDF_FORMHANDLE form = page.document().form()) {
-    pdf.call(&EngineApi::FPDF_FFLDraw, form, bitmap.get(), page.handle(), at.origin_x, at.origin_y,
+    pdf.call(&PdfiumApi::FPDF_FFLDraw, form, bitmap.get(), page.handle(), at.origin_x, at.origin_y,
              at.page_size.width, at.page_size.height, 0, kFlags);
   }
   return image;
@@ -120,7 +120,7 @@ int edge(float fraction, int side) {
 
 Result<RgbImage> render_page(const Page& page, int width) {
   PixelSize size = render_size(page.width(), page.height(), width);
-  if (!render_fits(size)) return fail(describe(EngineErrorKind::PageTooLarge));
+  if (!render_fits(size)) return fail(describe(PdfiumErrorKind::PageTooLarge));
   return render_into(page, size, Placement{0, 0, size});
 }
 
@@ -128,12 +128,12 @@ Result<RgbImage> render_region(const Page& page, const Rect& region, float pixel
   PixelSize whole{round_to_int(page.width() * pixels_per_point),
                   round_to_int(page.height() * pixels_per_point)};
   // The whole page's size only places it; the engine draws what the picture shows.
-  if (whole.width <= 0 || whole.height <= 0) return fail(describe(EngineErrorKind::PageTooLarge));
+  if (whole.width <= 0 || whole.height <= 0) return fail(describe(PdfiumErrorKind::PageTooLarge));
   int left = edge(region.x, whole.width);
   int top = edge(region.y, whole.height);
   PixelSize part{edge(region.x + region.w, whole.width) - left,
                  edge(region.y + region.h, whole.height) - top};
-  if (!render_fits(part)) return fail(describe(EngineErrorKind::PageTooLarge));
+  if (!render_fits(part)) return fail(describe(PdfiumErrorKind::PageTooLarge));
   return render_into(page, part, Placement{-left, -top, whole});
 }
 

@@ -3,8 +3,8 @@
 #include <string_view>
 #include <vector>
 
-#include "pdf/engine_error.h"
 #include "pdf/handles.h"
+#include "pdf/pdfium_error.h"
 #include "pdf/save.h"
 #include "platform/known_folders.h"
 #include "util/atomic_file.h"
@@ -45,33 +45,33 @@ constexpr float kLineStep = 22;
 
 Result<void> add_line(FPDF_DOCUMENT document, FPDF_PAGE page, FPDF_FONT font, std::string_view text,
                       float baseline) {
-  const Engine& pdf = engine();
+  const Pdfium& pdf = pdfium();
   PageObjectHandle object(
-      pdf.call(&EngineApi::FPDFPageObj_CreateTextObj, document, font, kFontSize));
-  if (!object || !pdf.call(&EngineApi::FPDFText_SetText, object.get(), utf16_units(text).data())) {
-    return fail(describe(EngineErrorKind::TextPlacement));
+      pdf.call(&PdfiumApi::FPDFPageObj_CreateTextObj, document, font, kFontSize));
+  if (!object || !pdf.call(&PdfiumApi::FPDFText_SetText, object.get(), utf16_units(text).data())) {
+    return fail(describe(PdfiumErrorKind::TextPlacement));
   }
-  pdf.call(&EngineApi::FPDFPageObj_Transform, object.get(), 1.0, 0.0, 0.0, 1.0,
+  pdf.call(&PdfiumApi::FPDFPageObj_Transform, object.get(), 1.0, 0.0, 0.0, 1.0,
            static_cast<double>(kLeft), static_cast<double>(baseline));
-  pdf.call(&EngineApi::FPDFPage_InsertObject, page, object.release());
+  pdf.call(&PdfiumApi::FPDFPage_InsertObject, page, object.release());
   return {};
 }
 
 Result<std::string> build_sample() {
-  const Engine& pdf = engine();
-  DocumentHandle document(pdf.call(&EngineApi::FPDF_CreateNewDocument));
-  if (!document) return fail(describe(EngineErrorKind::DocumentCreation));
-  FontHandle regular(pdf.call(&EngineApi::FPDFText_LoadStandardFont, document.get(), "Helvetica"));
+  const Pdfium& pdf = pdfium();
+  DocumentHandle document(pdf.call(&PdfiumApi::FPDF_CreateNewDocument));
+  if (!document) return fail(describe(PdfiumErrorKind::DocumentCreation));
+  FontHandle regular(pdf.call(&PdfiumApi::FPDFText_LoadStandardFont, document.get(), "Helvetica"));
   FontHandle bold(
-      pdf.call(&EngineApi::FPDFText_LoadStandardFont, document.get(), "Helvetica-Bold"));
-  if (!regular || !bold) return fail(describe(EngineErrorKind::FontLoading));
+      pdf.call(&PdfiumApi::FPDFText_LoadStandardFont, document.get(), "Helvetica-Bold"));
+  if (!regular || !bold) return fail(describe(PdfiumErrorKind::FontLoading));
 
   int index = 0;
   for (const SamplePage& layout : kPages) {
-    PageHandle page(pdf.call(&EngineApi::FPDFPage_New, document.get(), index++,
+    PageHandle page(pdf.call(&PdfiumApi::FPDFPage_New, document.get(), index++,
                              static_cast<double>(layout.width),
                              static_cast<double>(layout.height)));
-    if (!page) return fail(describe(EngineErrorKind::PageCreation));
+    if (!page) return fail(describe(PdfiumErrorKind::PageCreation));
     for (std::size_t slot = 0; slot < layout.slots.size(); ++slot) {
       if (layout.slots[slot].empty()) continue;
       float baseline = layout.height - kTop - kLineStep * static_cast<float>(slot);
@@ -81,8 +81,8 @@ Result<std::string> build_sample() {
         return fail(added.error());
       }
     }
-    if (!pdf.call(&EngineApi::FPDFPage_GenerateContent, page.get())) {
-      return fail(describe(EngineErrorKind::CallFailed));
+    if (!pdf.call(&PdfiumApi::FPDFPage_GenerateContent, page.get())) {
+      return fail(describe(PdfiumErrorKind::CallFailed));
     }
   }
   return save_document(document.get());

@@ -1,7 +1,7 @@
 #include "pdf/save.h"
 
-#include "pdf/engine.h"
-#include "pdf/engine_error.h"
+#include "pdf/pdfium.h"
+#include "pdf/pdfium_error.h"
 
 #include <new>
 
@@ -31,10 +31,10 @@ Result<std::string> save_document(FPDF_DOCUMENT document, std::optional<int> ver
   BufferWriter writer;
   constexpr FPDF_DWORD kCompleteFile = 0;
   FPDF_BOOL saved =
-      version ? engine().call(&EngineApi::FPDF_SaveWithVersion, document, &writer.record,
+      version ? pdfium().call(&PdfiumApi::FPDF_SaveWithVersion, document, &writer.record,
                               kCompleteFile, *version)
-              : engine().call(&EngineApi::FPDF_SaveAsCopy, document, &writer.record, kCompleteFile);
-  if (!saved) return fail(describe(EngineErrorKind::SaveFailed));
+              : pdfium().call(&PdfiumApi::FPDF_SaveAsCopy, document, &writer.record, kCompleteFile);
+  if (!saved) return fail(describe(PdfiumErrorKind::SaveFailed));
   return std::move(writer.bytes);
 }
 

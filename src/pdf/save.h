@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "pdf/engine_api.h"
+#include "pdf/pdfium_api.h"
 #include "util/result.h"
 
 namespace qm::pdf {

@@ -3,14 +3,14 @@
 #include <numeric>
 #include <vector>
 
-#include "pdf/engine_error.h"
+#include "pdf/pdfium_error.h"
 #include "pdf/printed_page.h"
 
 namespace qm::produce {
 namespace {
 
-using pdf::EngineApi;
-using pdf::EngineErrorKind;
+using pdf::PdfiumApi;
+using pdf::PdfiumErrorKind;
 
 // Appends `count` pages of `from` starting at `first` to the end of `output`.
 Result<void> import_run(const OutputDocument& output, pdf::FPDF_DOCUMENT from, int first,
@@ -18,10 +18,10 @@ Result<void> import_run(const OutputDocument& output, pdf::FPDF_DOCUMENT from, i
   if (count <= 0) return {};
   std::vector<int> indices(static_cast<std::size_t>(count));
   std::iota(indices.begin(), indices.end(), first);
-  if (!pdf::engine().call(&EngineApi::FPDF_ImportPagesByIndex, output.handle(), from,
+  if (!pdf::pdfium().call(&PdfiumApi::FPDF_ImportPagesByIndex, output.handle(), from,
                           indices.data(), static_cast<unsigned long>(indices.size()),
                           output.page_count())) {
-    return fail(pdf::describe(EngineErrorKind::PageImport));
+    return fail(pdf::describe(PdfiumErrorKind::PageImport));
   }
   return {};
 }

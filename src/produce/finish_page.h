@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pdf/engine_api.h"
+#include "pdf/pdfium_api.h"
 #include "util/result.h"
 
 namespace qm::produce {

@@ -4,17 +4,17 @@
 #include <cmath>
 #include <cstring>
 
-#include "pdf/engine_error.h"
 #include "pdf/jpeg.h"
 #include "pdf/marked_content.h"
+#include "pdf/pdfium_error.h"
 #include "produce/redaction_boxes.h"
 #include "util/unicode.h"
 
 namespace qm::produce {
 namespace {
 
-using pdf::EngineApi;
-using pdf::EngineErrorKind;
+using pdf::PdfiumApi;
+using pdf::PdfiumErrorKind;
 
 // Saturating conversion for pixel bounds: negative and NaN give 0.
 std::size_t to_pixel(float value) {
@@ -43,9 +43,9 @@ int pixel_width_at(float width, int dpi) {
 
 Result<void> add_picture(const OutputDocument& output, pdf::FPDF_PAGE page,
                          const std::vector<std::uint8_t>& jpeg, float width, float height) {
-  const pdf::Engine& engine = pdf::engine();
-  pdf::PageObjectHandle image(engine.call(&EngineApi::FPDFPageObj_NewImageObj, output.handle()));
-  if (!image) return fail(pdf::describe(EngineErrorKind::PicturePlacement));
+  const pdf::Pdfium& engine = pdf::pdfium();
+  pdf::PageObjectHandle image(engine.call(&PdfiumApi::FPDFPageObj_NewImageObj, output.handle()));
+  if (!image) return fail(pdf::describe(PdfiumErrorKind::PicturePlacement));
 
   JpegSource source;
   source.bytes = &jpeg;
@@ -53,14 +53,14 @@ Result<void> add_picture(const OutputDocument& output, pdf::FPDF_PAGE page,
   source.access.m_GetBlock = &JpegSource::read;
   source.access.m_Param = &source;
   // Inline: the engine copies the bytes now, so the buffer can go after this.
-  if (!engine.call(&EngineApi::FPDFImageObj_LoadJpegFileInline, nullptr, 0, image.get(),
+  if (!engine.call(&PdfiumApi::FPDFImageObj_LoadJpegFileInline, nullptr, 0, image.get(),
                    &source.access)) {
-    return fail(pdf::describe(EngineErrorKind::PicturePlacement));
+    return fail(pdf::describe(PdfiumErrorKind::PicturePlacement));
   }
   // The image is a unit square; this stretches it over the whole page.
-  engine.call(&EngineApi::FPDFPageObj_Transform, image.get(), static_cast<double>(width), 0.0, 0.0,
+  engine.call(&PdfiumApi::FPDFPageObj_Transform, image.get(), static_cast<double>(width), 0.0, 0.0,
               static_cast<double>(height), 0.0, 0.0);
-  engine.call(&EngineApi::FPDFPage_InsertObject, page, image.release());
+  engine.call(&PdfiumApi::FPDFPage_InsertObject, page, image.release());
   return {};
 }
 
@@ -101,23 +101,23 @@ Result<void> draw_label(const OutputDocument& output, pdf::FPDF_PAGE page, float
   float size = label_font_size(box_height);
   if (2 * size > box_width) return {};
 
-  const pdf::Engine& engine = pdf::engine();
+  const pdf::Pdfium& engine = pdf::pdfium();
   pdf::PageObjectHandle label(
-      engine.call(&EngineApi::FPDFPageObj_CreateTextObj, output.handle(), output.bold(), size));
-  if (!label || !engine.call(&EngineApi::FPDFText_SetText, label.get(), utf16_units(text).data())) {
-    return fail(pdf::describe(EngineErrorKind::TextPlacement));
+      engine.call(&PdfiumApi::FPDFPageObj_CreateTextObj, output.handle(), output.bold(), size));
+  if (!label || !engine.call(&PdfiumApi::FPDFText_SetText, label.get(), utf16_units(text).data())) {
+    return fail(pdf::describe(PdfiumErrorKind::TextPlacement));
   }
-  if (!engine.call(&EngineApi::FPDFPageObj_SetFillColor, label.get(), 255u, 255u, 255u, 255u)) {
-    return fail(pdf::describe(EngineErrorKind::CallFailed));
+  if (!engine.call(&PdfiumApi::FPDFPageObj_SetFillColor, label.get(), 255u, 255u, 255u, 255u)) {
+    return fail(pdf::describe(PdfiumErrorKind::CallFailed));
   }
   // Two points in from the box's left edge; the baseline centres a line of
   // the font's size in the box, lifted by a fifth of it for the descent.
   float x = width * r.x + 2;
   float y = (height - (r.y + r.h) * height) + (box_height - size) * 0.5f + 0.2f * size;
-  engine.call(&EngineApi::FPDFPageObj_Transform, label.get(), 1.0, 0.0, 0.0, 1.0,
+  engine.call(&PdfiumApi::FPDFPageObj_Transform, label.get(), 1.0, 0.0, 0.0, 1.0,
               static_cast<double>(x), static_cast<double>(y));
   if (auto marked = pdf::mark_as_artifact(label.get()); !marked) return marked;
-  engine.call(&EngineApi::FPDFPage_InsertObject, page, label.release());
+  engine.call(&PdfiumApi::FPDFPage_InsertObject, page, label.release());
   return {};
 }
 
@@ -135,7 +135,7 @@ Result<RasterPage> raster_page(const OutputDocument& output, const pdf::Page& so
   float height = source_page.height();
 
   int used_dpi = fitting_dpi(width, height, dpi);
-  if (used_dpi == 0) return fail(pdf::describe(EngineErrorKind::PageTooLarge));
+  if (used_dpi == 0) return fail(pdf::describe(PdfiumErrorKind::PageTooLarge));
   auto picture = pdf::render_page(source_page, pixel_width_at(width, used_dpi));
   if (!picture) return fail(picture.error());
   burn_redactions(*picture, redactions);
@@ -143,10 +143,10 @@ Result<RasterPage> raster_page(const OutputDocument& output, const pdf::Page& so
   if (!jpeg) return fail(jpeg.error());
   picture->pixels.reset();  // the JPEG is all that is needed from here on
 
-  const pdf::Engine& engine = pdf::engine();
-  pdf::PageHandle page(engine.call(&EngineApi::FPDFPage_New, output.handle(), output.page_count(),
+  const pdf::Pdfium& engine = pdf::pdfium();
+  pdf::PageHandle page(engine.call(&PdfiumApi::FPDFPage_New, output.handle(), output.page_count(),
                                    static_cast<double>(width), static_cast<double>(height)));
-  if (!page) return fail(pdf::describe(EngineErrorKind::PageCreation));
+  if (!page) return fail(pdf::describe(PdfiumErrorKind::PageCreation));
   if (auto added = add_picture(output, page.get(), *jpeg, width, height); !added) {
     return fail(added.error());
   }

@@ -1,22 +1,22 @@
 #include "produce/searchable_layer.h"
 
-#include "pdf/engine_error.h"
 #include "pdf/handles.h"
 #include "pdf/page_text.h"
+#include "pdf/pdfium_error.h"
 
 namespace qm::produce {
 namespace {
 
-using pdf::EngineApi;
+using pdf::PdfiumApi;
 
 // Takes off the objects from `first` on, the last first.
 Result<void> remove_objects_from(pdf::FPDF_PAGE page, int first) {
-  const pdf::Engine& engine = pdf::engine();
-  for (int index = engine.call(&EngineApi::FPDFPage_CountObjects, page) - 1; index >= first;
+  const pdf::Pdfium& engine = pdf::pdfium();
+  for (int index = engine.call(&PdfiumApi::FPDFPage_CountObjects, page) - 1; index >= first;
        --index) {
-    pdf::FPDF_PAGEOBJECT object = engine.call(&EngineApi::FPDFPage_GetObject, page, index);
-    if (object == nullptr || !engine.call(&EngineApi::FPDFPage_RemoveObject, page, object)) {
-      return fail(pdf::describe(pdf::EngineErrorKind::CallFailed));
+    pdf::FPDF_PAGEOBJECT object = engine.call(&PdfiumApi::FPDFPage_GetObject, page, index);
+    if (object == nullptr || !engine.call(&PdfiumApi::FPDFPage_RemoveObject, page, object)) {
+      return fail(pdf::describe(pdf::PdfiumErrorKind::CallFailed));
     }
     pdf::PageObjectHandle removed(object);  // no longer the page's to release
   }
@@ -43,7 +43,7 @@ Result<TextLayer> add_searchable_text(pdf::InvisibleText& writer, pdf::FPDF_PAGE
                                       std::span<const pdf::Word> words,
                                       const RedactedPage& redacted) {
   if (words.empty()) return TextLayer::Empty;
-  int before = pdf::engine().call(&EngineApi::FPDFPage_CountObjects, page);
+  int before = pdf::pdfium().call(&PdfiumApi::FPDFPage_CountObjects, page);
   if (auto added = writer.add(page, words); !added) return fail(added.error());
 
   auto text = pdf::page_text(page, pdf::ArtifactMarks::Read);

@@ -6,16 +6,16 @@
 #include <numbers>
 #include <string>
 
-#include "pdf/engine_error.h"
 #include "pdf/marked_content.h"
+#include "pdf/pdfium_error.h"
 #include "pdf/render.h"
 #include "util/unicode.h"
 
 namespace qm::produce {
 namespace {
 
-using pdf::EngineApi;
-using pdf::EngineErrorKind;
+using pdf::PdfiumApi;
+using pdf::PdfiumErrorKind;
 
 constexpr float kDeviceUnitsPerPoint = 20.0f;
 constexpr Colour kBlack{0, 0, 0, 255};
@@ -32,7 +32,7 @@ int truncate_to_int(float value) {
 // cannot tell.
 float text_width(pdf::FPDF_PAGEOBJECT object, std::string_view text, float size) {
   pdf::FS_QUADPOINTSF quad{};
-  if (!pdf::engine().call(&EngineApi::FPDFPageObj_GetRotatedBounds, object, &quad)) {
+  if (!pdf::pdfium().call(&PdfiumApi::FPDFPageObj_GetRotatedBounds, object, &quad)) {
     return 0.55f * size * static_cast<float>(text.size());
   }
   auto [least, most] = std::minmax({quad.x1, quad.x2, quad.x3, quad.x4});
@@ -50,21 +50,21 @@ std::string legend_position(std::string_view position) {
 Result<void> stamp_text(const OutputDocument& output, pdf::FPDF_PAGE page, std::string_view text,
                         pdf::FPDF_FONT font, float size, float margin, std::string_view position,
                         Colour colour) {
-  const pdf::Engine& engine = pdf::engine();
+  const pdf::Pdfium& engine = pdf::pdfium();
   pdf::PageObjectHandle object(
-      engine.call(&EngineApi::FPDFPageObj_CreateTextObj, output.handle(), font, size));
+      engine.call(&PdfiumApi::FPDFPageObj_CreateTextObj, output.handle(), font, size));
   if (!object ||
-      !engine.call(&EngineApi::FPDFText_SetText, object.get(), utf16_units(text).data())) {
-    return fail(pdf::describe(EngineErrorKind::TextPlacement));
+      !engine.call(&PdfiumApi::FPDFText_SetText, object.get(), utf16_units(text).data())) {
+    return fail(pdf::describe(PdfiumErrorKind::TextPlacement));
   }
-  if (!engine.call(&EngineApi::FPDFPageObj_SetFillColor, object.get(), colour.red, colour.green,
+  if (!engine.call(&PdfiumApi::FPDFPageObj_SetFillColor, object.get(), colour.red, colour.green,
                    colour.blue, colour.alpha)) {
-    return fail(pdf::describe(EngineErrorKind::CallFailed));
+    return fail(pdf::describe(PdfiumErrorKind::CallFailed));
   }
 
   float width = text_width(object.get(), text, size);
-  float page_width = engine.call(&EngineApi::FPDF_GetPageWidthF, page);
-  float page_height = engine.call(&EngineApi::FPDF_GetPageHeightF, page);
+  float page_width = engine.call(&PdfiumApi::FPDF_GetPageWidthF, page);
+  float page_height = engine.call(&PdfiumApi::FPDF_GetPageHeightF, page);
 
   // The anchor on the page as displayed, from its top-left corner, y down to the baseline.
   char side = position.size() >= 2 ? position[1] : 'r';
@@ -80,27 +80,27 @@ Result<void> stamp_text(const OutputDocument& output, pdf::FPDF_PAGE page, std::
   int device_height = pdf::round_to_int(page_height * kDeviceUnitsPerPoint);
   double page_x = 0;
   double page_y = 0;
-  if (!engine.call(&EngineApi::FPDF_DeviceToPage, page, 0, 0, device_width, device_height, 0,
+  if (!engine.call(&PdfiumApi::FPDF_DeviceToPage, page, 0, 0, device_width, device_height, 0,
                    truncate_to_int(x * kDeviceUnitsPerPoint),
                    truncate_to_int(y * kDeviceUnitsPerPoint), &page_x, &page_y)) {
-    return fail(pdf::describe(EngineErrorKind::CoordinateConversion));
+    return fail(pdf::describe(PdfiumErrorKind::CoordinateConversion));
   }
 
-  int rotation = engine.call(&EngineApi::FPDFPage_GetRotation, page);
-  if (rotation < 0 || rotation > 3) return fail(pdf::describe(EngineErrorKind::UnknownRotation));
+  int rotation = engine.call(&PdfiumApi::FPDFPage_GetRotation, page);
+  if (rotation < 0 || rotation > 3) return fail(pdf::describe(PdfiumErrorKind::UnknownRotation));
   if (rotation != 0) {
     // Turn the text with the page so it reads upright as displayed.
     float angle = static_cast<float>(rotation) * std::numbers::pi_v<float> / 2;
     float cos = std::cos(angle);
     float sin = std::sin(angle);
-    engine.call(&EngineApi::FPDFPageObj_Transform, object.get(), static_cast<double>(cos),
+    engine.call(&PdfiumApi::FPDFPageObj_Transform, object.get(), static_cast<double>(cos),
                 static_cast<double>(sin), static_cast<double>(-sin), static_cast<double>(cos), 0.0,
                 0.0);
   }
-  engine.call(&EngineApi::FPDFPageObj_Transform, object.get(), 1.0, 0.0, 0.0, 1.0, page_x, page_y);
+  engine.call(&PdfiumApi::FPDFPageObj_Transform, object.get(), 1.0, 0.0, 0.0, 1.0, page_x, page_y);
   // Page furniture, not the document's content.
   if (auto marked = pdf::mark_as_artifact(object.get()); !marked) return marked;
-  engine.call(&EngineApi::FPDFPage_InsertObject, page, object.release());
+  engine.call(&PdfiumApi::FPDFPage_InsertObject, page, object.release());
   return {};
 }
 

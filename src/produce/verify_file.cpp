@@ -2,8 +2,8 @@
 
 #include "pdf/dark_area.h"
 #include "pdf/document.h"
-#include "pdf/engine_error.h"
 #include "pdf/page_text.h"
+#include "pdf/pdfium_error.h"
 #include "pdf/render.h"
 #include "pdf/source_file.h"
 #include "produce/logs.h"
@@ -16,7 +16,7 @@
 namespace qm::produce {
 namespace {
 
-using pdf::EngineApi;
+using pdf::PdfiumApi;
 
 // Source strings shorter than this, in bytes, would be found by chance in
 // the binary strings every file holds (its identifier).
@@ -45,16 +45,16 @@ std::string on_page(int index) {
 }
 
 void check_interactive_content(const pdf::Document& document, Failures& failures) {
-  const pdf::Engine& engine = pdf::engine();
-  if (engine.call(&EngineApi::FPDF_GetFormType, document.handle()) != 0) {
+  const pdf::Pdfium& engine = pdf::pdfium();
+  if (engine.call(&PdfiumApi::FPDF_GetFormType, document.handle()) != 0) {
     failures.add(Check::InteractiveContent, "it has form fields");
   }
-  if (int files = engine.call(&EngineApi::FPDFDoc_GetAttachmentCount, document.handle());
+  if (int files = engine.call(&PdfiumApi::FPDFDoc_GetAttachmentCount, document.handle());
       files > 0) {
     failures.add(Check::InteractiveContent, "it has " + counted(static_cast<std::uint64_t>(files),
                                                                 "embedded file", "embedded files"));
   }
-  if (engine.call(&EngineApi::FPDFDoc_GetJavaScriptActionCount, document.handle()) > 0) {
+  if (engine.call(&PdfiumApi::FPDFDoc_GetJavaScriptActionCount, document.handle()) > 0) {
     failures.add(Check::InteractiveContent, "it has JavaScript");
   }
 }
@@ -126,7 +126,7 @@ void check_pages(const pdf::Document& document, const ExpectedFile& expected, co
       failures.add(Check::Readable, on_page(index) + " cannot be loaded: " + page.error());
       continue;
     }
-    int annotations = pdf::engine().call(&EngineApi::FPDFPage_GetAnnotCount, page->handle());
+    int annotations = pdf::pdfium().call(&PdfiumApi::FPDFPage_GetAnnotCount, page->handle());
     if (annotations > 0) {
       verdict.annotations += annotations;
       failures.add(Check::Annotations, on_page(index) + " has " +

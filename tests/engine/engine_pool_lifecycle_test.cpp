@@ -13,7 +13,7 @@
 #include "fixtures/pdf_writer.h"
 #include "fixtures/process.h"
 #include "fixtures/sample_files.h"
-#include "pdf/engine.h"
+#include "pdf/pdfium.h"
 
 namespace qm::engine {
 namespace {
@@ -44,7 +44,7 @@ std::string write_script(const fs::path& path, const std::string& text) {
 }
 
 TEST(EnginePoolStart, AMissingEngineLibraryIsTheStartUpMessage) {
-  std::string library = pdf::engine().library_name();
+  std::string library = pdf::pdfium().library_name();
   if (!fs::path(library).is_absolute()) GTEST_SKIP() << "the engine was found by bare name";
   if (testing::run_process({"unshare", "-rm", "true"}).exit_code != 0) {
     GTEST_SKIP() << "no private mount namespaces here";

@@ -36,7 +36,7 @@ std::string with_layer(const std::string& pdf, const std::vector<Word>& words,
   InvisibleText layer(document.handle());
   auto added = layer.add(page.handle(), words);
   EXPECT_TRUE(added) << added.error();
-  EXPECT_TRUE(engine().call(&EngineApi::FPDFPage_GenerateContent, page.handle()));
+  EXPECT_TRUE(pdfium().call(&PdfiumApi::FPDFPage_GenerateContent, page.handle()));
   if (embedded) *embedded = layer.embedded_unicode_font();
   return save_document(document.handle()).value();
 }

@@ -130,7 +130,7 @@ std::string searchable_scan() {
   auto page = document.load_page(0).value();
   pdf::InvisibleText layer(document.handle());
   EXPECT_TRUE(layer.add(page.handle(), pdf::split_words(scan_reading())));
-  EXPECT_TRUE(pdf::engine().call(&pdf::EngineApi::FPDFPage_GenerateContent, page.handle()));
+  EXPECT_TRUE(pdf::pdfium().call(&pdf::PdfiumApi::FPDFPage_GenerateContent, page.handle()));
   auto path = files().folder / "searchable.pdf";
   testing::write_file(path, pdf::save_document(document.handle()).value());
   return path.string();

@@ -121,7 +121,7 @@ std::string sandwich_of(const std::string& scanned, const std::vector<pdf::Word>
   auto page = document.load_page(0).value();
   pdf::InvisibleText layer(document.handle());
   EXPECT_TRUE(layer.add(page.handle(), words));
-  EXPECT_TRUE(pdf::engine().call(&pdf::EngineApi::FPDFPage_GenerateContent, page.handle()));
+  EXPECT_TRUE(pdf::pdfium().call(&pdf::PdfiumApi::FPDFPage_GenerateContent, page.handle()));
   testing::write_file(path, pdf::save_document(document.handle()).value());
   return path.string();
 }

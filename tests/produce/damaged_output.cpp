@@ -14,7 +14,7 @@
 namespace qm::testing {
 namespace {
 
-using pdf::EngineApi;
+using pdf::PdfiumApi;
 
 void check(bool ok, const char* what) {
   if (!ok) throw std::runtime_error(std::string("cannot damage the file: ") + what);
@@ -28,7 +28,7 @@ void edit_page(std::string& bytes, int index, Edit&& edit) {
   auto page = document->load_page(index);
   check(page.has_value(), "load the page");
   edit(*document, page->handle());
-  check(pdf::engine().call(&EngineApi::FPDFPage_GenerateContent, page->handle()), "generate");
+  check(pdf::pdfium().call(&PdfiumApi::FPDFPage_GenerateContent, page->handle()), "generate");
   auto saved = pdf::save_document(document->handle(), 17);
   check(saved.has_value(), "save");
   bytes = std::move(*saved);
@@ -51,44 +51,44 @@ std::string edited_with_qpdf(const std::string& bytes, Edit&& edit) {
 void add_annotation(std::string& pdf, int index) {
   edit_page(pdf, index, [](const pdf::Document&, pdf::FPDF_PAGE page) {
     pdf::AnnotationHandle square(
-        pdf::engine().call(&EngineApi::FPDFPage_CreateAnnot, page, pdf::kAnnotationSquare));
+        pdf::pdfium().call(&PdfiumApi::FPDFPage_CreateAnnot, page, pdf::kAnnotationSquare));
     check(square != nullptr, "add an annotation");
     pdf::FS_RECTF rect{10, 780, 60, 730};
-    check(pdf::engine().call(&EngineApi::FPDFAnnot_SetRect, square.get(), &rect), "place it");
+    check(pdf::pdfium().call(&PdfiumApi::FPDFAnnot_SetRect, square.get(), &rect), "place it");
   });
 }
 
 void add_text(std::string& pdf, int index, float x, float y, const std::string& text,
               Painted painted) {
   edit_page(pdf, index, [&](const pdf::Document& document, pdf::FPDF_PAGE page) {
-    const pdf::Engine& engine = pdf::engine();
+    const pdf::Pdfium& engine = pdf::pdfium();
     pdf::FontHandle font(
-        engine.call(&EngineApi::FPDFText_LoadStandardFont, document.handle(), "Helvetica"));
+        engine.call(&PdfiumApi::FPDFText_LoadStandardFont, document.handle(), "Helvetica"));
     pdf::PageObjectHandle object(
-        engine.call(&EngineApi::FPDFPageObj_CreateTextObj, document.handle(), font.get(), 12.0f));
+        engine.call(&PdfiumApi::FPDFPageObj_CreateTextObj, document.handle(), font.get(), 12.0f));
     check(
-        object && engine.call(&EngineApi::FPDFText_SetText, object.get(), utf16_units(text).data()),
+        object && engine.call(&PdfiumApi::FPDFText_SetText, object.get(), utf16_units(text).data()),
         "write text");
     if (painted == Painted::Invisible) {
-      engine.call(&EngineApi::FPDFTextObj_SetTextRenderMode, object.get(),
+      engine.call(&PdfiumApi::FPDFTextObj_SetTextRenderMode, object.get(),
                   pdf::kTextRenderModeInvisible);
     }
-    engine.call(&EngineApi::FPDFPageObj_Transform, object.get(), 1.0, 0.0, 0.0, 1.0,
+    engine.call(&PdfiumApi::FPDFPageObj_Transform, object.get(), 1.0, 0.0, 0.0, 1.0,
                 static_cast<double>(x), static_cast<double>(y));
-    engine.call(&EngineApi::FPDFPage_InsertObject, page, object.release());
+    engine.call(&PdfiumApi::FPDFPage_InsertObject, page, object.release());
   });
 }
 
 void paint_box(std::string& pdf, int index, const PdfBox& box, float level) {
   edit_page(pdf, index, [&](const pdf::Document&, pdf::FPDF_PAGE page) {
-    const pdf::Engine& engine = pdf::engine();
-    pdf::PageObjectHandle rect(engine.call(&EngineApi::FPDFPageObj_CreateNewRect, box.x0, box.y0,
+    const pdf::Pdfium& engine = pdf::pdfium();
+    pdf::PageObjectHandle rect(engine.call(&PdfiumApi::FPDFPageObj_CreateNewRect, box.x0, box.y0,
                                            box.x1 - box.x0, box.y1 - box.y0));
     check(rect != nullptr, "draw a rectangle");
     auto grey = static_cast<unsigned>(level * 255);
-    engine.call(&EngineApi::FPDFPageObj_SetFillColor, rect.get(), grey, grey, grey, 255u);
-    engine.call(&EngineApi::FPDFPath_SetDrawMode, rect.get(), pdf::kFillModeNonZero, 0);
-    engine.call(&EngineApi::FPDFPage_InsertObject, page, rect.release());
+    engine.call(&PdfiumApi::FPDFPageObj_SetFillColor, rect.get(), grey, grey, grey, 255u);
+    engine.call(&PdfiumApi::FPDFPath_SetDrawMode, rect.get(), pdf::kFillModeNonZero, 0);
+    engine.call(&PdfiumApi::FPDFPage_InsertObject, page, rect.release());
   });
 }
 

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "pdf/document.h"
-#include "pdf/engine.h"
+#include "pdf/pdfium.h"
 #include "produce/in_process_runner.h"
 
 namespace qm::testing {
@@ -51,7 +51,7 @@ std::optional<ProducedPage> read_produced_page(const std::string& path, int inde
   ProducedPage out;
   out.width = page->width();
   out.height = page->height();
-  out.annotations = pdf::engine().call(&pdf::EngineApi::FPDFPage_GetAnnotCount, page->handle());
+  out.annotations = pdf::pdfium().call(&pdf::PdfiumApi::FPDFPage_GetAnnotCount, page->handle());
   out.text = std::move(*text);
   out.picture = std::move(*picture);
   out.pixels_per_point = pixels_per_point;

@@ -1,71 +1,71 @@
-#include "pdf/engine_error.h"
+#include "pdf/pdfium_error.h"
 
 namespace qm::pdf {
 
-EngineErrorKind engine_error_from_code(unsigned long code) {
+PdfiumErrorKind pdfium_error_from_code(unsigned long code) {
   switch (code) {
     case 2:
-      return EngineErrorKind::File;
+      return PdfiumErrorKind::File;
     case 3:
-      return EngineErrorKind::Format;
+      return PdfiumErrorKind::Format;
     case 4:
-      return EngineErrorKind::Password;
+      return PdfiumErrorKind::Password;
     case 5:
-      return EngineErrorKind::Security;
+      return PdfiumErrorKind::Security;
     case 6:
-      return EngineErrorKind::Page;
+      return PdfiumErrorKind::Page;
     default:
-      return EngineErrorKind::Unknown;
+      return PdfiumErrorKind::Unknown;
   }
 }
 
-std::string describe(EngineErrorKind kind, const std::string& os_text) {
+std::string describe(PdfiumErrorKind kind, const std::string& os_text) {
   switch (kind) {
-    case EngineErrorKind::Unknown:
+    case PdfiumErrorKind::Unknown:
       return "the PDF engine failed without giving a reason";
-    case EngineErrorKind::File:
+    case PdfiumErrorKind::File:
       return "the file could not be found or read";
-    case EngineErrorKind::Format:
+    case PdfiumErrorKind::Format:
       return "not a PDF file, or the file is damaged";
-    case EngineErrorKind::Password:
+    case PdfiumErrorKind::Password:
       return "a password is required or the password is wrong";
-    case EngineErrorKind::Security:
+    case PdfiumErrorKind::Security:
       return "unsupported security scheme";
-    case EngineErrorKind::Page:
+    case PdfiumErrorKind::Page:
       return "the page was not found or its content is damaged";
-    case EngineErrorKind::PageIndexOutOfRange:
+    case PdfiumErrorKind::PageIndexOutOfRange:
       return "page number is past the last page";
-    case EngineErrorKind::FlattenFailed:
+    case PdfiumErrorKind::FlattenFailed:
       return "the page could not be flattened";
-    case EngineErrorKind::CallFailed:
+    case PdfiumErrorKind::CallFailed:
       return "the PDF engine reported a failure";
-    case EngineErrorKind::CoordinateConversion:
+    case PdfiumErrorKind::CoordinateConversion:
       return "page coordinates could not be converted";
-    case EngineErrorKind::UnknownRotation:
+    case PdfiumErrorKind::UnknownRotation:
       return "the page has an unknown rotation";
-    case EngineErrorKind::InputOutput:
+    case PdfiumErrorKind::InputOutput:
       return os_text;
-    case EngineErrorKind::RenderFailed:
+    case PdfiumErrorKind::RenderFailed:
       return "the page could not be rendered";
-    case EngineErrorKind::PageTooLarge:
+    case PdfiumErrorKind::PageTooLarge:
       return "the page is too large to render";
-    case EngineErrorKind::TextLayer:
+    case PdfiumErrorKind::TextLayer:
       return "the page's text could not be read";
-    case EngineErrorKind::DocumentCreation:
+    case PdfiumErrorKind::DocumentCreation:
       return "a new PDF document could not be created";
-    case EngineErrorKind::FontLoading:
+    case PdfiumErrorKind::FontLoading:
       return "the standard fonts could not be loaded";
-    case EngineErrorKind::PageCreation:
+    case PdfiumErrorKind::PageCreation:
       return "a new page could not be added";
-    case EngineErrorKind::PageImport:
+    case PdfiumErrorKind::PageImport:
       return "the pages could not be copied";
-    case EngineErrorKind::AnnotationRemoval:
+    case PdfiumErrorKind::AnnotationRemoval:
       return "the page's annotations could not be removed";
-    case EngineErrorKind::PicturePlacement:
+    case PdfiumErrorKind::PicturePlacement:
       return "the page picture could not be placed";
-    case EngineErrorKind::TextPlacement:
+    case PdfiumErrorKind::TextPlacement:
       return "the text could not be placed on the page";
-    case EngineErrorKind::SaveFailed:
+    case PdfiumErrorKind::SaveFailed:
       return "the document could not be saved";
   }
   return "the PDF engine failed without giving a reason";

@@ -5,30 +5,30 @@
 #include <string>
 #include <vector>
 
-#include "pdf/engine.h"
+#include "pdf/pdfium.h"
 #include "util/result.h"
 
 namespace qm::pdf {
 
 // Where to look for the engine library and what it is called.
-struct EngineLocation {
+struct PdfiumLocation {
   std::vector<std::filesystem::path> folders;
   std::string file_name;
 };
 
 // The installed resource folder (<exe dir>/../lib/quillmarch), the folder of
 // the executable, then the source tree's resources folder.
-EngineLocation default_engine_location();
+PdfiumLocation default_pdfium_location();
 
 // The first folder that holds the library file, if any.
-std::optional<std::filesystem::path> choose_engine_folder(const EngineLocation& location);
+std::optional<std::filesystem::path> choose_pdfium_folder(const PdfiumLocation& location);
 
 // Binds the library from the chosen folder, falling back to the bare file
 // name through the system's library search. The error reads
 // "Could not load the PDF engine: {reason}" with the last failure's reason.
-Result<BoundLibrary> find_and_bind_engine(const EngineLocation& location);
+Result<BoundLibrary> find_and_bind_pdfium(const PdfiumLocation& location);
 
 // Binds and installs the process-wide engine unless one is installed already.
-Result<void> init_engine(const EngineLocation& location = default_engine_location());
+Result<void> init_pdfium(const PdfiumLocation& location = default_pdfium_location());
 
 }  // namespace qm::pdf

@@ -1,4 +1,4 @@
-#include "pdf/engine.h"
+#include "pdf/pdfium.h"
 
 #include <atomic>
 #include <stdexcept>
@@ -7,7 +7,7 @@ namespace qm::pdf {
 namespace {
 
 // The engine handle: written once at start-up, read by every command.
-std::atomic<Engine*> g_engine{nullptr};
+std::atomic<Pdfium*> g_engine{nullptr};
 std::mutex g_install_mutex;
 
 }  // namespace
@@ -16,7 +16,7 @@ Result<BoundLibrary> bind_library(const std::string& name) {
   auto library = platform::SharedLibrary::open(name);
   if (!library) return fail(library.error());
 
-  EngineApi api;
+  PdfiumApi api;
   const char* missing = nullptr;
 #define QM_RESOLVE_ENTRY_POINT(entry, ret, params)                      \
   api.entry = reinterpret_cast<ret(*) params>(library->symbol(#entry)); \
@@ -30,13 +30,13 @@ Result<BoundLibrary> bind_library(const std::string& name) {
   return BoundLibrary{std::move(*library), api};
 }
 
-Engine::Engine(BoundLibrary bound) : library_(std::move(bound.library)), api_(bound.api) {
+Pdfium::Pdfium(BoundLibrary bound) : library_(std::move(bound.library)), api_(bound.api) {
   FPDF_LIBRARY_CONFIG config{};
   config.version = 2;
   api_.FPDF_InitLibraryWithConfig(&config);
 }
 
-void install_engine(std::unique_ptr<Engine> engine) {
+void install_pdfium(std::unique_ptr<Pdfium> engine) {
   std::scoped_lock lock(g_install_mutex);
   if (g_engine.load() != nullptr) return;
   // The engine lives until the process exits: worker threads may still be
@@ -44,12 +44,12 @@ void install_engine(std::unique_ptr<Engine> engine) {
   g_engine.store(engine.release());
 }
 
-bool engine_installed() {
+bool pdfium_installed() {
   return g_engine.load() != nullptr;
 }
 
-const Engine& engine() {
-  const Engine* current = g_engine.load();
+const Pdfium& pdfium() {
+  const Pdfium* current = g_engine.load();
   if (current == nullptr) throw std::logic_error("pdfium::init must run at startup");
   return *current;
 }

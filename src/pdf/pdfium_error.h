@@ -7,7 +7,7 @@ namespace qm::pdf {
 // The ways an engine operation can fail. Each reads differently in messages,
 // and each names what was being done, so no failure reads as a bare
 // "engine error".
-enum class EngineErrorKind {
+enum class PdfiumErrorKind {
   Unknown,
   File,
   Format,
@@ -35,9 +35,9 @@ enum class EngineErrorKind {
 
 // The kind for a code of the engine's last-error query; codes outside 1..6
 // count as unknown.
-EngineErrorKind engine_error_from_code(unsigned long code);
+PdfiumErrorKind pdfium_error_from_code(unsigned long code);
 
 // The short text naming a failure. `os_text` is only used for InputOutput.
-std::string describe(EngineErrorKind kind, const std::string& os_text = {});
+std::string describe(PdfiumErrorKind kind, const std::string& os_text = {});
 
 }  // namespace qm::pdf

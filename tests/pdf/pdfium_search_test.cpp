@@ -1,4 +1,4 @@
-#include "pdf/engine_search.h"
+#include "pdf/pdfium_search.h"
 
 #include <gtest/gtest.h>
 
@@ -18,21 +18,21 @@ TEST(EngineSearch, TheFirstFolderHoldingTheLibraryWins) {
   for (const auto& folder : {installed, beside_exe, source})
     std::filesystem::create_directories(folder);
 
-  EngineLocation location{{installed, beside_exe, source}, "libengine.so"};
-  EXPECT_EQ(choose_engine_folder(location), std::nullopt);
+  PdfiumLocation location{{installed, beside_exe, source}, "libengine.so"};
+  EXPECT_EQ(choose_pdfium_folder(location), std::nullopt);
 
   write_file(source / "libengine.so", "x");
-  EXPECT_EQ(choose_engine_folder(location), source);
+  EXPECT_EQ(choose_pdfium_folder(location), source);
   write_file(beside_exe / "libengine.so", "x");
-  EXPECT_EQ(choose_engine_folder(location), beside_exe);
+  EXPECT_EQ(choose_pdfium_folder(location), beside_exe);
   write_file(installed / "libengine.so", "x");
-  EXPECT_EQ(choose_engine_folder(location), installed);
+  EXPECT_EQ(choose_pdfium_folder(location), installed);
 }
 
 TEST(EngineSearch, NothingToBindIsReportedWithTheReason) {
   auto root = fresh_folder("engine-none");
-  EngineLocation location{{root}, "libquillmarch-no-such-engine.so"};
-  auto bound = find_and_bind_engine(location);
+  PdfiumLocation location{{root}, "libquillmarch-no-such-engine.so"};
+  auto bound = find_and_bind_pdfium(location);
   ASSERT_FALSE(bound);
   EXPECT_TRUE(bound.error().starts_with("Could not load the PDF engine: ")) << bound.error();
   EXPECT_NE(bound.error().find("libquillmarch-no-such-engine.so"), std::string::npos);
@@ -41,7 +41,7 @@ TEST(EngineSearch, NothingToBindIsReportedWithTheReason) {
 TEST(EngineSearch, ABrokenFileInTheChosenFolderFallsBackToTheSystemSearch) {
   auto root = fresh_folder("engine-broken");
   write_file(root / "libquillmarch-broken.so", "not a library");
-  auto bound = find_and_bind_engine({{root}, "libquillmarch-broken.so"});
+  auto bound = find_and_bind_pdfium({{root}, "libquillmarch-broken.so"});
   ASSERT_FALSE(bound);
   // The reason is the last attempt's: the bare name through the system search.
   EXPECT_NE(bound.error().find("cannot open shared object file"), std::string::npos)
@@ -57,10 +57,10 @@ TEST(EngineSearch, ALibraryMissingAnEntryPointDoesNotBind) {
 }
 
 TEST(EngineSearch, TheRealEngineBindsFromTheDefaultLocation) {
-  auto folder = choose_engine_folder(default_engine_location());
+  auto folder = choose_pdfium_folder(default_pdfium_location());
   ASSERT_TRUE(folder.has_value());
   EXPECT_TRUE(bind_library((*folder / "libpdfium.so").string()));
-  EXPECT_TRUE(engine_installed());
+  EXPECT_TRUE(pdfium_installed());
 }
 
 }  // namespace

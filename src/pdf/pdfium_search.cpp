@@ -1,11 +1,11 @@
-#include "pdf/engine_search.h"
+#include "pdf/pdfium_search.h"
 
 #include "platform/process_paths.h"
 
 namespace qm::pdf {
 
-EngineLocation default_engine_location() {
-  EngineLocation location;
+PdfiumLocation default_pdfium_location() {
+  PdfiumLocation location;
   if (auto exe = platform::executable_folder()) {
     location.folders.push_back(*exe / ".." / "lib" / "quillmarch");
     location.folders.push_back(*exe);
@@ -15,7 +15,7 @@ EngineLocation default_engine_location() {
   return location;
 }
 
-std::optional<std::filesystem::path> choose_engine_folder(const EngineLocation& location) {
+std::optional<std::filesystem::path> choose_pdfium_folder(const PdfiumLocation& location) {
   for (const auto& folder : location.folders) {
     std::error_code error;
     if (std::filesystem::exists(folder / location.file_name, error)) return folder;
@@ -23,9 +23,9 @@ std::optional<std::filesystem::path> choose_engine_folder(const EngineLocation& 
   return std::nullopt;
 }
 
-Result<BoundLibrary> find_and_bind_engine(const EngineLocation& location) {
+Result<BoundLibrary> find_and_bind_pdfium(const PdfiumLocation& location) {
   std::string first = location.file_name;
-  if (auto folder = choose_engine_folder(location)) {
+  if (auto folder = choose_pdfium_folder(location)) {
     first = (*folder / location.file_name).string();
   }
   auto bound = bind_library(first);
@@ -34,11 +34,11 @@ Result<BoundLibrary> find_and_bind_engine(const EngineLocation& location) {
   return bound;
 }
 
-Result<void> init_engine(const EngineLocation& location) {
-  if (engine_installed()) return {};
-  auto bound = find_and_bind_engine(location);
+Result<void> init_pdfium(const PdfiumLocation& location) {
+  if (pdfium_installed()) return {};
+  auto bound = find_and_bind_pdfium(location);
   if (!bound) return fail(bound.error());
-  install_engine(std::make_unique<Engine>(std::move(*bound)));
+  install_pdfium(std::make_unique<Pdfium>(std::move(*bound)));
   return {};
 }
 

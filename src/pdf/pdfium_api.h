@@ -176,7 +176,7 @@ inline constexpr int kAnnotationSquare = 5;  // FPDFPage_CreateAnnot's subtype o
   X(FPDFAnnot_SetRect, FPDF_BOOL, (FPDF_ANNOTATION, const FS_RECTF*))                            \
   X(FPDFAnnot_HasKey, FPDF_BOOL, (FPDF_ANNOTATION, const char*))
 
-struct EngineApi {
+struct PdfiumApi {
 #define QM_DECLARE_ENTRY_POINT(name, ret, params) ret(*name) params = nullptr;
   QM_ENGINE_ENTRY_POINTS(QM_DECLARE_ENTRY_POINT)
 #undef QM_DECLARE_ENTRY_POINT
