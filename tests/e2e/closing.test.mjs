@@ -115,6 +115,9 @@ const closings = [
 ];
 
 const QUESTION = 'Stop the production?';
+// The question comes from the window's main loop, which on a loaded machine
+// is busy drawing the production's progress: it may take a while to show.
+const QUESTION_SHOWS = 45000;
 
 describe('ending during a production', () => {
   for (const [how, close] of closings) {
@@ -141,7 +144,7 @@ describe('ending during a production', () => {
         const folder = await startLongProduction(app);
 
         await closeFromFrame('Quillmarch');
-        await focusWindow(QUESTION);
+        await focusWindow(QUESTION, QUESTION_SHOWS);
         press('Escape');
         await waitFor(() => windowsTitled(QUESTION).length === 0, { what: 'the question answered' });
         const pages = await app.execute('return window.__pagesDone');
@@ -153,7 +156,7 @@ describe('ending during a production', () => {
         assert.ok(existsSync(folder));
 
         await closeFromFrame('Quillmarch');
-        await focusWindow(QUESTION);
+        await focusWindow(QUESTION, QUESTION_SHOWS);
         press('alt+s');
         await ended(app);
         assertNothingKept(app, folder);
@@ -168,7 +171,7 @@ describe('ending during a production', () => {
       try {
         const folder = await startLongProduction(app, 10); // seconds of work, not minutes
         await closeFromFrame('Quillmarch');
-        await focusWindow(QUESTION);
+        await focusWindow(QUESTION, QUESTION_SHOWS);
         await waitFor(() => appProcesses(app).length === 0, { what: 'the app to end by itself', timeout: 60000 });
         assert.ok(readdirSync(folder).includes('Production log.csv'), readdirSync(folder).join(', '));
         const state = JSON.parse(readFileSync(join(app.home.config, 'Quillmarch', 'state.json'), 'utf8'));
