@@ -5,7 +5,12 @@ citations of authors ("Lindqvist and Moreau (2019)") and a name now and
 then, 44 lines a page.
 Usage: thesis_pages.py OUT.pdf PAGES"""
 import random
+import os
 import sys
+
+sys.dont_write_bytecode = True  # keeps the source folder clean
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from pdf_lines import write_pdf  # noqa: E402
 
 WORDS = ("the results of this study suggest that the proposed method improves accuracy when the "
          "training data are limited and noisy although further work is needed to confirm the "
@@ -39,29 +44,8 @@ def page_lines(page, rng):
 def main():
     out, pages = sys.argv[1], int(sys.argv[2])
     rng = random.Random(117)
-    objects = ["<< /Type /Catalog /Pages 2 0 R >>", None]
-    kids = []
-    font = 3 + 2 * pages
-    for page in range(pages):
-        content = "\n".join(f"BT /F1 11 Tf 60 {740 - 15.5 * i:.1f} Td ({line}) Tj ET"
-                            for i, line in enumerate(page_lines(page, rng)))
-        kids.append(f"{len(objects) + 1} 0 R")
-        objects.append(f"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents "
-                       f"{len(objects) + 2} 0 R /Resources << /Font << /F1 {font} 0 R >> >> >>")
-        objects.append(f"<< /Length {len(content)} >>\nstream\n{content}\nendstream")
-    objects[1] = f"<< /Type /Pages /Kids [{' '.join(kids)}] /Count {pages} >>"
-    objects.append("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>")
-    body = "%PDF-1.7\n"
-    offsets = []
-    for number, text in enumerate(objects, 1):
-        offsets.append(len(body))
-        body += f"{number} 0 obj\n{text}\nendobj\n"
-    xref = len(body)
-    body += f"xref\n0 {len(objects) + 1}\n0000000000 65535 f \n"
-    body += "".join(f"{offset:010d} 00000 n \n" for offset in offsets)
-    body += f"trailer\n<< /Size {len(objects) + 1} /Root 1 0 R >>\nstartxref\n{xref}\n%%EOF\n"
-    with open(out, "w", encoding="latin-1") as f:
-        f.write(body)
+    write_pdf(out, [page_lines(page, rng) for page in range(pages)], size=11, leading=15.5, width=612,
+              height=792, left=60, top=740)
 
 
 if __name__ == "__main__":

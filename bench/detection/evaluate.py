@@ -24,6 +24,7 @@ import sys
 import tempfile
 
 sys.dont_write_bytecode = True  # keeps the source folder clean
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from pdf_lines import write_pdf  # noqa: E402
 
 KINDS = ["ssn", "email", "phone", "card", "account", "ein", "dob", "date", "address", "ip",

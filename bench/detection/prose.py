@@ -4,10 +4,12 @@ data: sentences with section and figure numbers, years, citations, page
 ranges, measurements, statistics and version numbers, the numbers that
 detectors must not mistake for personal data.
 Usage: prose.py OUT.pdf [PAGES]   (117 pages unless told)"""
+import os
 import random
 import sys
 
 sys.dont_write_bytecode = True  # keeps the source folder clean
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from pdf_lines import write_pdf  # noqa: E402
 
 SUBJECTS = ["The committee", "This chapter", "The second experiment", "Earlier work", "The model",

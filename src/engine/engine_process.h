@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/unique_fd.h"
+#include "util/unique_fd.h"
 #include "util/result.h"
 
 namespace qm::engine {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "engine/unique_fd.h"
+#include "util/unique_fd.h"
 
 namespace qm::engine {
 

@@ -20,6 +20,7 @@
 #include "util/os_error.h"
 #include "util/path_name.h"
 #include "util/unicode.h"
+#include "util/unique_fd.h"
 
 namespace qm::produce {
 namespace {
@@ -27,21 +28,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr auto kMaxPages = static_cast<std::uint32_t>(std::numeric_limits<int>::max());
-
-// A closed file descriptor once it goes out of scope.
-class ScratchFd {
- public:
-  explicit ScratchFd(int fd) : fd_(fd) {}
-  ScratchFd(const ScratchFd&) = delete;
-  ScratchFd& operator=(const ScratchFd&) = delete;
-  ~ScratchFd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 // A step's arguments: `what` names the step in messages, which only a
 // broken caller ever sees.
@@ -83,8 +69,8 @@ Result<void> write_scratch_file(const fs::path& path, const fs::path& output,
   auto failure = [&] {
     return fail("Cannot write " + valid_utf8(output.string()) + ": " + os_error_text(errno));
   };
-  ScratchFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-  if (fd.get() < 0) return failure();
+  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+  if (!fd) return failure();
   while (!bytes.empty()) {
     ssize_t written = ::write(fd.get(), bytes.data(), bytes.size());
     if (written < 0 && errno == EINTR) continue;

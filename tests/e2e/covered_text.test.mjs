@@ -3,10 +3,10 @@
 // burns it checks its file and says so.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { readFileSync, readdirSync, writeFileSync } from 'node:fs';
+import { readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from './time_limits.mjs';
-import { App, freshHome, waitFor } from './harness.mjs';
+import { startWithPdf, toggleKind, waitFor } from './harness.mjs';
 import { onePagePdf } from './pdf_files.mjs';
 
 // One letter page: "Witness: Maria Lopez", then a black box drawn over the
@@ -23,13 +23,7 @@ describe('covered text', () => {
   let app;
   let home;
   before(async () => {
-    home = freshHome();
-    const file = join(home.tmp, 'witness.pdf');
-    writeFileSync(file, coveredNamePdf(), 'latin1');
-    app = await App.start({ home, args: [file] });
-    await waitFor(() => app.execute(`return document.querySelectorAll('figure.page img').length === 1`), {
-      what: 'the page',
-    });
+    ({ app, home } = await startWithPdf('witness.pdf', coveredNamePdf()));
   });
   after(async () => {
     await app?.close();
@@ -40,9 +34,7 @@ describe('covered text', () => {
   test('the scan shows the covered name as its own group, switched on', async () => {
     // The covered words are a person's name too; here only the covered
     // text is looked for, so that the production has that one redaction.
-    await app.execute(
-      `[...document.querySelectorAll('.kinds label')].find((l) => l.innerText.trim() === 'Names of people').querySelector('input').click(); return null;`,
-    );
+    await toggleKind(app, 'Names of people');
     await app.click('.actions button.primary');
     const head = await waitFor(
       () => app.execute(`return document.querySelector('.group[data-kind="covered"] .group-head')?.innerText ?? ''`),

@@ -2,26 +2,17 @@
 // passport numbers, and a scan of a page with an international phone
 // number and an ISO date shows both, each in its own group.
 import assert from 'node:assert/strict';
-import { writeFileSync } from 'node:fs';
-import { join } from 'node:path';
 import { after, before, describe, test } from './time_limits.mjs';
-import { App, freshHome, waitFor } from './harness.mjs';
+import { startWithPdf, toggleKind, waitFor } from './harness.mjs';
 import { linesPdf } from './pdf_files.mjs';
 
 describe('detection kinds', () => {
   let app;
   before(async () => {
-    const home = freshHome();
-    const file = join(home.tmp, 'letter.pdf');
-    writeFileSync(
-      file,
+    ({ app } = await startWithPdf(
+      'letter.pdf',
       linesPdf(['Our London office answers on +44 20 7946 0958.', 'The agreement was signed on 2021-05-21 in Leeds.']),
-      'latin1',
-    );
-    app = await App.start({ home, args: [file] });
-    await waitFor(() => app.execute(`return document.querySelectorAll('figure.page img').length === 1`), {
-      what: 'the page',
-    });
+    ));
   });
   after(async () => {
     await app?.close();
@@ -42,14 +33,10 @@ describe('detection kinds', () => {
 
   test('a scan shows the international phone number and the ISO date', async () => {
     // Dates are off by default: switch them on first.
-    await app.execute(
-      `[...document.querySelectorAll('.kinds label')].find((l) => l.textContent.trim() === 'All dates').querySelector('input').click(); return null;`,
-    );
+    await toggleKind(app, 'All dates');
     // Names of people are looked for by a kind of their own, tested
     // elsewhere; the city on this page would be one of its hits.
-    await app.execute(
-      `[...document.querySelectorAll('.kinds label')].find((l) => l.innerText.trim() === 'Names of people').querySelector('input').click(); return null;`,
-    );
+    await toggleKind(app, 'Names of people');
     await app.click('.actions button.primary');
     await waitFor(() => app.execute(`return !!document.querySelector('.summary')`), { what: 'the scan', timeout: 30000 });
     const groups = await app.execute(`return Object.fromEntries([...document.querySelectorAll('.group')].map((g) =>

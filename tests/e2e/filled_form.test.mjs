@@ -3,10 +3,10 @@
 // and the production burns both while the page's own text stays.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { readdirSync, writeFileSync } from 'node:fs';
+import { readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from './time_limits.mjs';
-import { App, freshHome, waitFor } from './harness.mjs';
+import { startWithPdf, toggleKind, waitFor } from './harness.mjs';
 import { rawPdf } from './pdf_files.mjs';
 
 const FIRST_PAGE = 'figure.page[data-page="0"] .surface';
@@ -40,13 +40,7 @@ describe('a filled form', () => {
   let home;
   let file;
   before(async () => {
-    home = freshHome();
-    file = join(home.tmp, 'application.pdf');
-    writeFileSync(file, filledFormPdf(), 'latin1');
-    app = await App.start({ home, args: [file] });
-    await waitFor(() => app.execute(`return document.querySelectorAll('figure.page img').length === 1`), {
-      what: 'the page',
-    });
+    ({ app, home, file } = await startWithPdf('application.pdf', filledFormPdf()));
   });
   after(async () => {
     await app?.close();
@@ -57,9 +51,7 @@ describe('a filled form', () => {
   test('the scan finds the SSN typed into a field', async () => {
     // Names of people are looked for by a kind of their own, tested
     // elsewhere; this page's surname would be one of its hits.
-    await app.execute(
-      `[...document.querySelectorAll('.kinds label')].find((l) => l.innerText.trim() === 'Names of people').querySelector('input').click(); return null;`,
-    );
+    await toggleKind(app, 'Names of people');
     await app.click('.actions button.primary');
     const head = await waitFor(
       () => app.execute(`return document.querySelector('.group[data-kind="ssn"] .group-head')?.innerText ?? ''`),

@@ -121,6 +121,28 @@ export async function withWindowManager(body) {
   }
 }
 
+// The app started for a fresh user with one PDF of these bytes, written as
+// `name` into the user's temporary folder, once its first page is drawn.
+export async function startWithPdf(name, bytes) {
+  const home = freshHome();
+  const file = join(home.tmp, name);
+  writeFileSync(file, bytes, 'latin1');
+  const app = await App.start({ home, args: [file] });
+  await waitFor(() => app.execute(`return document.querySelectorAll('figure.page img').length === 1`), {
+    what: 'the page',
+  });
+  return { app, home, file };
+}
+
+// Clicks the Redact tab's box of the kind shown as `label`, switching it
+// on or off.
+export async function toggleKind(app, label) {
+  await app.execute(
+    `[...document.querySelectorAll('.kinds label')].find((l) => l.textContent.trim() === arguments[0]).querySelector('input').click(); return null;`,
+    [label],
+  );
+}
+
 // A fresh set of folders for one user of the app.
 export function freshHome() {
   const root = mkdtempSync(join(tmpdir(), 'quillmarch-e2e-'));

@@ -2,10 +2,8 @@
 // with the salutation's and the signature's names, switched on, and leaves
 // the letterhead's firm, city and date alone.
 import assert from 'node:assert/strict';
-import { writeFileSync } from 'node:fs';
-import { join } from 'node:path';
 import { after, before, describe, test } from './time_limits.mjs';
-import { App, freshHome, waitFor } from './harness.mjs';
+import { startWithPdf, waitFor } from './harness.mjs';
 import { linesPdf } from './pdf_files.mjs';
 
 const LINES = [
@@ -22,13 +20,7 @@ const LINES = [
 describe('names of people', () => {
   let app;
   before(async () => {
-    const home = freshHome();
-    const file = join(home.tmp, 'letter.pdf');
-    writeFileSync(file, linesPdf(LINES, { top: 720 }), 'latin1');
-    app = await App.start({ home, args: [file] });
-    await waitFor(() => app.execute(`return document.querySelectorAll('figure.page img').length === 1`), {
-      what: 'the page',
-    });
+    ({ app } = await startWithPdf('letter.pdf', linesPdf(LINES, { top: 720 })));
   });
   after(async () => {
     await app?.close();

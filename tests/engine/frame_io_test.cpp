@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "engine/protocol.h"
-#include "engine/unique_fd.h"
+#include "util/unique_fd.h"
 
 namespace qm::engine {
 namespace {

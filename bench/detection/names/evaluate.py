@@ -15,6 +15,10 @@ import subprocess
 import sys
 import tempfile
 
+sys.dont_write_bytecode = True  # keeps the source folder clean
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+from pdf_lines import write_pdf  # noqa: E402
+
 MARK = re.compile(r"\[\[(.+?)\]\]")
 PAGE_HEIGHT = 792
 TOP = 750
@@ -36,36 +40,11 @@ def read_lines(path):
     return lines
 
 
-def pdf_text(text):
-    escaped = text.replace("\\", "\\\\").replace("(", "\\(").replace(")", "\\)")
-    return escaped.encode("cp1252").decode("latin-1")
-
-
-def write_pdf(path, lines):
-    pages = [lines[i:i + LINES_PER_PAGE] for i in range(0, len(lines), LINES_PER_PAGE)]
-    objects = ["<< /Type /Catalog /Pages 2 0 R >>", None]
-    font = 3 + 2 * len(pages)
-    kids = []
-    for page in pages:
-        content = "\n".join(f"BT /F1 9 Tf 40 {TOP - LINE * i} Td ({pdf_text(text)}) Tj ET"
-                            for i, (text, _) in enumerate(page))
-        kids.append(f"{len(objects) + 1} 0 R")
-        objects.append(f"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 {PAGE_HEIGHT}] /Contents "
-                       f"{len(objects) + 2} 0 R /Resources << /Font << /F1 {font} 0 R >> >> >>")
-        objects.append(f"<< /Length {len(content.encode('latin-1'))} >>\nstream\n{content}\nendstream")
-    objects[1] = f"<< /Type /Pages /Kids [{' '.join(kids)}] /Count {len(pages)} >>"
-    objects.append("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>")
-    body = "%PDF-1.7\n"
-    offsets = []
-    for number, text in enumerate(objects, 1):
-        offsets.append(len(body.encode("latin-1")))
-        body += f"{number} 0 obj\n{text}\nendobj\n"
-    xref = len(body.encode("latin-1"))
-    body += f"xref\n0 {len(objects) + 1}\n0000000000 65535 f \n"
-    body += "".join(f"{offset:010d} 00000 n \n" for offset in offsets)
-    body += f"trailer\n<< /Size {len(objects) + 1} /Root 1 0 R >>\nstartxref\n{xref}\n%%EOF\n"
-    with open(path, "wb") as f:
-        f.write(body.encode("latin-1"))
+def write_document(path, lines):
+    pages = [[text for text, _ in lines[i:i + LINES_PER_PAGE]]
+             for i in range(0, len(lines), LINES_PER_PAGE)]
+    write_pdf(path, pages, size=9, leading=LINE, width=612, height=PAGE_HEIGHT, left=40, top=TOP,
+              encoding="cp1252")
 
 
 def line_of(hit):
@@ -101,7 +80,7 @@ def main():
     for name in sorted(f for f in os.listdir(here) if f.endswith(".txt")):
         lines = read_lines(os.path.join(here, name))
         pdf = os.path.join(work, name[:-4] + ".pdf")
-        write_pdf(pdf, lines)
+        write_document(pdf, lines)
         hits = scan(quillmarch, pdf)
         labelled = sum(len(names) for _, names in lines)
         row = [name[:-4], len(lines), labelled]

@@ -1,19 +1,25 @@
 """Writes a PDF of Helvetica text lines, one list of lines per page, with
-nothing but the standard library (the text must be Latin-1)."""
+nothing but the standard library: the benchmarks' one way of making text
+documents. The text must fit `encoding` (Latin-1 unless told; cp1252 for
+the quotes and dashes of written text, which the font's encoding holds)."""
 
 
 def pdf_string(text):
     return "(" + text.replace("\\", "\\\\").replace("(", "\\(").replace(")", "\\)") + ")"
 
 
-def write_pdf(path, pages, size=9, leading=14, width=792, height=612):
+def write_pdf(path, pages, size=9, leading=14, width=792, height=612, left=36, top=None,
+              encoding="latin-1"):
+    """`top` is the first baseline, points from the bottom (52 below the
+    page's top unless told)."""
+    top = height - 52 if top is None else top
     objects = ["<< /Type /Catalog /Pages 2 0 R >>", None]
     kids = []
     font = 3 + 2 * len(pages)
     for lines in pages:
-        content = "\n".join(f"BT /F1 {size} Tf 36 {height - 52 - leading * i} Td {pdf_string(line)} Tj ET"
+        content = "\n".join(f"BT /F1 {size} Tf {left} {top - leading * i:g} Td {pdf_string(line)} Tj ET"
                             for i, line in enumerate(lines))
-        data = content.encode("latin-1")
+        data = content.encode(encoding)
         kids.append(f"{len(objects) + 1} 0 R")
         objects.append(f"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 {width} {height}] /Contents "
                        f"{len(objects) + 2} 0 R /Resources << /Font << /F1 {font} 0 R >> >> >>")

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-namespace qm::engine {
+namespace qm {
 
 // The one owner of a file descriptor: closed when the owner goes.
 class UniqueFd {
@@ -33,4 +33,4 @@ class UniqueFd {
   int fd_ = -1;
 };
 
-}  // namespace qm::engine
+}  // namespace qm
