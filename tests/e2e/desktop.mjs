@@ -56,6 +56,9 @@ export function type(text) {
   xdotool('type', '--delay', '15', text);
 }
 
+// How long a file chooser takes to complete a typed name inline.
+const COMPLETION_SETTLES_MS = 500;
+
 // The window that has the keyboard, as an X window id; none without one.
 function activeWindow() {
   try {
@@ -69,21 +72,32 @@ function activeWindow() {
 // field when saving, into its location field when opening. Keys sent while a
 // chooser just shown is still settling can miss its field on a loaded
 // machine; the chooser then stays in front with nothing chosen, and the path
-// is given again. Once anything else has the keyboard (the chooser's own
+// is given again. Once a window of its own has the keyboard (the chooser's
 // question about replacing a file), nothing more is typed.
 export async function choosePath(title, path, { saving }) {
   const id = await focusWindow(title);
   for (let attempt = 1; ; attempt += 1) {
     press(saving ? 'ctrl+a' : 'ctrl+l');
     type(path);
+    // The chooser may complete a typed name inline with a file beside it
+    // ("Acme" to "Acme.quillmarch"), the completion selected after the
+    // cursor; given time to, it is taken away again, so what is chosen is
+    // what was typed.
+    await new Promise((resolve) => setTimeout(resolve, COMPLETION_SETTLES_MS));
+    press('Delete');
     press('Return');
-    // Taken once the chooser is gone. On a loaded machine another window
-    // may take the keyboard while the path is typed, and the chooser stays
-    // with part of it: it gets the keyboard back and the path again.
-    const taken = await waitFor(() => !windowsTitled(title).includes(id), {
-      what: 'the chooser to take the path',
-      timeout: 10000,
-    }).then(
+    // Taken once the chooser is gone, or has put a question of its own in
+    // front. On a loaded machine the app's window may take the keyboard
+    // while the path is typed, and the chooser stays with part of it: it
+    // gets the keyboard back and the path again.
+    const taken = await waitFor(
+      () => {
+        if (!windowsTitled(title).includes(id)) return true;
+        const active = activeWindow();
+        return active !== null && active !== id && !windowsTitled('Quillmarch').includes(active);
+      },
+      { what: 'the chooser to take the path', timeout: 10000 },
+    ).then(
       () => true,
       () => false,
     );

@@ -103,12 +103,22 @@ describe('a scanned document', () => {
 
   test('the scan reads its pages, saying how far it is, and finds the SSN', async () => {
     assert.equal(await pill(), 'Scanned · draw boxes');
+    // The line shows between the first page read and the last, which engines
+    // reading side by side may make shorter than one round trip to the page
+    // on a loaded machine: the page itself notes the first line it shows.
+    await app.execute(`
+      window.__readingSeen = null;
+      const note = () => {
+        const line = document.querySelector('.reading[role="status"]')?.innerText.trim();
+        if (line && window.__readingSeen === null) window.__readingSeen = line;
+      };
+      new MutationObserver(note).observe(document.body, { childList: true, subtree: true, characterData: true });
+      return null;`);
     await app.click('.actions button.primary');
-    // Pages take seconds each: the line is there between the first and the last.
-    const line = await waitFor(
-      () => app.execute(`return document.querySelector('.reading[role="status"]')?.innerText.trim() || null`),
-      { what: 'the reading progress', interval: 50, timeout: 60000 },
-    );
+    const line = await waitFor(() => app.execute('return window.__readingSeen'), {
+      what: 'the reading progress',
+      timeout: 60000,
+    });
     // Split across engines, the count is of the whole document's pages from the first.
     assert.match(line, /^Reading scanned pages: [1-3] of 3$/);
     const ssn = await waitFor(
