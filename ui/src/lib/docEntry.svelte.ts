@@ -19,6 +19,8 @@ export interface Mark {
   kind?: string;
   conf?: number;
   context?: HitContext;
+  // A hit the user has switched on or off themselves.
+  reviewed?: boolean;
 }
 
 export class DocEntry implements DocInfo {

@@ -90,6 +90,14 @@ export class Documents {
     if (this.current >= this.list.length) this.current = Math.max(this.list.length - 1, 0);
   }
 
+  // Puts a document (back) at `index` and shows it.
+  insert(doc: DocEntry, index: number): void {
+    const at = Math.min(Math.max(index, 0), this.list.length);
+    this.list.splice(at, 0, doc);
+    this.#current = at;
+    this.#tell({ kind: 'switched' });
+  }
+
   // Opens a document's file again, as it is now, keeping its marks: the
   // user has seen that it changed and decides what they still cover. Marks
   // on pages the file no longer has cannot be kept. Answers whether it opened.

@@ -2,7 +2,7 @@
 // the zoom, the file list beside the viewer, and the theme.
 import { applyTheme, storedTheme, type Theme } from './theme';
 
-export type Dialog = 'none' | 'produce' | 'settings' | 'history' | 'keys';
+export type Dialog = 'none' | 'produce' | 'settings' | 'history' | 'keys' | 'remove';
 export type SideTab = 'find' | 'bates' | 'marks';
 
 // Below this width the file list covers the viewer instead of standing beside it.
