@@ -22,6 +22,11 @@ struct ReviewTarget {
   std::filesystem::path named{};
 };
 
+// Whether a save goes on with the review the file holds, or starts a new
+// review in its place, which first keeps the one it replaces in the
+// default file as a copy (see review_copies.h).
+enum class SaveKind { Continue, StartNew };
+
 // Where saved reviews go. Saves go to the default file beside the state
 // file until the user saves the review as, or opens, a named file, and to
 // that file from then on, for the rest of the run. So that the next start
@@ -49,9 +54,11 @@ class ReviewSession {
                                            const ReviewTarget& target);
 
   // Writes the review, paths stored for the file, atomically; the file is
-  // where saves go from then on.
+  // where saves go from then on. A new review, which replaces the default
+  // file's review (a named one by a note), is written only once the
+  // replaced one is kept.
   Result<Saved> save(const std::filesystem::path& default_file, const Review& review,
-                     const ReviewTarget& target);
+                     const ReviewTarget& target, SaveKind kind = SaveKind::Continue);
 
  private:
   std::filesystem::path file_meant(const std::filesystem::path& default_file,

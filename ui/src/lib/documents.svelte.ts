@@ -65,11 +65,14 @@ export class Documents {
     const fresh = paths.filter((p) => !known.has(p));
     this.loading += fresh.length;
     const failures: string[] = [];
+    let shown = false;
     for (const path of fresh) {
       try {
         const info = await this.backend.docInfo(path);
         this.list.push(new DocEntry(info));
-        if (this.list.length === 1) this.current = 0;
+        // The first file added is shown, so the user sees what came in.
+        if (!shown) this.current = this.list.length - 1;
+        shown = true;
         void this.backend
           .track('file_loaded', { pages: bucketCount(info.pages.length), scanned: info.scanned })
           .catch(() => null);
@@ -80,7 +83,7 @@ export class Documents {
       }
     }
     // Of several files opened at once, each one that failed says which.
-    if (failures.length > 0) this.notices.error = failures.join('\n');
+    if (failures.length > 0) this.notices.keep(failures.join('\n'));
   }
 
   remove(index: number): void {
