@@ -19,6 +19,13 @@ export class Notices {
     this.error = errorText(error);
   }
 
+  // Takes the way the note offers instead; the note has done its work.
+  act(): unknown {
+    const action = this.note?.action;
+    this.note = null;
+    return action?.run();
+  }
+
   keep(message: string): void {
     this.error = message;
     this.lasting = message;
