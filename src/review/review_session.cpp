@@ -110,6 +110,12 @@ Result<std::optional<LoadedReview>> ReviewSession::load(const std::filesystem::p
     if (!review) return fail("Cannot open the review " + shown(file) + ": " + review.error() + ".");
     saved = std::move(*review);
   } else {
+    bool kept_elsewhere = false;
+    {
+      std::scoped_lock guard(mutex_);
+      kept_elsewhere = !hold_.keeps(default_file);
+    }
+    if (kept_elsewhere) return std::optional<LoadedReview>{};
     auto content = default_content(file);
     if (!content) return fail(content.error());
     if (!*content) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "review/loaded_review.h"
+#include "review/review_hold.h"
 #include "review/review_record.h"
 #include "util/result.h"
 
@@ -45,7 +46,8 @@ class ReviewSession {
 
   // `default_file` is the file beside the state file.
   //
-  // Reads a review; nothing when the default file is meant and holds none.
+  // Reads a review; nothing when the default file is meant and holds none,
+  // or when another running copy keeps it (see review_hold.h).
   // The default file, when unusable, is kept aside (see keep_unusable_aside)
   // and the error says where; a named file is never moved, and an unusable
   // one is only refused. The file read (for the default file's note, the
@@ -70,6 +72,7 @@ class ReviewSession {
   std::optional<std::filesystem::path> named_;
   // The named file this run last noted in the default file.
   std::optional<std::filesystem::path> noted_;
+  ReviewHold hold_;
 };
 
 }  // namespace qm::review

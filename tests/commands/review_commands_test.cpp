@@ -151,6 +151,22 @@ TEST_F(ReviewCommands, ANewReviewKeepsTheOneItReplacesAmongTheRecentReviews) {
   EXPECT_EQ(copy["review"]["documents"][1]["status"], "ok");
 }
 
+TEST_F(ReviewCommands, ACopyStartedBesideOneKeepingTheReviewStartsAReviewOfItsOwn) {
+  ASSERT_TRUE(save(review_of({document_at(folder / "in" / "a.pdf", 1)})).is_object());
+  ASSERT_TRUE(load().is_object()) << "this copy keeps it from now on";
+  auto beside = std::make_unique<Dispatcher>(review_commands(), 2);
+  CommandContext context;
+  context.store = &store;
+  auto offered = testing::call(*beside, "load_review", Json::object(), context);
+  ASSERT_TRUE(offered) << offered.error().message;
+  EXPECT_EQ(testing::json_of(*offered), Json(nullptr));
+
+  dispatcher.reset();  // the first copy ends
+  offered = testing::call(*beside, "load_review", Json::object(), context);
+  ASSERT_TRUE(offered) << offered.error().message;
+  EXPECT_EQ(testing::json_of(*offered)["summary"]["documents"], 1);
+}
+
 TEST_F(ReviewCommands, OnlyTheTenNewestReplacedReviewsAreKeptNewestFirst) {
   for (int n = 1; n <= 12; ++n) {
     Json review = review_of({document_at(folder / "in" / (std::to_string(n) + ".pdf"), 1)});
