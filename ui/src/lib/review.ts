@@ -59,6 +59,7 @@ function markRecord(mark: Mark): ReviewMark {
   if (mark.source === 'auto') {
     record.kind = mark.kind ?? SEARCH_TERM_KIND;
     record.conf = mark.conf ?? 0;
+    if (mark.reviewed) record.reviewed = true;
   }
   return record;
 }
@@ -103,6 +104,7 @@ function markFrom(record: ReviewMark, id: number): Mark {
   if (record.text !== undefined) mark.text = record.text;
   if (record.kind !== undefined) mark.kind = record.kind;
   if (record.conf !== undefined) mark.conf = record.conf;
+  if (record.reviewed) mark.reviewed = true;
   return mark;
 }
 
