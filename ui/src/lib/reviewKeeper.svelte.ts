@@ -129,7 +129,6 @@ export class ReviewKeeper {
     this.startNew();
     await fill();
     await this.flush();
-    await this.loadRecent();
   }
 
   // Reopens a review kept among the recent ones as the review in progress,
@@ -144,7 +143,6 @@ export class ReviewKeeper {
       this.startNew();
       this.#lastText = '';
       await this.flush();
-      await this.loadRecent();
       return true;
     } catch (error) {
       this.ws.notices.fail(error);
@@ -221,7 +219,10 @@ export class ReviewKeeper {
       this.saved = await this.backend.saveReview(record, this.target, fresh);
       this.#lastText = text;
       this.saveError = '';
-      if (fresh) this.#fresh = false;
+      if (fresh) {
+        this.#fresh = false;
+        await this.loadRecent(); // the review replaced is among them now
+      }
     } catch (error) {
       // Tried again with the next change; the header says it is not saved.
       this.saveError = errorText(error);

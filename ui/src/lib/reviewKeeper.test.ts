@@ -308,6 +308,6 @@ describe('a review never replaced silently', () => {
     ]);
     expect(fresh).toEqual([true, true]);
     expect(keeper.target).toBe('');
-    expect(recentAsked()).toBe(1);
+    expect(recentAsked()).toBe(2); // after each save that kept a review among them
   });
 });
