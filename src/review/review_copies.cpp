@@ -100,7 +100,11 @@ Result<std::optional<std::filesystem::path>> keep_replaced_review(
 std::vector<RecentReview> recent_reviews(const std::filesystem::path& default_file) {
   std::vector<RecentReview> recent;
   auto copies = copies_in(recent_reviews_folder(default_file));
-  for (auto it = copies.rbegin(); it != copies.rend(); ++it) {
+  // Only the newest are read: files put there by hand must not make the
+  // start screen wait.
+  const std::size_t shown = std::min(copies.size(), kKeptReviews);
+  for (auto it = copies.rbegin(); it != copies.rbegin() + static_cast<std::ptrdiff_t>(shown);
+       ++it) {
     auto read = read_review_file(*it);
     if (read.condition != state::FileCondition::Usable) continue;
     auto* saved = std::get_if<SavedReview>(&read.content);

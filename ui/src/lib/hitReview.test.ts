@@ -139,6 +139,10 @@ describe('review keys', () => {
     ['Ctrl+A is not A', press('a', { ctrlKey: true }), null, false],
     ['Ctrl+Z on a checkbox (not a text field) undoes', press('z', { ctrlKey: true, onControl: true, inHitList: true }), 'undo', true],
     ['Ctrl+Z in a list of choices undoes', press('z', { ctrlKey: true, inChoice: true }), 'undo', true],
+    ['Page Down pages through the document from anywhere', press('PageDown', { onControl: true }), 'page-down', true],
+    ['Page Up likewise', press('PageUp'), 'page-up', true],
+    ['Page Down in the side panel scrolls the panel', press('PageDown', { inSidePanel: true, inHitList: true }), null, false],
+    ['Page Down in a text field is the field’s', press('PageDown', { inField: true }), null, false],
   ])('%s', (_, key, action, preventDefault) => {
     const decision = decideKey(key, scene);
     expect(decision.action).toBe(action);

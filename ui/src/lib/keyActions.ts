@@ -2,7 +2,7 @@
 // key asks for what).
 import { tick } from 'svelte';
 import type { PageFrame } from './frame.svelte';
-import { decideKey, isChoice, isControl, isField, isInHitList, type KeyAction } from './keyboard';
+import { decideKey, isChoice, isControl, isField, isInHitList, isInSidePanel, type KeyAction } from './keyboard';
 import { zoomIn, zoomOut } from './geometry';
 import type { Workspace } from './workspace.svelte';
 
@@ -27,6 +27,12 @@ function keepFocusOnRow(id: number): void {
   requestAnimationFrame(look);
 }
 
+// Scrolls the pages by most of a screenful, keeping a line of the last in view.
+function pageThrough(direction: number): void {
+  const pages = document.querySelector<HTMLElement>('.viewer .scroll');
+  if (pages) pages.scrollBy({ top: direction * pages.clientHeight * 0.9 });
+}
+
 export function runKeyAction(action: KeyAction, { ws, frame, addFiles, termsField, kinds }: KeyTarget): unknown {
   const { documents, view, undoRedo, hits } = ws;
   const order = kinds?.() ?? [];
@@ -46,6 +52,9 @@ export function runKeyAction(action: KeyAction, { ws, frame, addFiles, termsFiel
       return hits.decideGroup(true);
     case 'group-reject':
       return hits.decideGroup(false);
+    case 'page-down':
+    case 'page-up':
+      return pageThrough(action === 'page-down' ? 1 : -1);
     case 'add':
       return addFiles();
     case 'produce':
@@ -117,6 +126,7 @@ export function onWindowKey(event: KeyboardEvent, target: KeyTarget): void {
       inChoice: isChoice(event.target),
       onControl: isControl(event.target),
       inHitList,
+      inSidePanel: isInSidePanel(event.target),
     },
     {
       dialogOpen: target.frame.dialog !== 'none',

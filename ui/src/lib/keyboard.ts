@@ -29,7 +29,9 @@ export type KeyAction =
   | 'hit-reject'
   | 'hit-flip'
   | 'group-accept'
-  | 'group-reject';
+  | 'group-reject'
+  | 'page-down'
+  | 'page-up';
 
 export interface KeyPress {
   key: string;
@@ -45,6 +47,8 @@ export interface KeyPress {
   onControl?: boolean;
   // Somewhere in the list of hits, where the arrow keys walk the hits.
   inHitList?: boolean;
+  // In the side panel, which Page Down scrolls by itself.
+  inSidePanel?: boolean;
 }
 
 // What the key may act on besides the press itself.
@@ -89,6 +93,11 @@ export function decideKey(press: KeyPress, { dialogOpen, hasSelection, hasHit = 
   if (press.altKey && key === 'ArrowUp') return { action: 'move-up', preventDefault: true };
   if (press.altKey && key === 'ArrowDown') return { action: 'move-down', preventDefault: true };
   if (ctrl || press.altKey || press.inChoice) return NONE;
+  // Page Down and Up page through the document wherever the focus is,
+  // unless it is in the side panel, which they scroll.
+  if ((key === 'PageDown' || key === 'PageUp') && !press.inSidePanel && !press.shiftKey) {
+    return { action: key === 'PageDown' ? 'page-down' : 'page-up', preventDefault: true };
+  }
   if (press.inHitList && (key === 'ArrowDown' || key === 'ArrowUp')) {
     return { action: key === 'ArrowDown' ? 'hit-next' : 'hit-previous', preventDefault: true };
   }
@@ -136,6 +145,10 @@ export function isControl(target: EventTarget | null): boolean {
   if (!(target instanceof HTMLElement)) return false;
   if (target instanceof HTMLInputElement) return NOT_TYPED.has(target.type);
   return target.tagName === 'BUTTON' || target.tagName === 'A' || target.tagName === 'SUMMARY';
+}
+
+export function isInSidePanel(target: EventTarget | null): boolean {
+  return target instanceof Element && target.closest('.side') !== null;
 }
 
 // Where the hits are listed; see HitRow and RedactTab.
