@@ -167,6 +167,22 @@ TEST_F(ReviewCommands, ACopyStartedBesideOneKeepingTheReviewStartsAReviewOfItsOw
   EXPECT_EQ(testing::json_of(*offered)["summary"]["documents"], 1);
 }
 
+TEST_F(ReviewCommands, ANamedReviewOpenedInsteadKeepsTheOneItsNoteReplaces) {
+  ASSERT_TRUE(save(review_of({document_at(folder / "in" / "a.pdf", 1)})).is_object());
+  auto named = folder / "Matters" / "b.quillmarch";
+  std::filesystem::create_directories(named.parent_path());
+  Json saved =
+      answer("save_review", {{"review", review_of({document_at(folder / "in" / "b.pdf", 1)})},
+                             {"path", named.string()},
+                             {"start_new", true}});
+  ASSERT_TRUE(saved.is_object()) << saved;
+  ASSERT_EQ(saved["path"], named.string()) << saved;
+  EXPECT_TRUE(read_file(default_file).find("saved_as") != std::string::npos);
+  Json recent = answer("recent_reviews", Json::object());
+  ASSERT_EQ(recent.size(), 1u) << recent;
+  EXPECT_EQ(recent[0]["names"], Json({"a.pdf"}));
+}
+
 TEST_F(ReviewCommands, OnlyTheTenNewestReplacedReviewsAreKeptNewestFirst) {
   for (int n = 1; n <= 12; ++n) {
     Json review = review_of({document_at(folder / "in" / (std::to_string(n) + ".pdf"), 1)});

@@ -111,7 +111,7 @@ export class Documents {
     try {
       info = await this.backend.docInfo(old.path);
     } catch (error) {
-      this.notices.error = aboutFile(old.name, errorText(error));
+      this.notices.keep(aboutFile(old.name, errorText(error)));
       return false;
     }
     const at = this.list.indexOf(old);
@@ -122,7 +122,7 @@ export class Documents {
     fresh.scannedAt = old.scannedAt;
     const lost = old.marks.length - kept.length;
     if (lost > 0) {
-      this.notices.error = `${fresh.name}: ${lost} ${lost === 1 ? 'mark was' : 'marks were'} on pages the file no longer has and ${lost === 1 ? 'is' : 'are'} gone.`;
+      this.notices.keep(`${fresh.name}: ${lost} ${lost === 1 ? 'mark was' : 'marks were'} on pages the file no longer has and ${lost === 1 ? 'is' : 'are'} gone.`);
     }
     this.#tell({ kind: 'reopened', path: old.path });
     this.list[at] = fresh;
