@@ -191,6 +191,15 @@ describe('a day of review from the keyboard', () => {
   test('a file with marks is removed only when the user says so, and Ctrl+Z brings it back with them', async () => {
     const removeFirst = () =>
       app.execute(`document.querySelector('.files li button[aria-label="Remove from production"]').click(); return null;`);
+    // The row's buttons, shown on hover, cover nothing of the row.
+    await app.hover('.files li:first-child .row');
+    await waitFor(() => app.execute(`return getComputedStyle(document.querySelector('.files li:first-child .actions')).display === 'flex'`), {
+      what: 'the row buttons',
+    });
+    const [buttons, name, pill] = await app.execute(
+      `return ['.actions', '.name', '.pill'].map((c) => document.querySelector('.files li:first-child ' + c).getBoundingClientRect().toJSON())`,
+    );
+    assert.ok(name.right <= buttons.left && pill.right <= buttons.left, JSON.stringify({ buttons, name, pill }));
     await removeFirst();
     const question = await app.text('[role="dialog"] .question');
     assert.equal(question, 'Remove one.pdf and its 4 redactions?');
