@@ -64,6 +64,9 @@ describe('a review never replaced silently', () => {
       await waitFor(async () => (await listed(first)).length === 2, { what: 'two files' });
       await first.drag('figure.page[data-page="0"] .surface', [40, 300], [300, 340]);
       await waitFor(() => savedReview(home)?.documents[0]?.marks.length === 1, { what: 'the review saved with its box' });
+      await first.execute(`document.activeElement?.blur(); return null;`);
+      await first.keys(CTRL, '=');
+      await waitFor(async () => (await first.text('button[title="Fit width"]')) === '110%', { what: 'zoomed in' });
     } finally {
       await first.close();
     }
@@ -72,6 +75,7 @@ describe('a review never replaced silently', () => {
     try {
       await waitFor(async () => (await listed(second)).length === 3, { what: 'the third file joining the review' });
       assert.deepEqual(await listed(second), ['a.pdf', 'b.pdf', 'c.pdf']);
+      assert.equal(await second.text('button[title="Fit width"]'), '110%', 'the zoom is kept');
       assert.equal(await second.execute(`return document.querySelector('.files li.current .name').textContent`), 'c.pdf');
       const note = await second.text('.toast.note .message');
       assert.match(note, /^1 file added to your review in progress \(2 files · 2 pages · 1 redaction · saved /);
