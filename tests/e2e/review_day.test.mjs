@@ -89,18 +89,20 @@ describe('a review never replaced silently', () => {
       const copies = readdirSync(recentFolder(home));
       assert.equal(copies.length, 1, copies.join(', '));
       const kept = JSON.parse(readFileSync(join(recentFolder(home), copies[0]), 'utf8')).review;
-      assert.deepEqual(kept.documents.map((d) => d.path.split('/').pop()), ['a.pdf', 'b.pdf', 'c.pdf']);
+      // Kept as it was before c.pdf joined it.
+      assert.deepEqual(kept.documents.map((d) => d.path.split('/').pop()), ['a.pdf', 'b.pdf']);
+      assert.equal(kept.documents[0].marks.length, 1);
 
       // The new review's only file removed, the start screen offers the earlier one back.
       await second.execute(`document.querySelector('.files button[aria-label="Remove from production"]').click(); return null;`);
       await waitFor(() => second.execute(`return !!document.querySelector('.reviews li')`), { what: 'the recent reviews' });
       await shot(second, 'recent');
       const offered = await second.execute(`return ['.names', '.summary'].map((c) => document.querySelector('.reviews li ' + c).textContent)`);
-      assert.equal(offered[0], 'a.pdf, b.pdf, c.pdf');
-      assert.match(offered[1], /^3 files · 3 pages · 1 redaction · saved /);
+      assert.equal(offered[0], 'a.pdf, b.pdf');
+      assert.match(offered[1], /^2 files · 2 pages · 1 redaction · saved /);
       await second.click('.reviews li button');
-      await waitFor(async () => (await listed(second)).length === 3, { what: 'the earlier review back' });
-      await waitFor(() => savedNames(home).length === 3 && savedReview(home).documents[0].marks.length === 1, {
+      await waitFor(async () => JSON.stringify(await listed(second)) === '["a.pdf","b.pdf"]', { what: 'the earlier review back' });
+      await waitFor(() => savedNames(home).length === 2 && savedReview(home).documents[0].marks.length === 1, {
         what: 'the earlier review in progress again',
       });
     } finally {

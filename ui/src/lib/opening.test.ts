@@ -115,15 +115,26 @@ describe('files given to the program at start', () => {
     expect(ws.notices.note?.action?.label).toBe('Start a new review instead');
 
     ws.scanner.terms = 'Acme';
-    await ws.notices.note?.action?.run();
+    await ws.notices.act();
     expect(ws.documents.list.map((d) => d.name)).toEqual(['launched.pdf']);
     expect(ws.scanner.terms).toBe('');
-    // The joined review was saved as it stood, then the new one in its
-    // place, which keeps the old among the recent reviews.
+    // The review in progress was saved as it was before the file joined,
+    // then the new one in its place, which keeps the old among the recent
+    // reviews.
     expect(saves).toEqual([
-      [['/m/reviewed.pdf', '/m/launched.pdf'], false],
+      [['/m/reviewed.pdf'], false],
       [['/m/launched.pdf'], true],
     ]);
+  });
+
+  test('a joined file the user has worked on stays in the review kept', async () => {
+    const { ws, keeper, opening, saves } = await desk({}, true);
+    await keeper.lookForReview();
+    await opening.launched(['/m/launched.pdf']);
+    ws.marks.add(0, [rect], 'manual');
+    await ws.notices.act();
+    expect(saves[0]).toEqual([['/m/reviewed.pdf', '/m/launched.pdf'], false]);
+    expect(ws.documents.list.map((d) => [d.name, d.marks.length])).toEqual([['launched.pdf', 0]]);
   });
 
   test('with no review in progress, simply open', async () => {

@@ -66,7 +66,8 @@ export class FileOpening {
     const { documents, notices } = this.ws;
     const before = documents.list.length;
     await documents.add(pdfs);
-    const added = documents.list.length - before;
+    const joined = documents.list.slice(before);
+    const added = joined.length;
     if (added === 0 && pdfs.every((p) => documents.find(p) === undefined)) return;
     const files = added === 1 ? '1 file' : `${added} files`;
     notices.note = {
@@ -76,7 +77,15 @@ export class FileOpening {
           : `${files} added to your review in progress (${summaryLine(last)}).`,
       action: {
         label: 'Start a new review instead',
-        run: () => this.keeper.replaceWithNew(() => documents.add(pdfs)),
+        run: () => {
+          // The review in progress is kept as it was before they joined,
+          // unless the user has worked on them there since.
+          for (const doc of joined) {
+            const at = documents.list.indexOf(doc);
+            if (at >= 0 && doc.marks.length === 0) documents.remove(at);
+          }
+          return this.keeper.replaceWithNew(() => documents.add(pdfs));
+        },
       },
     };
   }
