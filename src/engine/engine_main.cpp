@@ -8,13 +8,18 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <exception>
 #include <stop_token>
 #include <string>
 
 #include "engine/engine_ops.h"
 #include "engine/frame_io.h"
+#include "engine/granted_files.h"
+#include "engine/sandbox.h"
+#include "ocr/shared_recognizer.h"
 #include "pdf/pdfium_search.h"
+#include "util/file_gate.h"
 
 namespace qm::engine {
 namespace {
@@ -64,7 +69,43 @@ class Session final : public OpContext {
     static const Json kNoArgs = Json::object();
     auto args = request.header.find("args");
     OpInput input{Args(op_name, args != request.header.end() ? *args : kNoArgs), request.body};
+    auto granted = GrantedFiles::from_request(request.header, reader_,
+                                              [this](const Json& what) { return ask(what); });
+    if (!granted) {
+      answer(fail(granted.error()));
+      return;
+    }
+    FileGateScope gate(*granted);
     answer(run(op_name, input));
+  }
+
+  // Asks the app for help with a file and waits for its reply; cancels for
+  // the request may come first.
+  Result<GrantedFiles::Reply> ask(const Json& what) {
+    send(ask_header(current_, what));
+    while (true) {
+      auto frame = reader_.read();
+      if (!frame) end_broken(frame.error());
+      if (!*frame) end_broken("the app closed the connection");
+      const Json& header = (*frame)->header;
+      auto kind = frame_kind(header);
+      auto id = frame_id(header);
+      if (kind && *kind == FrameKind::Cancel) {
+        if (id && *id == current_) cancel_.request_stop();
+        continue;
+      }
+      if (!kind || *kind != FrameKind::Reply || !id || *id != current_) {
+        end_broken("expected the reply to an ask");
+      }
+      GrantedFiles::Reply reply;
+      if (auto value = header.find("reply"); value != header.end()) reply.value = *value;
+      if (auto carried = header.find("descriptors"); carried != header.end() && *carried == 1) {
+        auto descriptors = reader_.take_descriptors(1);
+        if (!descriptors) end_broken(descriptors.error());
+        reply.descriptor = std::move(descriptors->front());
+      }
+      return reply;
+    }
   }
 
   // An answer too large for one frame becomes an error the app can show.
@@ -115,6 +156,7 @@ class Session final : public OpContext {
       if (!kind || *kind != FrameKind::Cancel) {
         end_broken("expected nothing but a cancel while working");
       }
+      // Cancels come alone: a descriptor sent with one is not the engine's.
       if (auto id = frame_id((*frame)->header); id && *id == current_) cancel_.request_stop();
     }
     if (*stream == Stream::Closed) end_broken("the app closed the connection");
@@ -125,6 +167,29 @@ class Session final : public OpContext {
   RequestId current_ = 0;
   std::stop_source cancel_;
 };
+
+// Everything the engine would load later is loaded now, while it can still
+// open files: the recogniser's module and the libraries it brings (its
+// models stay in their folder, which the sandbox lets it read), the time
+// zone. PDFium's fonts are read from their folders when first drawn.
+void load_ahead() {
+  [[maybe_unused]] auto version = ocr::recognizer_version();
+  ::tzset();
+}
+
+SandboxLayers enter_own_sandbox() {
+  if (sandbox_switched_off()) {
+    std::fprintf(stderr,
+                 "quillmarch engine: QUILLMARCH_SANDBOX=off: documents are read without a "
+                 "sandbox, with all of the user's rights. Use it only to diagnose a fault.\n");
+    SandboxLayers none;
+    none.switched_off = true;
+    return none;
+  }
+  load_ahead();
+  const char* scratch = std::getenv(kScratchVariable);
+  return enter_sandbox(engine_sandbox_plan(scratch != nullptr ? scratch : ""));
+}
 
 }  // namespace
 
@@ -142,7 +207,9 @@ int run_engine() {
   ::close_range(kEngineSocketFd + 1, ~0U, 0);
 
   auto bound = pdf::init_pdfium();
-  if (auto sent = write_frame(kEngineSocketFd, handshake_header(bound)); !sent) {
+  Json handshake = handshake_header(bound);
+  if (bound) handshake["sandbox"] = to_json(enter_own_sandbox());
+  if (auto sent = write_frame(kEngineSocketFd, handshake); !sent) {
     end_broken(sent.error());
   }
   if (!bound) return kNoEngineLibrary;
