@@ -178,10 +178,8 @@ void load_ahead() {
 }
 
 SandboxLayers enter_own_sandbox() {
+  // The app warned at its start.
   if (sandbox_switched_off()) {
-    std::fprintf(stderr,
-                 "quillmarch engine: QUILLMARCH_SANDBOX=off: documents are read without a "
-                 "sandbox, with all of the user's rights. Use it only to diagnose a fault.\n");
     SandboxLayers none;
     none.switched_off = true;
     return none;

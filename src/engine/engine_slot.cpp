@@ -228,6 +228,9 @@ std::optional<EngineSlot::Ending> EngineSlot::hear_engine(Conversation& talk) {
   PendingRequest& pending = talk.pending;
   auto stream = engine_->reader.receive();
   if (!stream) return Ending::Died;
+  // Descriptors go to engines, never from them: an engine that sends any
+  // is no longer one to trust.
+  if (engine_->reader.holds_descriptors()) return Ending::Damaged;
   while (true) {
     auto frame = engine_->reader.take();
     if (!frame) return Ending::Damaged;

@@ -48,6 +48,9 @@ class FrameReader {
   // bytes of their frame, so by the time a frame is whole its own are in.
   Result<std::vector<UniqueFd>> take_descriptors(std::size_t count);
 
+  // Whether descriptors arrived that no frame has taken.
+  bool holds_descriptors() const { return !descriptors_.empty(); }
+
  private:
   int fd_;
   FrameDecoder decoder_;

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <random>
+#include <utility>
 
 #include "pdf/sample_document.h"
 #include "pdf/source_file.h"
@@ -121,6 +122,14 @@ RequestFiles RequestFiles::open_for(const EngineRequest& request) {
   }
   return files;
 }
+
+RequestFiles::RequestFiles(RequestFiles&& other) noexcept
+    : listing_(std::move(other.listing_)),
+      descriptors_(std::move(other.descriptors_)),
+      folders_(std::move(other.folders_)),
+      replaceable_(std::move(other.replaceable_)),
+      staged_(std::exchange(other.staged_, {})),
+      written_(std::exchange(other.written_, {})) {}
 
 RequestFiles::~RequestFiles() {
   for (const fs::path& staged : staged_) ::unlink(staged.c_str());

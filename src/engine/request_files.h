@@ -42,8 +42,9 @@ class RequestFiles {
  public:
   static RequestFiles open_for(const EngineRequest& request);
 
-  RequestFiles(RequestFiles&&) = default;
-  RequestFiles& operator=(RequestFiles&&) = default;
+  // The files made for the request go with their one owner.
+  RequestFiles(RequestFiles&& other) noexcept;
+  RequestFiles& operator=(RequestFiles&&) = delete;
   RequestFiles(const RequestFiles&) = delete;
   RequestFiles& operator=(const RequestFiles&) = delete;
   ~RequestFiles();
