@@ -10,8 +10,10 @@
 #include <cstdlib>
 #include <ctime>
 #include <exception>
+#include <new>
 #include <stop_token>
 #include <string>
+#include <string_view>
 
 #include "engine/engine_ops.h"
 #include "engine/frame_io.h"
@@ -25,6 +27,10 @@ namespace qm::engine {
 namespace {
 
 enum ExitCode : int { kClosed = 0, kNoEngineLibrary = 1, kConnectionBroken = 2 };
+
+constexpr std::string_view kOutOfMemoryMessage =
+    "This file needs more memory than a PDF engine may use (QUILLMARCH_ENGINE_MEMORY, 4 GiB by "
+    "default), so it cannot be processed.";
 
 [[noreturn]] void end_broken(const std::string& why) {
   std::fprintf(stderr, "quillmarch engine: %s\n", why.c_str());
@@ -130,6 +136,9 @@ class Session final : public OpContext {
     if (op == nullptr) return fail("The PDF engine has no operation `" + op_name + "`.");
     try {
       return op->run(input, *this);
+    } catch (const std::bad_alloc&) {
+      // The engine's memory cap, met by a file that asks for more.
+      return fail(std::string(kOutOfMemoryMessage));
     } catch (const std::exception& error) {
       return fail(std::string("The PDF engine failed: ") + error.what());
     }

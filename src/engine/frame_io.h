@@ -51,6 +51,9 @@ class FrameReader {
   // Whether descriptors arrived that no frame has taken.
   bool holds_descriptors() const { return !descriptors_.empty(); }
 
+  // Closes every descriptor no frame has taken.
+  void drop_descriptors() { descriptors_.clear(); }
+
  private:
   int fd_;
   FrameDecoder decoder_;

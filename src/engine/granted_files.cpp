@@ -61,6 +61,12 @@ Result<GrantedFiles> GrantedFiles::from_request(const Json& header, FrameReader&
   }
   auto descriptors = reader.take_descriptors(carried);
   if (!descriptors) return fail("The request was refused: " + descriptors.error() + ".");
+  // Each request brings its own; one that brought more than it lists
+  // would hand them to the next.
+  if (reader.holds_descriptors()) {
+    reader.drop_descriptors();
+    return fail("The request was refused: it carries descriptors for files it does not list.");
+  }
   std::size_t next = 0;
   for (Entry& entry : entries) {
     if (entry.error.empty()) entry.fd = std::move((*descriptors)[next++]);

@@ -128,6 +128,7 @@ RequestFiles::RequestFiles(RequestFiles&& other) noexcept
       descriptors_(std::move(other.descriptors_)),
       folders_(std::move(other.folders_)),
       replaceable_(std::move(other.replaceable_)),
+      read_(std::move(other.read_)),
       staged_(std::exchange(other.staged_, {})),
       written_(std::exchange(other.written_, {})) {}
 
@@ -137,11 +138,8 @@ RequestFiles::~RequestFiles() {
 }
 
 void RequestFiles::add_read(const std::string& path) {
-  for (const Json& entry : listing_) {
-    if (entry["use"] == "read" && produce::path_from_json(entry["path"]).value_or("") == path) {
-      return;
-    }
-  }
+  // A file named twice (a job listing one document twice) travels once.
+  if (!read_.insert(path).second) return;
   Json entry = {{"path", produce::path_to_json(path)}, {"use", "read"}};
   auto file = pdf::open_source_file(path);
   if (file) {

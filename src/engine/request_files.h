@@ -73,6 +73,7 @@ class RequestFiles {
   std::vector<UniqueFd> descriptors_;
   std::vector<std::filesystem::path> folders_;  // where asks may write, lexically normal
   std::filesystem::path replaceable_;           // the one file the op may replace, if any
+  std::set<std::string> read_;                  // the paths of the files to read
   std::set<std::filesystem::path> staged_;      // made and not yet named
   std::vector<std::filesystem::path> written_;  // made empty for the op to fill
 };

@@ -115,6 +115,15 @@ TEST_F(EngineTalk, RunsInItsSandboxAndReadsOnlyWhatItIsHanded) {
   EXPECT_EQ((*handed)["pages"].size(), 2u) << handed->dump();
   EXPECT_EQ(status_field(pid, "Seccomp"), layers_.seccomp ? "2" : "0");
 
+  // Nor may a request bring descriptors it does not list, which the next
+  // request would otherwise take as its own.
+  int two[] = {fd, fd};
+  auto surplus = request(5, "doc_info", {{"path", source}}, listed, two);
+  ASSERT_FALSE(surplus);
+  EXPECT_EQ(surplus.error().message,
+            "The request was refused: it carries descriptors for files it does not list.");
+  EXPECT_TRUE(request(6, "doc_info", {{"path", source}}, listed, std::span<const int>(&fd, 1)));
+
   // What the app could not open reaches the op as the app's reason.
   Json missing = Json::array(
       {{{"path", source}, {"use", "read"}, {"error", "Could not open this PDF (gone)."}}});
