@@ -165,7 +165,6 @@ class Session final : public OpContext {
       if (!kind || *kind != FrameKind::Cancel) {
         end_broken("expected nothing but a cancel while working");
       }
-      // Cancels come alone: a descriptor sent with one is not the engine's.
       if (auto id = frame_id((*frame)->header); id && *id == current_) cancel_.request_stop();
     }
     if (*stream == Stream::Closed) end_broken("the app closed the connection");

@@ -194,6 +194,9 @@ SandboxPlan engine_sandbox_plan(const fs::path& scratch) {
   fs::path cache = ocr::default_cache_folder();
   std::error_code ignored;
   fs::create_directories(cache, ignored);
+  // Readings hold the documents' text, for the user's eyes only; the
+  // filter refuses the change of permissions later.
+  fs::permissions(cache, fs::perms::owner_all, ignored);
   plan.read_write.push_back(cache.parent_path());
   if (!scratch.empty()) plan.read_write.push_back(scratch);
   const char* cap = std::getenv("QUILLMARCH_ENGINE_MEMORY");

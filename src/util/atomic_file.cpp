@@ -51,6 +51,11 @@ std::string temporary_prefix(const std::filesystem::path& path) {
 
 Result<void> replace_file_atomically(const std::filesystem::path& path, std::string_view bytes) {
   if (FileGate* gate = file_gate()) return replace_through(*gate, path, bytes);
+  return replace_own_file_atomically(path, bytes);
+}
+
+Result<void> replace_own_file_atomically(const std::filesystem::path& path,
+                                         std::string_view bytes) {
   auto failure = [&](int error) {
     return fail("Cannot write " + valid_utf8(path.string()) + ": " + os_error_text(error));
   };

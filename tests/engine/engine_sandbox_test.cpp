@@ -6,14 +6,17 @@
 #include <sstream>
 #include <string>
 
+#include "engine/engine_pool.h"
 #include "engine/engine_process.h"
 #include "engine/frame_io.h"
 #include "engine/granted_files.h"
 #include "engine/hostile_pdfs.h"
 #include "engine/landlock.h"
+#include "engine/pool_helpers.h"
 #include "engine/protocol.h"
 #include "engine/sandbox.h"
 #include "fixtures/pdf_writer.h"
+#include "ocr/scan_fixture.h"
 #include "pdf/source_file.h"
 
 namespace qm::engine {
@@ -151,6 +154,46 @@ TEST_F(EngineTalk, RunsInItsSandboxAndReadsOnlyWhatItIsHanded) {
   fs::path scratch = engine_->scratch();
   engine_.reset();
   EXPECT_FALSE(fs::exists(scratch)) << "the engine's scratch folder outlived it";
+}
+
+// The recogniser was loaded before the sandbox closed, its model is read
+// from its folder, and the reading is kept in the user's cache, which only
+// the user may read.
+TEST(SandboxedEngines, ReadScannedPagesAndKeepTheReadings) {
+  auto cache_root = testing::fresh_folder("sandboxed-reading-cache");
+  std::optional<std::string> saved;
+  if (const char* old = std::getenv("XDG_CACHE_HOME")) saved = old;
+  ::setenv("XDG_CACHE_HOME", cache_root.c_str(), 1);
+  auto pool = EnginePool::start(testing::pool_config(1));
+  if (saved) {
+    ::setenv("XDG_CACHE_HOME", saved->c_str(), 1);
+  } else {
+    ::unsetenv("XDG_CACHE_HOME");
+  }
+  ASSERT_TRUE(pool) << pool.error();
+
+  auto folder = testing::fresh_folder("sandboxed-reading");
+  auto text = folder / "text.pdf";
+  testing::write_file(
+      text, testing::build_pdf(
+                {{.text = {{.x = 72, .y = 700, .size = 14, .text = "Invoice 4471 is overdue"}}}}));
+  std::string path = (folder / "scanned.pdf").string();
+  testing::write_file(path, testing::scanned_copy(text.string(), 300));
+
+  auto read = (*pool)->run({"page_words", {{"path", path}, {"page", 0}}, {}});
+  ASSERT_TRUE(read) << read.error().message;
+  std::vector<std::string> words;
+  for (const Json& word : read->value) words.push_back(word["t"].get<std::string>());
+  EXPECT_EQ(words, (std::vector<std::string>{"Invoice", "4471", "is", "overdue"}));
+
+  fs::path entries = cache_root / "Quillmarch" / "ocr";
+  std::size_t kept = 0;
+  for (const auto& entry : fs::directory_iterator(entries)) {
+    EXPECT_TRUE(entry.path().filename().string().ends_with(".ocr")) << entry.path();
+    ++kept;
+  }
+  EXPECT_EQ(kept, 1u);
+  EXPECT_EQ(fs::status(entries).permissions(), fs::perms::owner_all);
 }
 
 }  // namespace
