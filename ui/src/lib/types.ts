@@ -87,6 +87,18 @@ export interface Settings {
   kinds: string[];
   // The installed OCR models, by language.
   languages?: string[];
+  // What keeps the processes that read documents from the rest of the
+  // computer, with a sentence saying so.
+  sandbox?: SandboxLayers;
+}
+
+export interface SandboxLayers {
+  no_new_privs: boolean;
+  landlock: number;
+  seccomp: boolean;
+  limits?: boolean;
+  off?: boolean;
+  summary: string;
 }
 
 export interface ProgressEvent {
