@@ -14,6 +14,7 @@
 #include "produce/produced_document.h"
 #include "produce/production_json.h"
 #include "produce/production_plan.h"
+#include "produce/repeats.h"
 #include "produce/sources.h"
 #include "scrub/scrub.h"
 #include "util/json_fields.h"
@@ -243,12 +244,23 @@ Outcome<Json> load_files_step(const Json& args, WorkContext& context) {
   return report->load_files ? state::to_json(*report->load_files) : Json(nullptr);
 }
 
+Outcome<Json> repeats_step(const Json& args, WorkContext& context) {
+  auto job = job_arg(args, kRepeatsStep);
+  if (!job) return fail(job.error());
+  auto counted = QM_TRY(count_sources(*job, context.stop_token()));
+  auto repeats = QM_TRY(find_unredacted_repeats(*job, counted, context.stop_token()));
+  Json list = Json::array();
+  for (const Repeat& repeat : repeats) list.push_back(to_json(repeat));
+  return Json{{"repeats", std::move(list)}};
+}
+
 constexpr std::array kSteps{
     Step{kPlanStep, plan_step},
     Step{kPagesStep, pages_step},
     Step{kDocumentStep, document_step},
     Step{kVerifyStep, verify_step},
     Step{kLoadFilesStep, load_files_step},
+    Step{kRepeatsStep, repeats_step},
 };
 
 }  // namespace
