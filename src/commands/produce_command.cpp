@@ -87,7 +87,7 @@ Command produce_command(std::shared_ptr<RunningProductions> running) {
               job->out_dir = state::effective_output_root(context.store->snapshot());
             }
             if (!is_blank(job->out_dir)) {
-              if (auto usable = state::check_output_folder_on_disk(job->out_dir); !usable) {
+              if (auto usable = state::check_output_folder(job->out_dir); !usable) {
                 return fail(args.invalid("job", "job `out_dir`: " + usable.error()));
               }
             }
