@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <filesystem>
@@ -250,7 +251,9 @@ Outcome<Json> repeats_step(const Json& args, WorkContext& context) {
   auto counted = QM_TRY(count_sources(*job, context.stop_token()));
   auto repeats = QM_TRY(find_unredacted_repeats(*job, counted, context.stop_token()));
   Json list = Json::array();
-  for (const Repeat& repeat : repeats) list.push_back(to_json(repeat));
+  for (std::size_t i = 0; i < std::min(repeats.size(), kRepeatsListed); ++i) {
+    list.push_back(to_json(repeats[i]));
+  }
   return Json{{"repeats", std::move(list)}};
 }
 

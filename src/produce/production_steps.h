@@ -34,9 +34,9 @@
 //   write_load_files  {job, folder, report} → where the load files are, or
 //                       null when the job asks for none; progress after
 //                       every page read
-//   find_repeats      {job} → {repeats}: every place where a string the
-//                       job boxes is left readable (repeats.h), for the
-//                       page to show before a production
+//   find_repeats      {job} → {repeats}: the places where a string the
+//                       job boxes is left readable (repeats.h), at most
+//                       kRepeatsListed, for the page to show
 //
 // `job` is the job as read_job reads it; the page steps get only their
 // document's part of it (job_part). Paths travel as path_to_json writes them.

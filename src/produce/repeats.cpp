@@ -235,10 +235,28 @@ Outcome<std::vector<Repeat>> find_unredacted_repeats(const Job& job, const Count
 }
 
 std::string repeats_message(const Job& job, std::span<const Repeat> repeats) {
+  // One line for each page that leaves a string readable, however often.
+  struct Line {
+    const Repeat* first;
+    std::size_t times;
+  };
+  std::vector<Line> lines;
+  for (const Repeat& r : repeats) {
+    auto same = std::ranges::find_if(lines, [&](const Line& line) {
+      const Repeat& o = *line.first;
+      return o.text == r.text && o.doc == r.doc && o.page == r.page && o.at_doc == r.at_doc &&
+             o.at_page == r.at_page;
+    });
+    if (same != lines.end()) {
+      ++same->times;
+    } else {
+      lines.push_back({&r, 1});
+    }
+  }
   std::string message;
-  std::size_t named = std::min(repeats.size(), kRepeatsNamed);
+  std::size_t named = std::min(lines.size(), kRepeatsNamed);
   for (std::size_t i = 0; i < named; ++i) {
-    const Repeat& r = repeats[i];
+    const Repeat& r = *lines[i].first;
     if (!message.empty()) message += '\n';
     message += r.text + " is redacted on page " + std::to_string(r.page + 1) + " of " +
                file_name(job, r.doc) + " but not ";
@@ -248,9 +266,10 @@ std::string repeats_message(const Job& job, std::span<const Repeat> repeats) {
       message += "on page " + std::to_string(r.at_page + 1);
       if (r.at_doc != r.doc) message += " of " + file_name(job, r.at_doc);
     }
+    if (lines[i].times > 1) message += " (" + std::to_string(lines[i].times) + " times)";
   }
-  if (repeats.size() > named) {
-    message += "\nand " + std::to_string(repeats.size() - named) + " more places";
+  if (lines.size() > named) {
+    message += "\nand " + std::to_string(lines.size() - named) + " more pages";
   }
   message +=
       "\nRedact them too, or produce with \"unredacted_repeats\": \"allow\" to leave them as "

@@ -22,8 +22,12 @@ namespace qm::produce {
 // hold against every other page ("Mr.", "USA").
 inline constexpr std::size_t kMinRepeatCharacters = 4;
 
-// Repeats reported by name in a refusal; the page asks for all of them.
+// Pages with repeats named in a refusal; the page asks for the places.
 inline constexpr std::size_t kRepeatsNamed = 10;
+// Places find_repeats lists at most: enough to box them all in any real
+// review, and a list the page can show. Boxing them and producing again
+// lists any left.
+inline constexpr std::size_t kRepeatsListed = 2000;
 
 struct Repeat {
   std::string text;              // as it stands under the box, white space collapsed
@@ -42,8 +46,9 @@ Outcome<std::vector<Repeat>> find_unredacted_repeats(const Job& job, const Count
                                                      std::stop_token stop);
 
 // "123-45-6789 is redacted on page 1 of twice.pdf but not on page 2", one
-// line per repeat (the other document named when it is another), the first
-// kRepeatsNamed of them and a count of the rest, and how to produce anyway.
+// line per page that repeats a string (the other document named when it is
+// another, and how often when more than once), the first kRepeatsNamed of
+// them and a count of the rest, and how to produce anyway.
 std::string repeats_message(const Job& job, std::span<const Repeat> repeats);
 
 Json to_json(const Repeat& repeat);

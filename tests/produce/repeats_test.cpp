@@ -127,6 +127,26 @@ TEST_F(Repeats, OnlyTheSameWholeStringOfFourCharactersOrMoreCounts) {
   }
 }
 
+// The refusal names each page once, with how often it repeats the string
+// there, and counts the pages past the tenth.
+TEST_F(Repeats, TheRefusalNamesEachPageOnceAndCountsThoseBeyondTen) {
+  std::vector<std::string> lines = {"Witness Hartwell", "Hartwell met Hartwell and Hartwell"};
+  for (int i = 0; i < 11; ++i) lines.push_back("Hartwell again");
+  std::string path = source("many.pdf", lines);
+  Job job = testing::job_for({path}, out);
+  job.docs[0].redactions = {box(path, 0, "Hartwell")};
+  auto refused = testing::produce_here(job);
+  ASSERT_FALSE(refused);
+  const std::string& message = refused.error().message;
+  EXPECT_TRUE(
+      message.starts_with("Hartwell is redacted on page 1 of many.pdf but not on page 2 (3 times)\n"
+                          "Hartwell is redacted on page 1 of many.pdf but not on page 3\n"))
+      << message;
+  EXPECT_NE(message.find("but not on page 11\nand 2 more pages\nRedact them too"),
+            std::string::npos)
+      << message;
+}
+
 TEST_F(Repeats, TheFindRepeatsCommandListsThePlacesForThePage) {
   std::string twice = source("twice.pdf", {"SSN 123-45-6789", "Again 123-45-6789 here"});
   Json job = testing::job_json({twice}, out);

@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import { repeatMarks, repeatText } from './repeats';
+import { repeatLines, repeatMarks, repeatText } from './repeats';
 import type { Repeat } from './types';
 
 const docs = [{ name: 'twice.pdf' }, { name: 'other.pdf' }];
@@ -20,6 +20,14 @@ describe('repeats', () => {
       [at(1, 2, 1, 2), '123-45-6789 is redacted on page 3 of other.pdf but not at another place on that page'],
     ];
     for (const [repeat, text] of cases) expect(repeatText(repeat, docs)).toBe(text);
+  });
+
+  test('are listed once a page, with how often', () => {
+    const lines = repeatLines([at(0, 0, 0, 1), at(0, 0, 1, 4), at(0, 0, 0, 1), at(0, 0, 0, 1)], docs);
+    expect(lines).toEqual([
+      '123-45-6789 is redacted on page 1 of twice.pdf but not on page 2 (3 times)',
+      '123-45-6789 is redacted on page 1 of twice.pdf but not on page 5 of other.pdf',
+    ]);
   });
 
   test('become marks where they are left readable, without places that have no rectangle', () => {

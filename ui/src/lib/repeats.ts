@@ -18,6 +18,17 @@ export function repeatText(repeat: Repeat, docs: readonly NamedDoc[]): string {
   return `${head}on page ${repeat.at_page + 1}${other}`;
 }
 
+// One line per page that leaves a string readable, with how often when it
+// does so more than once, in the order of the places.
+export function repeatLines(repeats: readonly Repeat[], docs: readonly NamedDoc[]): string[] {
+  const times = new Map<string, number>();
+  for (const repeat of repeats) {
+    const line = repeatText(repeat, docs);
+    times.set(line, (times.get(line) ?? 0) + 1);
+  }
+  return [...times].map(([line, n]) => (n > 1 ? `${line} (${n} times)` : line));
+}
+
 // A mark to add for each place: its document, page, rectangles and text.
 export interface RepeatMark {
   doc: number;
