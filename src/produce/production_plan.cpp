@@ -73,7 +73,8 @@ std::string production_created_text(std::chrono::system_clock::time_point starte
   return local_time_text(started, "%Y-%m-%d %H:%M");
 }
 
-Outcome<Plan> plan_production(const Job& job, std::string_view folder_name, std::stop_token stop) {
+Outcome<Plan> plan_production(const Job& job, std::string_view folder_name, std::stop_token stop,
+                              const PageRead& on_page) {
   if (auto valid = check_job(job); !valid)
     return failure(ErrorKind::InvalidArgument, valid.error());
   auto counted = QM_TRY(count_sources(job, stop));
@@ -87,7 +88,7 @@ Outcome<Plan> plan_production(const Job& job, std::string_view folder_name, std:
   }
   QM_TRY(check_redaction_pages(job, counted));
   if (!job.allow_unredacted_repeats) {
-    auto repeats = QM_TRY(find_unredacted_repeats(job, counted, stop));
+    auto repeats = QM_TRY(find_unredacted_repeats(job, counted, stop, on_page));
     if (!repeats.empty()) {
       return failure(ErrorKind::UnredactedRepeats, repeats_message(job, repeats));
     }

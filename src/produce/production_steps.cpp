@@ -94,7 +94,9 @@ Outcome<Json> plan_step(const Json& args, WorkContext& context) {
   auto out_dir = path_arg(**out_dir_value, kPlanStep, "out_dir");
   if (!out_dir) return fail(out_dir.error());
   job->out_dir = out_dir->native();
-  return to_json(QM_TRY(plan_production(*job, (*name)->get<std::string>(), context.stop_token())));
+  auto page_read = [&](const WorkPlace& place) { context.progress(place, std::nullopt); };
+  return to_json(
+      QM_TRY(plan_production(*job, (*name)->get<std::string>(), context.stop_token(), page_read)));
 }
 
 struct BatchArgs {
@@ -249,7 +251,8 @@ Outcome<Json> repeats_step(const Json& args, WorkContext& context) {
   auto job = job_arg(args, kRepeatsStep);
   if (!job) return fail(job.error());
   auto counted = QM_TRY(count_sources(*job, context.stop_token()));
-  auto repeats = QM_TRY(find_unredacted_repeats(*job, counted, context.stop_token()));
+  auto page_read = [&](const WorkPlace& place) { context.progress(place, std::nullopt); };
+  auto repeats = QM_TRY(find_unredacted_repeats(*job, counted, context.stop_token(), page_read));
   Json list = Json::array();
   for (std::size_t i = 0; i < std::min(repeats.size(), kRepeatsListed); ++i) {
     list.push_back(to_json(repeats[i]));

@@ -9,6 +9,7 @@
 #include "pdf/printed_page.h"
 #include "produce/redacted_text.h"
 #include "produce/redaction_boxes.h"
+#include "produce/searchable_layer.h"
 #include "util/path_name.h"
 #include "util/unicode.h"
 
@@ -117,13 +118,18 @@ std::vector<pdf::Rect> line_rects(std::span<const pdf::TextChar> chars, std::str
 }
 
 // The page's text as production prints it: its form fields and
-// annotations drawn in.
-Result<pdf::PageText> printed_text(const pdf::Document& document, int index) {
+// annotations drawn in, and a scan's reading when the job reads scans.
+Result<pdf::PageText> printed_text(const pdf::Document& document, int index,
+                                   const SourceReading& reading) {
   auto page = document.load_page(index);
   if (!page) return fail(page.error());
   auto printed = pdf::PrintedPage::of(*page, index);
   if (!printed) return fail(printed.error());
-  return pdf::page_text(pdf::shown(*page, *printed));
+  return source_page_text(document, *page, pdf::shown(*page, *printed), index, reading);
+}
+
+std::string file_name(const Job& job, std::size_t doc) {
+  return valid_utf8(final_component(job.docs[doc].path));
 }
 
 std::string page_failure(const JobDoc& doc, int index, const std::string& reason) {
@@ -134,7 +140,7 @@ std::string page_failure(const JobDoc& doc, int index, const std::string& reason
 // The strings under the boxes of every redacted page, each once, with the
 // first place that boxes it.
 Outcome<std::vector<Boxed>> boxed_strings(const Job& job, const CountedSources& counted,
-                                          std::stop_token stop) {
+                                          std::stop_token stop, const PageRead& on_page) {
   std::vector<Boxed> boxed;
   for (std::size_t i = 0; i < job.docs.size(); ++i) {
     const JobDoc& doc = job.docs[i];
@@ -144,11 +150,13 @@ Outcome<std::vector<Boxed>> boxed_strings(const Job& job, const CountedSources& 
     std::ranges::sort(pages);
     pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
     auto document = QM_TRY(reopen_source(doc, counted.sources[i]));
+    const SourceReading reading = source_reading(job, doc);
     for (int page : pages) {
       if (stop.stop_requested()) return failure(ErrorKind::Cancelled, kCancelledMessage);
       if (page >= counted.sources[i].pages) continue;
-      auto text = printed_text(document, page);
+      auto text = printed_text(document, page, reading);
       if (!text) return fail(page_failure(doc, page, text.error()));
+      if (on_page) on_page({file_name(job, i), static_cast<std::uint32_t>(page + 1)});
       auto on = redactions_on(doc, page);
       for (std::string& string : redacted_page(*text, on).strings) {
         if (characters_in(string) < kMinRepeatCharacters) continue;
@@ -208,24 +216,23 @@ void repeats_on_page(const pdf::PageText& text, std::span<const pdf::Rect> boxes
   }
 }
 
-std::string file_name(const Job& job, std::size_t doc) {
-  return valid_utf8(final_component(job.docs[doc].path));
-}
-
 }  // namespace
 
 Outcome<std::vector<Repeat>> find_unredacted_repeats(const Job& job, const CountedSources& counted,
-                                                     std::stop_token stop) {
-  auto boxed = QM_TRY(boxed_strings(job, counted, stop));
+                                                     std::stop_token stop,
+                                                     const PageRead& on_page) {
+  auto boxed = QM_TRY(boxed_strings(job, counted, stop, on_page));
   std::vector<Repeat> repeats;
   if (boxed.empty()) return repeats;
   for (std::size_t i = 0; i < job.docs.size(); ++i) {
     const JobDoc& doc = job.docs[i];
     auto document = QM_TRY(reopen_source(doc, counted.sources[i]));
+    const SourceReading reading = source_reading(job, doc);
     for (int page = 0; page < counted.sources[i].pages; ++page) {
       if (stop.stop_requested()) return failure(ErrorKind::Cancelled, kCancelledMessage);
-      auto text = printed_text(document, page);
+      auto text = printed_text(document, page, reading);
       if (!text) return fail(page_failure(doc, page, text.error()));
+      if (on_page) on_page({file_name(job, i), static_cast<std::uint32_t>(page + 1)});
       if (text->chars.empty()) continue;
       auto boxes = redaction_boxes(redactions_on(doc, page));
       repeats_on_page(*text, boxes, boxed, i, page, repeats);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <span>
 #include <stop_token>
 #include <string>
@@ -12,6 +13,7 @@
 #include "util/error.h"
 #include "util/json.h"
 #include "util/result.h"
+#include "util/work_context.h"
 
 // A string the reviewer boxed on one page and left readable elsewhere in the
 // job: producing it would hand over what the box was meant to hide. Such a
@@ -38,12 +40,19 @@ struct Repeat {
   std::vector<pdf::Rect> rects;  // of its characters there, a rectangle per line
 };
 
+// Told after each page read, as a sign of life: reading a scan can take
+// seconds.
+using PageRead = std::function<void(const WorkPlace& place)>;
+
 // Every place in the job where a string boxed somewhere is left unboxed, in
 // job order of the places: each source is read (and checked against its
-// count) once for the boxed strings, once for their repeats. A page whose
+// count) once for the boxed strings, once for their repeats. Pages are read
+// as production prints them, scans by their reading when the job reads
+// scans (from the cache when the review read them). A page whose
 // redactions cover an occurrence's every character counts as boxing it.
 Outcome<std::vector<Repeat>> find_unredacted_repeats(const Job& job, const CountedSources& counted,
-                                                     std::stop_token stop);
+                                                     std::stop_token stop,
+                                                     const PageRead& on_page = {});
 
 // "123-45-6789 is redacted on page 1 of twice.pdf but not on page 2", one
 // line per page that repeats a string (the other document named when it is

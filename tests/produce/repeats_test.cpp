@@ -6,6 +6,7 @@
 #include "commands/command_table.h"
 #include "engine/pool_helpers.h"
 #include "fixtures/pdf_writer.h"
+#include "ocr/scan_fixture.h"
 #include "pdf/page_commands.h"
 #include "produce/produced_file.h"
 #include "produce/sources.h"
@@ -145,6 +146,27 @@ TEST_F(Repeats, TheRefusalNamesEachPageOnceAndCountsThoseBeyondTen) {
   EXPECT_NE(message.find("but not on page 11\nand 2 more pages\nRedact them too"),
             std::string::npos)
       << message;
+}
+
+// A scan is read as production reads it: the boxed number in its picture
+// is a repeat too, unless the job reads no scans.
+TEST_F(Repeats, AScanThatShowsTheBoxedStringIsARepeat) {
+  auto text = (folder / "text.pdf").string();
+  testing::write_file(text, testing::build_pdf({testing::known_text_page()}));
+  auto scanned = (folder / "scanned.pdf").string();
+  testing::write_file(scanned, testing::scanned_copy(text, 300));
+  Job job = testing::job_for({text, scanned}, out);
+  job.docs[0].redactions = {box(text, 0, "123-45-6789")};
+
+  auto refused = testing::produce_here(job);
+  ASSERT_FALSE(refused);
+  EXPECT_TRUE(refused.error().message.starts_with(
+      "123-45-6789 is redacted on page 1 of text.pdf but not on page 1 of scanned.pdf\n"))
+      << refused.error().message;
+
+  job.ocr = false;
+  auto unread = testing::produce_here(job);
+  EXPECT_TRUE(unread) << unread.error();
 }
 
 TEST_F(Repeats, TheFindRepeatsCommandListsThePlacesForThePage) {
