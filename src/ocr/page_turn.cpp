@@ -156,13 +156,15 @@ OwnedGrey turn_degrees(const OwnedGrey& image, double degrees) {
   return out;
 }
 
-double text_skew_degrees(const OwnedGrey& image) {
-  if (image.width <= 0 || image.height <= 0) return 0;
+double text_skew_degrees(const ImageView& image) {
+  if (image.width <= 0 || image.height <= 0 || image.pixels == nullptr) return 0;
   const int step = std::max(1, image.width / kSkewSampleWidth);
   std::vector<Point> ink;
   for (int y = 0; y < image.height; y += step) {
+    const std::uint8_t* row = image.pixels + static_cast<std::ptrdiff_t>(y) * image.stride;
     for (int x = 0; x < image.width; x += step) {
-      if (image.pixels[static_cast<std::size_t>(y) * image.width + x] < kInkLevel) {
+      const std::uint8_t* pixel = row + static_cast<std::ptrdiff_t>(x) * image.bytes_per_pixel;
+      if ((image.bytes_per_pixel == 1 ? *pixel : grey_of(pixel)) < kInkLevel) {
         ink.push_back({static_cast<double>(x / step), static_cast<double>(y / step)});
       }
     }

@@ -17,6 +17,9 @@ namespace qm::ocr {
 inline constexpr double kMaxSkewDegrees = 15;
 // Less slant than this reads as well as none and is left alone.
 inline constexpr double kMinSkewDegrees = 0.5;
+// A picture larger than this (a poster drawn for reading) is read as it
+// stands: a turned copy of it would double the memory a reading takes.
+inline constexpr long long kMaxTurnedPixels = 64LL << 20;
 
 // An 8-bit grey picture that owns its pixels.
 struct OwnedGrey {
@@ -52,7 +55,7 @@ OwnedGrey turn_degrees(const OwnedGrey& image, double degrees);
 // The slant of the picture's lines of text, in degrees clockwise, between
 // -kMaxSkewDegrees and kMaxSkewDegrees: the turn at which the dark pixels
 // gather into the sharpest rows. 0 when the page has too little ink to tell.
-double text_skew_degrees(const OwnedGrey& image);
+double text_skew_degrees(const ImageView& image);
 
 // The words of a reading of the turned picture, placed on the picture as
 // it was: each glyph's box is carried back, and a word's box holds its

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "ocr/page_turn.h"
 #include "ocr/single_thread.h"
@@ -169,20 +170,27 @@ int Recognizer::upright_quarters(const ImageView& image, int dpi) {
 
 RecognizedPage Recognizer::read(const ImageView& image, int dpi) {
   keep_recognition_single_threaded();
+  if (static_cast<long long>(image.width) * image.height > kMaxTurnedPixels) {
+    return read_as_is(image, dpi);
+  }
   const int quarters = upright_quarters(image, dpi);
-  OwnedGrey upright = turn_quarters(grey_copy(image), quarters);
-  double skew = text_skew_degrees(upright);
+  // Only a page that must be turned is copied.
+  std::optional<OwnedGrey> upright;
+  if (quarters != 0) upright = turn_quarters(grey_copy(image), quarters);
+  double skew = text_skew_degrees(upright ? upright->view() : image);
   if (std::abs(skew) < kMinSkewDegrees) skew = 0;
   if (quarters == 0 && skew == 0) return read_as_is(image, dpi);
 
-  Turn turn{quarters, -skew, image.width, image.height, upright.width, upright.height};
+  if (!upright) upright = grey_copy(image);
+  Turn turn{quarters, -skew, image.width, image.height, upright->width, upright->height};
   if (skew != 0) {
-    upright = turn_degrees(upright, turn.degrees);
-    turn.out_width = upright.width;
-    turn.out_height = upright.height;
+    upright = turn_degrees(*upright, turn.degrees);
+    turn.out_width = upright->width;
+    turn.out_height = upright->height;
   }
-  RecognizedPage turned = placed_back(read_as_is(upright.view(), dpi), turn);
+  RecognizedPage turned = placed_back(read_as_is(upright->view(), dpi), turn);
   if (quarters == 0) return turned;
+  upright.reset();
   // A sparse page can fool the orientation model; the reading that finds
   // more it is sure of stands.
   RecognizedPage as_is = read_as_is(image, dpi);
