@@ -11,6 +11,7 @@
 #include <system_error>
 #include <utility>
 
+#include "produce/incomplete_marker.h"
 #include "util/os_error.h"
 #include "util/unicode.h"
 
@@ -87,6 +88,9 @@ void sweep_abandoned_scratch(const fs::path& output_root) {
   for (const auto& production : fs::directory_iterator(output_root, error)) {
     std::error_code kind_error;
     if (!production.is_directory(kind_error) || production.is_symlink(kind_error)) continue;
+    // Only an unfinished production can have left batches behind, and it
+    // says so; finished ones, however many files they hold, are not listed.
+    if (!fs::exists(production.path() / kIncompleteMarkerName, kind_error)) continue;
     std::error_code inner_error;
     for (const auto& entry : fs::directory_iterator(production.path(), inner_error)) {
       std::string name = entry.path().filename().string();

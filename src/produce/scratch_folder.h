@@ -28,8 +28,8 @@ class ScratchFolder {
 };
 
 // Removes the scratch folders that killed productions left in the
-// production folders directly inside `output_root`: those whose lock no
-// production holds.
+// unfinished production folders (those marked INCOMPLETE.txt) directly
+// inside `output_root`: those whose lock no production holds.
 void sweep_abandoned_scratch(const std::filesystem::path& output_root);
 
 }  // namespace qm::produce
