@@ -46,7 +46,7 @@ std::vector<Command> state_commands() {
         if (!path) return fail(path.error());
         std::optional<std::string> root;
         if (!is_blank(*path)) {
-          if (auto usable = state::check_output_folder(*path); !usable) {
+          if (auto usable = state::check_output_folder_on_disk(*path); !usable) {
             return fail(args.invalid("path", usable.error()));
           }
           root = *path;

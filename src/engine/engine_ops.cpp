@@ -149,6 +149,7 @@ constexpr std::array kOps{
     Op{produce::kDocumentStep, production_step},
     Op{produce::kVerifyStep, production_step},
     Op{produce::kLoadFilesStep, production_step},
+    Op{produce::kRepeatsStep, production_step},
 };
 
 }  // namespace

@@ -50,7 +50,7 @@ struct Op {
 //   the count read so far and how many the request reads)
 //   sample_pdf  {}                     → the sample document's path
 //   produce_plan, produce_pages, produce_document, verify_part,
-//   write_load_files
+//   write_load_files, find_repeats
 //                                      → a production's steps, as
 //                                        produce/production_steps.h
 //                                        describes them

@@ -11,6 +11,9 @@
 namespace qm::produce {
 namespace {
 
+constexpr const char* kAllowRepeats = "allow";
+constexpr const char* kRefuseRepeats = "refuse";
+
 pdf::Rect read_rect(const Json& value, FieldReader& outer) {
   FieldReader fields(value, "rect", {"x", "y", "w", "h"});
   pdf::Rect rect{fields.f32("x"), fields.f32("y"), fields.f32("w"), fields.f32("h")};
@@ -70,9 +73,10 @@ bool has_member(const Json& record, std::string_view key, std::size_t position) 
 }  // namespace
 
 Result<Job> read_job(const Json& value) {
-  FieldReader fields(value, "job",
-                     {"docs", "bates", "out_dir", "name_by_bates", "dpi", "searchable_redacted",
-                      "load_files", "ocr", "ocr_language", "searchable_scans"});
+  FieldReader fields(
+      value, "job",
+      {"docs", "bates", "out_dir", "name_by_bates", "dpi", "searchable_redacted", "load_files",
+       "ocr", "ocr_language", "searchable_scans", "unredacted_repeats"});
   Job job;
   if (const Json* docs = fields.array("docs")) {
     for (const Json& doc : *docs) job.docs.push_back(read_doc(doc, fields));
@@ -89,6 +93,14 @@ Result<Job> read_job(const Json& value) {
   if (has_member(value, "ocr_language", 8)) job.ocr_language = fields.string("ocr_language");
   if (has_member(value, "searchable_scans", 9)) {
     job.searchable_scans = fields.boolean("searchable_scans");
+  }
+  if (has_member(value, "unredacted_repeats", 10)) {
+    std::string repeats = fields.string("unredacted_repeats");
+    if (fields.ok() && repeats != kAllowRepeats && repeats != kRefuseRepeats) {
+      fields.fail_with("job `unredacted_repeats`: expected \"allow\" or \"refuse\", found " +
+                       to_compact(Json(valid_utf8(repeats))));
+    }
+    job.allow_unredacted_repeats = repeats == kAllowRepeats;
   }
   if (!fields.ok()) return fail(fields.error());
   if (auto valid = check_whole_job(job); !valid) return fail(valid.error());
@@ -141,7 +153,8 @@ Json to_json(const Job& job) {
           {"load_files", job.load_files},
           {"ocr", job.ocr},
           {"ocr_language", job.ocr_language},
-          {"searchable_scans", job.searchable_scans}};
+          {"searchable_scans", job.searchable_scans},
+          {"unredacted_repeats", job.allow_unredacted_repeats ? kAllowRepeats : kRefuseRepeats}};
 }
 
 Job job_part(const Job& job, std::size_t doc, int first, int end) {

@@ -56,6 +56,10 @@ struct Job {
   // Give copied pages without a text layer their reading as invisible,
   // searchable text ("Make scanned pages searchable").
   bool searchable_scans = true;
+  // Produce although a string boxed on one page is left readable on
+  // another ("unredacted_repeats": "allow"); otherwise such a job is
+  // refused before any folder is made (see repeats.h).
+  bool allow_unredacted_repeats = false;
 };
 
 // Reads a job as the page sends it: every record as an object, or as an
@@ -63,7 +67,8 @@ struct Job {
 // (check_job). The error is the reader's reason, naming the field.
 // "searchable_redacted" may be left out, and then is on; "load_files" may
 // be left out, and then is off; "ocr", "ocr_language" and
-// "searchable_scans" may be left out, and then take the defaults above.
+// "searchable_scans" may be left out, and then take the defaults above;
+// "unredacted_repeats" may be left out, and then is "refuse".
 Result<Job> read_job(const Json& value);
 
 // Checks a job made in this process as read_job checks one it reads: its

@@ -97,7 +97,8 @@ Result<void> check_load_files(const Job& job) {
     return fail(cannot_list("the Bates suffix", job.bates.suffix));
   if (job.name_by_bates) return {};
   for (const JobDoc& doc : job.docs) {
-    std::string name = final_component(doc.path);
+    // The produced file's name, which keeps no line break of its source's.
+    std::string name = sanitize_file_name(final_component(doc.path));
     if (!fits_opt_field(name)) {
       return fail(cannot_list("the file", name) +
                   " Name the produced files by Bates range, or rename the file.");

@@ -7,8 +7,10 @@
 namespace qm::produce {
 namespace {
 
+// RFC 4180: a field holding a separator, a quote or either half of a line
+// break is quoted; a lone CR left bare ends the row for most readers.
 bool needs_quotes(std::string_view field) {
-  return field.find_first_of(",\"\n") != std::string_view::npos;
+  return field.find_first_of(",\"\r\n") != std::string_view::npos;
 }
 
 // The characters a spreadsheet reads as the start of a formula.

@@ -1,7 +1,5 @@
 #include "produce/production.h"
 
-#include <stdlib.h>
-
 #include <deque>
 #include <filesystem>
 #include <mutex>
@@ -16,41 +14,16 @@
 #include "produce/production_json.h"
 #include "produce/production_plan.h"
 #include "produce/production_steps.h"
+#include "produce/scratch_folder.h"
 #include "produce/sources.h"
 #include "produce/verification.h"
 #include "util/json_fields.h"
-#include "util/os_error.h"
 #include "util/unicode.h"
 
 namespace qm::produce {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A folder for the batches of one production, inside its own folder so
-// they land on the same disk; gone with its owner, whatever happened.
-class ScratchFolder {
- public:
-  static Result<ScratchFolder> create(const fs::path& inside) {
-    std::string pattern = (inside / ".pages-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-      return fail("Cannot create a folder in " + valid_utf8(inside.string()) + ": " +
-                  os_error_text(errno));
-    }
-    return ScratchFolder(pattern);
-  }
-  ScratchFolder(ScratchFolder&& other) noexcept : path_(std::exchange(other.path_, {})) {}
-  ScratchFolder& operator=(ScratchFolder&&) = delete;
-  ~ScratchFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  explicit ScratchFolder(fs::path path) : path_(std::move(path)) {}
-  fs::path path_;
-};
 
 std::unexpected<Error> cancelled() {
   return failure(ErrorKind::Cancelled, kCancelledMessage);
@@ -417,6 +390,8 @@ Outcome<state::Report> produce_job(Runner& runner, const Job& job, const Progres
   if (is_blank(job.out_dir)) {
     return failure(ErrorKind::InvalidArgument, "The job names no output folder.");
   }
+  // A production killed earlier may have left its batches behind.
+  sweep_abandoned_scratch(job.out_dir);
   std::string folder_name = production_folder_name(started);
   Json plan_args = {
       {"job", to_json(job)}, {"folder_name", folder_name}, {"out_dir", path_to_json(job.out_dir)}};

@@ -6,7 +6,10 @@
 
 #include "produce/job_limits.h"
 #include "produce/naming.h"
+#include "produce/repeats.h"
 #include "util/json_fields.h"
+#include "util/path_name.h"
+#include "util/unicode.h"
 
 namespace qm::produce {
 namespace {
@@ -35,6 +38,31 @@ Result<std::vector<std::string>> plan_names(const Job& job, const CountedSources
   return names;
 }
 
+std::string page_count_text(int pages) {
+  return std::to_string(pages) + (pages == 1 ? " page" : " pages");
+}
+
+// A redaction on a page the document does not have was drawn on another
+// file, or on this one before it changed: producing without it would leave
+// unredacted whatever it was meant to cover.
+Outcome<void> check_redaction_pages(const Job& job, const CountedSources& counted) {
+  for (std::size_t i = 0; i < job.docs.size(); ++i) {
+    int pages = counted.sources[i].pages;
+    for (const Redaction& redaction : job.docs[i].redactions) {
+      if (redaction.page < pages) continue;
+      Error error(ErrorKind::InvalidArgument, valid_utf8(final_component(job.docs[i].path)) +
+                                                  ": page " + std::to_string(redaction.page + 1) +
+                                                  " has no redaction target; the document has " +
+                                                  page_count_text(pages));
+      error.doc = static_cast<std::uint32_t>(i);
+      error.path = job.docs[i].path;
+      error.page = redaction.page;
+      return failure(std::move(error));
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
 std::string production_folder_name(std::chrono::system_clock::time_point started) {
@@ -45,7 +73,8 @@ std::string production_created_text(std::chrono::system_clock::time_point starte
   return local_time_text(started, "%Y-%m-%d %H:%M");
 }
 
-Outcome<Plan> plan_production(const Job& job, std::string_view folder_name, std::stop_token stop) {
+Outcome<Plan> plan_production(const Job& job, std::string_view folder_name, std::stop_token stop,
+                              const PageRead& on_page) {
   if (auto valid = check_job(job); !valid)
     return failure(ErrorKind::InvalidArgument, valid.error());
   auto counted = QM_TRY(count_sources(job, stop));
@@ -56,6 +85,13 @@ Outcome<Plan> plan_production(const Job& job, std::string_view folder_name, std:
   }
   if (auto numbered = check_numbering(job.bates, counted.total_pages); !numbered) {
     return failure(ErrorKind::InvalidArgument, numbered.error());
+  }
+  QM_TRY(check_redaction_pages(job, counted));
+  if (!job.allow_unredacted_repeats) {
+    auto repeats = QM_TRY(find_unredacted_repeats(job, counted, stop, on_page));
+    if (!repeats.empty()) {
+      return failure(ErrorKind::UnredactedRepeats, repeats_message(job, repeats));
+    }
   }
   auto names = plan_names(job, counted, folder_name);
   if (!names) return fail(names.error());

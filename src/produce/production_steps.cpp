@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "produce/produced_document.h"
 #include "produce/production_json.h"
 #include "produce/production_plan.h"
+#include "produce/repeats.h"
 #include "produce/sources.h"
 #include "scrub/scrub.h"
 #include "util/file_gate.h"
@@ -101,7 +103,9 @@ Outcome<Json> plan_step(const Json& args, WorkContext& context) {
   auto out_dir = path_arg(**out_dir_value, kPlanStep, "out_dir");
   if (!out_dir) return fail(out_dir.error());
   job->out_dir = out_dir->native();
-  return to_json(QM_TRY(plan_production(*job, (*name)->get<std::string>(), context.stop_token())));
+  auto page_read = [&](const WorkPlace& place) { context.progress(place, std::nullopt); };
+  return to_json(
+      QM_TRY(plan_production(*job, (*name)->get<std::string>(), context.stop_token(), page_read)));
 }
 
 struct BatchArgs {
@@ -252,12 +256,26 @@ Outcome<Json> load_files_step(const Json& args, WorkContext& context) {
   return report->load_files ? state::to_json(*report->load_files) : Json(nullptr);
 }
 
+Outcome<Json> repeats_step(const Json& args, WorkContext& context) {
+  auto job = job_arg(args, kRepeatsStep);
+  if (!job) return fail(job.error());
+  auto counted = QM_TRY(count_sources(*job, context.stop_token()));
+  auto page_read = [&](const WorkPlace& place) { context.progress(place, std::nullopt); };
+  auto repeats = QM_TRY(find_unredacted_repeats(*job, counted, context.stop_token(), page_read));
+  Json list = Json::array();
+  for (std::size_t i = 0; i < std::min(repeats.size(), kRepeatsListed); ++i) {
+    list.push_back(to_json(repeats[i]));
+  }
+  return Json{{"repeats", std::move(list)}};
+}
+
 constexpr std::array kSteps{
     Step{kPlanStep, plan_step},
     Step{kPagesStep, pages_step},
     Step{kDocumentStep, document_step},
     Step{kVerifyStep, verify_step},
     Step{kLoadFilesStep, load_files_step},
+    Step{kRepeatsStep, repeats_step},
 };
 
 }  // namespace

@@ -32,7 +32,8 @@ Result<void> Store::catch_up_with_file() {
       adopt(read);
       return {};
     case FileCondition::Unusable:
-      return keep_aside(path_);
+      if (auto kept = keep_aside(path_); !kept) return fail(kept.error());
+      return {};
   }
   return {};
 }

@@ -67,6 +67,30 @@ TEST_F(StateCommands, ARelativeOutputRootIsRefusedAndNothingChanges) {
   EXPECT_FALSE(std::filesystem::exists("out"));
 }
 
+// What is there already and cannot hold folders is refused when it is
+// chosen, not at the next production; the earlier choice stays.
+TEST_F(StateCommands, AnOutputRootThatIsNoFolderIsRefusedAndNothingChanges) {
+  const auto folder = path.parent_path();
+  const std::string chosen = (folder / "chosen").string();
+  ASSERT_TRUE(run("set_output_root", to_compact(Json{{"path", chosen}})));
+  testing::write_file(folder / "plain.txt", "text");
+  std::filesystem::create_symlink(folder / "plain.txt", folder / "link to plain");
+  const std::string refused[] = {"/dev/zero", (folder / "plain.txt").string(),
+                                 (folder / "plain.txt" / "inside").string(),
+                                 (folder / "link to plain").string()};
+  for (const std::string& root : refused) {
+    EXPECT_EQ(json("set_output_root", to_compact(Json{{"path", root}})),
+              "error: invalid args `path` for command `set_output_root`: the output folder is not "
+              "a folder: " +
+                  root);
+  }
+  EXPECT_EQ(state::load_state(path).output_root, chosen);
+  // A folder not yet made, also below one not yet made, is made when chosen.
+  const std::string deeper = (folder / "new" / "deeper").string();
+  EXPECT_EQ(json("set_output_root", to_compact(Json{{"path", deeper}})), to_compact(Json(deeper)));
+  EXPECT_TRUE(std::filesystem::is_directory(deeper));
+}
+
 // Saving fails even for root when the state file's folder is a regular file.
 TEST_F(StateCommands, AChangeThatCannotBeSavedAnswersWhyAndHoldsForTheRun) {
   auto blocker = path.parent_path() / "not-a-folder";

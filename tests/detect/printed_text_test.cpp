@@ -276,6 +276,7 @@ TEST_F(PrintedText, RedactedHitsInFieldsAreBurnedAndTheRestOfThePageStays) {
   for (const Hit& hit : *hits) {
     if (hit.page == 0) job.docs[0].redactions.push_back({hit.page, hit.rects, "PII"});
   }
+  job.allow_unredacted_repeats = true;  // the second page keeps them by choice
   auto report = testing::produce_job(job);
   ASSERT_TRUE(report) << report.error();
   const std::string& produced = report->files.at(0).output;

@@ -161,6 +161,40 @@ TEST(ReadJob, RefusesANulInEveryText) {
   }
 }
 
+// A stamped text is printed on every page and written into the load files,
+// whose DAT separates its fields with U+0014: no control character in it
+// can be shown or kept apart, so the job is refused with the character named.
+TEST(ReadJob, RefusesControlCharactersInStampedTexts) {
+  struct Case {
+    const char* key;
+    std::string value;
+    const char* reason;  // empty when accepted
+  };
+  const Case cases[] = {
+      {"prefix", "DOC\x14", "bates `prefix`: contains a control character (U+0014)"},
+      {"prefix", "\x1b[31mDOC", "bates `prefix`: contains a control character (U+001B)"},
+      {"suffix", "-\r", "bates `suffix`: contains a control character (U+000D)"},
+      {"suffix", "\xc2\x85", "bates `suffix`: contains a control character (U+0085)"},
+      {"legend", "CONFIDENTIAL\nDO NOT COPY",
+       "bates `legend`: contains a control character (U+000A)"},
+      {"legend", "tab\there", "bates `legend`: contains a control character (U+0009)"},
+      {"legend", "\x7f", "bates `legend`: contains a control character (U+007F)"},
+      {"prefix", "ZOË-", ""},
+      {"legend", "Confidential \xe2\x80\x93 subject to order", ""},
+  };
+  for (const Case& c : cases) {
+    Json bates = full_bates();
+    bates[c.key] = c.value;
+    auto read = read_job(job_with_bates(bates));
+    if (std::string_view(c.reason).empty()) {
+      EXPECT_TRUE(read) << c.key << " " << c.value << ": " << read.error();
+    } else {
+      ASSERT_FALSE(read) << c.key << " " << c.value;
+      EXPECT_EQ(read.error(), c.reason);
+    }
+  }
+}
+
 // The numbering limits the page keeps its fields within, at and past each edge.
 TEST(ReadJob, RefusesNumberingThePageWouldNeverSend) {
   struct Case {

@@ -256,8 +256,11 @@ TEST_F(LoadFilesTest, JobsTheLoadFilesCannotDescribeAreRefusedFirst) {
       {"numbering off", [](Job& job) { job.bates.enabled = false; }, kLoadFilesNeedBates},
       {"a comma in the prefix", [](Job& job) { job.bates.prefix = "A,B"; },
        "Load files cannot list the Bates prefix \"A,B" + cannot_list},
+      {"a comma in the suffix", [](Job& job) { job.bates.suffix = "-,"; },
+       "Load files cannot list the Bates suffix \"-," + cannot_list},
+      // No stamped text holds a line break, load files or not.
       {"a line break in the suffix", [](Job& job) { job.bates.suffix = "-\n"; },
-       "Load files cannot list the Bates suffix \"-\n" + cannot_list},
+       "bates `suffix`: contains a control character (U+000A)"},
       {"a comma in a file named after its source",
        [&](Job& job) {
          job.docs.push_back({comma, {}});

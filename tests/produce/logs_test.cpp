@@ -20,7 +20,8 @@ TEST(CsvRow, QuotesOnlyWhatNeedsIt) {
       {{"a, b"}, "\"a, b\"\n"},
       {{"say \"hi\""}, "\"say \"\"hi\"\"\"\n"},
       {{"two\nlines"}, "\"two\nlines\"\n"},
-      {{"only\rreturn", "  spaced  "}, "only\rreturn,  spaced  \n"},
+      {{"only\rreturn", "  spaced  "}, "\"only\rreturn\",  spaced  \n"},
+      {{"a\r\nb"}, "\"a\r\nb\"\n"},
       {{"", ""}, ",\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(csv_row(c.fields), c.line);
@@ -40,7 +41,7 @@ TEST(CsvRow, DefusesCellsThatLookLikeFormulas) {
       {"-5", "'-5"},
       {"@SUM(A1)", "'@SUM(A1)"},
       {"\tindented", "'\tindented"},
-      {"\rreturn", "'\rreturn"},
+      {"\rreturn", "\"'\rreturn\""},
       {"=1,2", "\"'=1,2\""},
       {"=say \"hi\"", "\"'=say \"\"hi\"\"\""},
       {"a=b", "a=b"},

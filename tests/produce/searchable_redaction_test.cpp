@@ -113,6 +113,9 @@ class SearchableRedaction : public ::testing::Test {
     Job job = testing::job_for({path}, folder / out);
     job.docs[0].redactions = std::move(redactions);
     job.bates.enabled = true;
+    // Some pages here repeat what they box on purpose, to show that the
+    // flattened page keeps none of it.
+    job.allow_unredacted_repeats = true;
     return testing::produce_job(job);
   }
 };

@@ -1,7 +1,7 @@
 import { OUTSIDE_SHELL, inShell, post } from './bridge';
 import type { ReadingArgs } from './ocr.svelte';
 import type { LoadedReview, RecentReview, ReviewRecord, SavedReview } from './review';
-import type { DocInfo, Hit, Job, Report, Settings, Word } from './types';
+import type { DocInfo, Hit, Job, Report, Repeat, Settings, Word } from './types';
 
 // Sends one backend command; rejects with the CommandError it failed with.
 export async function invokeCommand<T>(name: string, args: object = {}): Promise<T> {
@@ -27,6 +27,8 @@ export const api = {
     invokeCommand<Hit[]>('scan', { path, kinds, terms, ...reading, ...(names.length > 0 ? { names } : {}) }),
   produce: (job: Job) => invokeCommand<Report>('produce', { job }),
   cancelProduction: () => invokeCommand<null>('cancel_production'),
+  // Where the job leaves readable what it boxes elsewhere.
+  findRepeats: (job: Job) => invokeCommand<Repeat[]>('find_repeats', { job }),
   outputRoot: () => invokeCommand<string>('output_root'),
   setOutputRoot: (path: string) => invokeCommand<string>('set_output_root', { path }),
   history: () => invokeCommand<Report[]>('history'),

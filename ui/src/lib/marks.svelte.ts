@@ -1,6 +1,7 @@
 // Editing the marks of the document in view. Every change replaces the
 // document's list and can be undone.
-import type { Mark, MarkSource } from './docEntry.svelte';
+import type { DocEntry, Mark, MarkSource } from './docEntry.svelte';
+import type { RepeatMark } from './repeats';
 import type { Documents } from './documents.svelte';
 import type { Rect } from './types';
 import type { UndoRedo } from './undoRedo.svelte';
@@ -48,6 +49,29 @@ export class Marks {
     doc.marks = [...doc.marks, mark];
     this.view.selected = mark.id;
     return mark;
+  }
+
+  // Boxes the places a production refused to leave readable, in whichever
+  // documents they are; each document's change can be undone.
+  addRepeats(docs: readonly DocEntry[], places: readonly RepeatMark[]): number {
+    let added = 0;
+    docs.forEach((doc, index) => {
+      const mine = places.filter((p) => p.doc === index && p.page < doc.pages.length);
+      if (mine.length === 0) return;
+      this.undoRedo.remember(doc);
+      const made: Mark[] = mine.map((p) => ({
+        id: this.nextId(),
+        page: p.page,
+        rects: p.rects,
+        label: this.label,
+        source: 'word',
+        text: p.text,
+        on: true,
+      }));
+      doc.marks = [...doc.marks, ...made];
+      added += made.length;
+    });
+    return added;
   }
 
   update(id: number, patch: Partial<Pick<Mark, 'on' | 'label' | 'reviewed'>>): void {

@@ -2,7 +2,7 @@
 // page also sends are defined by the contract the backend reads them with.
 import type { PageSize, Rect } from './wire';
 
-export type { Bates, Job, JobDoc, PageSize, Rect, Redaction } from './wire';
+export type { Bates, Job, JobDoc, PageSize, Rect, Redaction, Repeat } from './wire';
 
 export interface DocInfo {
   path: string;
