@@ -19,13 +19,16 @@ pdf::Rect read_rect(const Json& value, FieldReader& outer) {
 }
 
 Redaction read_redaction(const Json& value, FieldReader& outer) {
-  FieldReader fields(value, "redaction", {"page", "rects", "label"});
+  FieldReader fields(value, "redaction", {"page", "rects", "label", "kept", "kind", "text"});
   Redaction redaction;
   redaction.page = fields.u16("page");
   if (const Json* rects = fields.array("rects")) {
     for (const Json& rect : *rects) redaction.rects.push_back(read_rect(rect, fields));
   }
   redaction.label = fields.string_or("label", "");
+  redaction.kept = fields.string_or("kept", "");
+  redaction.kind = fields.string_or("kind", "");
+  redaction.text = fields.string_or("text", "");
   if (!fields.ok()) outer.fail_with(fields.error());
   return redaction;
 }
@@ -72,7 +75,7 @@ bool has_member(const Json& record, std::string_view key, std::size_t position) 
 Result<Job> read_job(const Json& value) {
   FieldReader fields(value, "job",
                      {"docs", "bates", "out_dir", "name_by_bates", "dpi", "searchable_redacted",
-                      "load_files", "ocr", "ocr_language", "searchable_scans"});
+                      "load_files", "ocr", "ocr_language", "searchable_scans", "reference_list"});
   Job job;
   if (const Json* docs = fields.array("docs")) {
     for (const Json& doc : *docs) job.docs.push_back(read_doc(doc, fields));
@@ -89,6 +92,9 @@ Result<Job> read_job(const Json& value) {
   if (has_member(value, "ocr_language", 8)) job.ocr_language = fields.string("ocr_language");
   if (has_member(value, "searchable_scans", 9)) {
     job.searchable_scans = fields.boolean("searchable_scans");
+  }
+  if (has_member(value, "reference_list", 10)) {
+    job.reference_list = fields.boolean("reference_list");
   }
   if (!fields.ok()) return fail(fields.error());
   if (auto valid = check_whole_job(job); !valid) return fail(valid.error());
@@ -108,7 +114,11 @@ namespace {
 Json to_json(const Redaction& redaction) {
   Json rects = Json::array();
   for (const pdf::Rect& rect : redaction.rects) rects.push_back(pdf::to_json(rect));
-  return {{"page", redaction.page}, {"rects", std::move(rects)}, {"label", redaction.label}};
+  Json out = {{"page", redaction.page}, {"rects", std::move(rects)}, {"label", redaction.label}};
+  if (!redaction.kept.empty()) out["kept"] = redaction.kept;
+  if (!redaction.kind.empty()) out["kind"] = redaction.kind;
+  if (!redaction.text.empty()) out["text"] = redaction.text;
+  return out;
 }
 
 Json to_json(const JobDoc& doc) {
@@ -141,7 +151,8 @@ Json to_json(const Job& job) {
           {"load_files", job.load_files},
           {"ocr", job.ocr},
           {"ocr_language", job.ocr_language},
-          {"searchable_scans", job.searchable_scans}};
+          {"searchable_scans", job.searchable_scans},
+          {"reference_list", job.reference_list}};
 }
 
 Job job_part(const Job& job, std::size_t doc, int first, int end) {
@@ -150,7 +161,13 @@ Job job_part(const Job& job, std::size_t doc, int first, int end) {
   if (doc >= job.docs.size()) return part;
   JobDoc only{job.docs[doc].path, {}, job.docs[doc].sha256};
   for (const Redaction& redaction : job.docs[doc].redactions) {
-    if (redaction.page >= first && redaction.page < end) only.redactions.push_back(redaction);
+    if (redaction.page < first || redaction.page >= end) continue;
+    // The full values serve the reference list alone, which the
+    // production writes itself.
+    Redaction needed = redaction;
+    needed.kind.clear();
+    needed.text.clear();
+    only.redactions.push_back(std::move(needed));
   }
   part.docs.push_back(std::move(only));
   return part;

@@ -15,6 +15,13 @@ struct Redaction {
   std::uint16_t page = 0;  // zero-based
   std::vector<pdf::Rect> rects;
   std::string label;
+  // What a court filing leaves readable beside the boxes ("6789"): the
+  // boxes cover the rest of the value. Empty when the value goes whole.
+  std::string kept{};
+  // The kind of the value and the value itself, for the sealed reference
+  // list; they never reach the production folder.
+  std::string kind{};
+  std::string text{};
 };
 
 struct JobDoc {
@@ -56,6 +63,9 @@ struct Job {
   // Give copied pages without a text layer their reading as invisible,
   // searchable text ("Make scanned pages searchable").
   bool searchable_scans = true;
+  // Write the sealed reference list, which ties each redacted value to a
+  // reference, into a folder of its own beside the production folder.
+  bool reference_list = false;
 };
 
 // Reads a job as the page sends it: every record as an object, or as an
@@ -63,7 +73,8 @@ struct Job {
 // (check_job). The error is the reader's reason, naming the field.
 // "searchable_redacted" may be left out, and then is on; "load_files" may
 // be left out, and then is off; "ocr", "ocr_language" and
-// "searchable_scans" may be left out, and then take the defaults above.
+// "searchable_scans" may be left out, and then take the defaults above;
+// so may "reference_list", and then it is off.
 Result<Job> read_job(const Json& value);
 
 // Checks a job made in this process as read_job checks one it reads: its

@@ -65,6 +65,13 @@
 //   "text":   string               "word" and "auto" only: the covered text
 //   "kind":   KIND or "term"       "auto" only: what found it
 //   "conf":   number 0..1          "auto" only: the detection confidence
+//   "court":  {"rects": [RECT, ...], "kept": string, "shown": string},
+//             optional, "auto" only: the boxes that leave readable what
+//             court filings allow, that text, and the value as it then reads
+//   "whole_rects": [RECT, ...]     optional, with "court": the whole value's boxes
+//   "kept":   string, optional     the text the mark's boxes leave readable
+//   "initials": string, optional   "auto" names only
+//   "edited": bool, optional       the reviewer changed the mark by hand
 //
 // KIND is one of the detection kinds the settings command lists. No path,
 // label, search-terms text or numbering text may hold a NUL character.
@@ -81,6 +88,17 @@ struct Mark {
   std::string text{};  // Word and Detected
   std::string kind{};  // Detected
   float conf = 0;      // Detected
+  // Detected only: a court filing's form of the mark, and the whole one.
+  struct CourtForm {
+    std::vector<pdf::Rect> rects;
+    std::string kept;
+    std::string shown;
+  };
+  std::optional<CourtForm> court{};
+  std::vector<pdf::Rect> whole_rects{};
+  std::string kept{};
+  std::string initials{};
+  bool edited = false;
 };
 
 struct Document {
@@ -101,6 +119,7 @@ struct Position {
 struct RedactSettings {
   std::vector<std::string> kinds;
   std::string terms;
+  bool court_rules = false;
 };
 
 struct OutputSettings {
