@@ -50,11 +50,27 @@ export class Marks {
     return mark;
   }
 
+  // A new reason is an edit by hand: the court rules switch leaves the
+  // mark's boxes as they are from then on.
   update(id: number, patch: Partial<Pick<Mark, 'on' | 'label'>>): void {
     const doc = this.documents.doc;
     if (!doc || !doc.marks.some((m) => m.id === id)) return;
     this.undoRedo.remember(doc);
-    doc.marks = doc.marks.map((m) => (m.id === id ? { ...m, ...patch } : m));
+    const edited = patch.label !== undefined ? { edited: true } : {};
+    doc.marks = doc.marks.map((m) => (m.id === id ? { ...m, ...patch, ...edited } : m));
+  }
+
+  // Boxes a name whole with its initials printed on the box, as court
+  // filings name minors.
+  replaceWithInitials(id: number): void {
+    const doc = this.documents.doc;
+    const mark = doc?.marks.find((m) => m.id === id);
+    if (!doc || !mark?.initials) return;
+    this.undoRedo.remember(doc);
+    const initials = mark.initials;
+    doc.marks = doc.marks.map((m) =>
+      m.id === id ? { ...m, rects: m.whole ?? m.rects, kept: undefined, label: initials, on: true, edited: true } : m,
+    );
   }
 
   remove(id: number): void {
