@@ -124,7 +124,9 @@ void read_court_form(const Json& value, FieldReader& fields, const std::string& 
     if (const Json* rects = court.array("rects"))
       form.rects = read_rects(*rects, what, "court", court);
     form.kept = court.string("kept");
+    refuse_nul(court, what, "court", form.kept);
     form.shown = court.string("shown");
+    refuse_nul(court, what, "court", form.shown);
     if (!court.ok()) fields.fail_with(court.error());
     mark.court = std::move(form);
   }
