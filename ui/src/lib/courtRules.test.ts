@@ -65,6 +65,22 @@ describe('court filing rules', () => {
     expect(productionJob(ws).docs[0].redactions[0]).toEqual({ page: 0, rects: whole, label: 'PII' });
   });
 
+  test('under the rules names are proposed unmarked, until the reviewer chooses', async () => {
+    const ws = await scanned();
+    expect(byKind(ws, 'name').on).toBe(true);
+    ws.scanner.setCourtRules(true);
+    expect(byKind(ws, 'name').on).toBe(false);
+    ws.scanner.setCourtRules(false);
+    expect(byKind(ws, 'name').on).toBe(true);
+    expect(byKind(await scanned(true), 'name').on).toBe(false);
+
+    ws.scanner.setCourtRules(true);
+    ws.marks.update(byKind(ws, 'name').id, { on: true });
+    ws.scanner.setCourtRules(false);
+    ws.scanner.setCourtRules(true);
+    expect(byKind(ws, 'name')).toMatchObject({ on: true, edited: true });
+  });
+
   test('replacing a name with its initials boxes it whole with the initials as its label, for good', async () => {
     const ws = await scanned(true);
     const name = byKind(ws, 'name');

@@ -51,13 +51,18 @@ export class Marks {
   }
 
   // A new reason is an edit by hand: the court rules switch leaves the
-  // mark's boxes as they are from then on.
+  // mark as it is from then on.
   update(id: number, patch: Partial<Pick<Mark, 'on' | 'label'>>): void {
     const doc = this.documents.doc;
     if (!doc || !doc.marks.some((m) => m.id === id)) return;
     this.undoRedo.remember(doc);
-    const edited = patch.label !== undefined ? { edited: true } : {};
-    doc.marks = doc.marks.map((m) => (m.id === id ? { ...m, ...patch, ...edited } : m));
+    // Switching a name on or off is the reviewer's choice too: the rules'
+    // proposal for names is whether to mark them at all.
+    doc.marks = doc.marks.map((m) => {
+      if (m.id !== id) return m;
+      const edited = patch.label !== undefined || (patch.on !== undefined && m.initials !== undefined);
+      return { ...m, ...patch, ...(edited ? { edited: true } : {}) };
+    });
   }
 
   // Boxes a name whole with its initials printed on the box, as court

@@ -37,8 +37,15 @@ export const COURT_LABEL = '';
 
 // The mark in the court filing's form when `on`, else boxed whole; a mark
 // without a court form, or edited by hand, stays as it is.
+// Names stay unmarked under the rules, which cut only minors' names, to
+// initials: the reviewer chooses those.
 export function withCourtRules(mark: Mark, on: boolean): Mark {
-  if (!mark.court || mark.edited || mark.source !== 'auto') return mark;
+  if (mark.edited || mark.source !== 'auto') return mark;
+  if (mark.kind === NAME_KIND && mark.initials) {
+    const proposed = on ? false : (mark.conf ?? 0) >= AUTO_ON_CONFIDENCE;
+    return mark.on === proposed ? mark : { ...mark, on: proposed };
+  }
+  if (!mark.court) return mark;
   if (on) return { ...mark, rects: mark.court.rects, kept: mark.court.kept, label: COURT_LABEL };
   const { kept: _kept, ...whole } = mark;
   return { ...whole, rects: mark.whole ?? mark.rects, label: HIT_LABEL };
@@ -106,7 +113,7 @@ export class Scanner {
   setCourtRules(on: boolean): void {
     this.courtRules = on;
     for (const doc of this.parts.documents.list) {
-      if (!doc.marks.some((m) => m.court && !m.edited)) continue;
+      if (!doc.marks.some((m) => (m.court || m.initials) && !m.edited)) continue;
       doc.marks = doc.marks.map((m) => withCourtRules(m, on));
     }
   }
