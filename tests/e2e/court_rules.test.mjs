@@ -12,6 +12,8 @@ import { linesPdf } from './pdf_files.mjs';
 
 const SWITCH = 'Court filing: keep the last four digits, the birth year and initials';
 const SSN_ROW = '.group[data-kind="ssn"] .hit-row';
+const LIST_SWITCH = 'Sealed reference list of the redacted values';
+const WARNING = 'The reference list holds the full values: file it under seal and keep it out of the production.';
 
 describe('court filing rules', () => {
   let app;
@@ -49,7 +51,12 @@ describe('court filing rules', () => {
     assert.ok(partial > 0 && partial < whole * 0.8, `partial box ${partial}% against the whole ${whole}%`);
   });
 
-  test('the produced page shows the last four digits and none of the others', async () => {
+  test('the produced page shows the last four digits and none of the others; the sealed list, beside it, the whole number', async () => {
+    await app.click('[role="tab"]:nth-child(2)');
+    await app.execute(
+      `[...document.querySelectorAll('.side label.toggle')].find((l) => l.textContent.trim() === arguments[0]).querySelector('input').click(); return null;`,
+      [LIST_SWITCH],
+    );
     await app.click('button[title="Produce (Ctrl Enter)"]');
     await app.click('[role="dialog"] button.primary');
     await waitFor(async () => (await app.execute(`return document.querySelector('[role="dialog"]')?.innerText ?? ''`)).includes('Production ready'), {
@@ -57,7 +64,7 @@ describe('court filing rules', () => {
       timeout: 30000,
     });
     const root = join(home.documents, 'Quillmarch');
-    const [folder] = readdirSync(root).filter((n) => n.startsWith('Production '));
+    const [folder] = readdirSync(root).filter((n) => n.startsWith('Production ') && !n.endsWith(' \u2013 sealed'));
     const [pdf] = readdirSync(join(root, folder)).filter((n) => n.endsWith('.pdf'));
     const text = execFileSync('pdftotext', [join(root, folder, pdf), '-'], { encoding: 'utf8' });
     assert.ok(text.includes('6789'), text);
@@ -65,5 +72,12 @@ describe('court filing rules', () => {
     assert.ok(text.includes('Filed by counsel'), text);
     const log = readFileSync(join(root, folder, 'Redaction log.csv'), 'utf8');
     assert.match(log, /Redacted \(court rule\),,6789\n/);
+    assert.ok(!log.includes('123-45'), log);
+
+    const dialog = await app.execute(`return document.querySelector('[role="dialog"]')?.innerText ?? ''`);
+    assert.ok(dialog.includes(WARNING), dialog);
+    assert.ok(!readdirSync(join(root, folder)).some((n) => n.startsWith('Reference list')));
+    const list = readFileSync(join(root, `${folder} \u2013 sealed`, 'Reference list.csv'), 'utf8');
+    assert.match(list, /^Reference,Bates Number,Page,Kind,Full Value,Kept Visible\nREF-001,[^,]+,1,ssn,123-45-6789,6789\n$/);
   });
 });
