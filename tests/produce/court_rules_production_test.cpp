@@ -26,11 +26,16 @@ struct Filing {
   Job job;
 };
 
-Filing court_filing(const std::string& name) {
+Filing court_filing(const std::string& name, int rotate = 0) {
   Filing filing{testing::fresh_folder("court-" + name), {}};
   testing::PageSpec page;
+  page.rotate = rotate;
   for (std::size_t i = 0; i < kLines.size(); ++i) {
-    page.text.push_back({.x = 72, .y = 700.0f - 30.0f * i, .size = 14, .text = kLines[i]});
+    testing::TextRun run{.x = 72, .y = 700.0f - 30.0f * i, .size = 14, .text = kLines[i]};
+    // Upright as displayed: the run turns against the page.
+    if (rotate == 90)
+      run = {.x = 100.0f + 30.0f * i, .y = 72, .size = 14, .text = kLines[i], .turn = 1};
+    page.text.push_back(run);
   }
   fs::path source = filing.folder / "filing.pdf";
   testing::write_file(source, testing::build_pdf({page, page}));
@@ -111,6 +116,21 @@ TEST(CourtRulesProduction, TheFilingShowsTheKeptDigitsAndNothingElseOfTheValues)
       EXPECT_EQ(bytes.find(value), std::string::npos) << entry.path() << " holds " << value;
       EXPECT_EQ(readable.find(value), std::string::npos) << entry.path() << " shows " << value;
     }
+  }
+}
+
+TEST(CourtRulesProduction, ARotatedPageKeepsTheSameDigitsAndPassesItsCheck) {
+  Filing filing = court_filing("rotated", 90);
+  auto report = testing::produce_job(filing.job);
+  ASSERT_TRUE(report) << report.error();
+  ASSERT_TRUE(report->verification);
+  EXPECT_TRUE(report->verification->ok);
+  std::string text = all_text(report->files.at(0).output);
+  for (const char* kept : {"6789", "1980", "4444"}) {
+    EXPECT_NE(text.find(kept), std::string::npos) << kept << " in:\n" << text;
+  }
+  for (const char* hidden : {"123", "45-", "04/", "/12", "5555"}) {
+    EXPECT_EQ(text.find(hidden), std::string::npos) << hidden << " in:\n" << text;
   }
 }
 
