@@ -140,8 +140,9 @@ void clear_of(pdf::Rect& box, const pdf::Rect& keep) {
 // Boxes the hidden part of a hit alone, from its own characters' boxes, so
 // the kept digits stay clear on every line and at every page rotation.
 // A hit the rules keep nothing of stays boxed whole.
-void keep_what_rules_allow(const pdf::PageText& text, Span span, Hit& hit) {
-  auto part = kept_part(hit.kind, hit.text);
+void keep_what_rules_allow(const pdf::PageText& text, Span span, Hit& hit,
+                           std::string_view rule_kind) {
+  auto part = kept_part(rule_kind, hit.text);
   if (!part) return;
   std::vector<pdf::Rect> rects;
   for (const Span& hidden : part->hidden) {
@@ -166,6 +167,19 @@ void keep_what_rules_allow(const pdf::PageText& text, Span span, Hit& hit) {
   hit.whole_rects = std::exchange(hit.rects, std::move(rects));
   hit.kept = std::move(part->kept);
   hit.shown = std::move(part->shown);
+}
+
+constexpr std::string_view kBirthKind = "dob";
+constexpr std::string_view kDateKind = "date";
+
+// A date that is also a date of birth keeps its year as the birth date
+// does: its whole box would hide the year the other leaves readable.
+std::string_view rule_kind(std::string_view kind, Span span, const std::vector<Span>& births) {
+  if (kind != kDateKind) return kind;
+  for (const Span& birth : births) {
+    if (birth.start == span.start && birth.end == span.end) return kBirthKind;
+  }
+  return kind;
 }
 
 void give_initials(Hit& hit) {
@@ -205,6 +219,7 @@ Result<void> match_page(const ScanPlan& plan, ExtractedPage& page, MatchScratch&
   const pdf::PageText& text = page.text;
   std::uint16_t page_number = page.number;
   std::vector<Span> spans;
+  std::vector<Span> births;  // the spans of dates of birth, which dates may find again
   for (const Detector* detector : plan.detectors) {
     spans.clear();
     auto searched = detector->find(text.text, scratch, spans);
@@ -215,7 +230,10 @@ Result<void> match_page(const ScanPlan& plan, ExtractedPage& page, MatchScratch&
       hits.push_back({page_number, std::string(detector->name),
                       std::string(span_text(text.text, span)), std::move(rects),
                       detector->confidence});
-      if (plan.court == CourtRules::On) keep_what_rules_allow(text, span, hits.back());
+      if (plan.court == CourtRules::On) {
+        keep_what_rules_allow(text, span, hits.back(), rule_kind(detector->name, span, births));
+      }
+      if (detector->name == kBirthKind) births.push_back(span);
     }
   }
   std::size_t first_name = hits.size();

@@ -217,6 +217,24 @@ TEST(CourtRules, PartialBoxesCoverTheHiddenCharactersAndNoKeptOne) {
   }
 }
 
+// Both finds of a birth date leave its year readable, or the date's box
+// would hide what the birth date's keeps; other dates go whole.
+TEST(CourtRules, ADateThatIsADateOfBirthKeepsItsYearToo) {
+  PageCase c{"birth_and_date", {"Date of birth: 04/12/1980", "Signed 06/30/2021"}, 0, "dob", "", 1};
+  ScanRequest request;
+  request.path = write_page(c);
+  request.kinds = {"dob", "date"};
+  request.court_rules = true;
+  auto hits = scan(request);
+  ASSERT_TRUE(hits) << hits.error();
+  std::vector<std::string> found;
+  for (const Hit& hit : *hits) found.push_back(hit.kind + ":" + hit.text + ":" + hit.kept);
+  EXPECT_EQ(found, (std::vector<std::string>{"dob:04/12/1980:1980", "date:04/12/1980:1980",
+                                             "date:06/30/2021:"}));
+  EXPECT_EQ((*hits)[0].rects.size(), 1u);
+  EXPECT_EQ((*hits)[1].rects.front().w, (*hits)[0].rects.front().w);
+}
+
 TEST(CourtRules, WithoutTheRulesHitsAreBoxedWholeAndNamesGetNoInitials) {
   PageCase c{"rules_off", {"SSN: 123-45-6789", "Signed by John Whitfield"}, 0, "ssn", "", 1};
   std::string path = write_page(c);
