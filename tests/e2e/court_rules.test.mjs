@@ -47,8 +47,12 @@ describe('court filing rules', () => {
       [SWITCH],
     );
     await waitFor(async () => (await rowText()) === '•••-••-6789', { what: 'the row to show the kept digits' });
-    const [partial] = await boxWidths();
-    assert.ok(partial > 0 && partial < whole * 0.8, `partial box ${partial}% against the whole ${whole}%`);
+    // The last four of eleven characters stay clear of the box.
+    const [partial] = await waitFor(async () => {
+      const widths = await boxWidths();
+      return widths.length === 1 && widths[0] > 0 && widths[0] < whole * 0.8 ? widths : null;
+    }, { what: `a box narrower than the whole value's ${whole}%` });
+    assert.ok(partial > whole * 0.4, `partial box ${partial}% against the whole ${whole}%`);
   });
 
   test('the produced page shows the last four digits and none of the others; the sealed list, beside it, the whole number', async () => {
