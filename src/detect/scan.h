@@ -19,9 +19,18 @@ struct Hit {
   std::string text;
   std::vector<pdf::Rect> rects;  // one per line the match runs over; never empty
   float confidence = 1.0f;
+  // With court rules: what stays readable, the text as the filing shows it
+  // ("•••-••-6789"), and the boxes of the whole value, for a reviewer who
+  // turns the rules off again; empty when the hit is boxed whole.
+  std::string kept{};
+  std::string shown{};
+  std::vector<pdf::Rect> whole_rects{};
+  // With court rules, a name's initials ("J.D.").
+  std::string initials{};
 };
 
-// The hits as a JSON array of {page, kind, text, rects, conf}.
+// The hits as a JSON array of {page, kind, text, rects, conf}, with
+// kept, shown, whole_rects and initials when a hit has them.
 std::string hits_json_text(const std::vector<Hit>& hits);
 
 // The rectangles of the characters starting in [start, end): a character on
@@ -42,6 +51,10 @@ struct ScanRequest {
   // The pages [first, end) counted from 0, or all when empty; an end past
   // the last page stops at it.
   std::optional<std::pair<int, int>> pages;
+  // Whether hits are boxed as court filings allow: the last four digits of
+  // numbers, the year of a birth date, the city and state of an address
+  // left readable, and names given their initials.
+  bool court_rules = false;
 };
 
 // Finds the selected kinds of personal data and the search terms on the

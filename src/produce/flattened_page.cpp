@@ -38,6 +38,9 @@ Result<FlattenedPage> flatten_redacted_page(const OutputDocument& output,
 
   auto words = words_clear_of_boxes(pdf::split_words(*source_text), flattened.redacted.boxes,
                                     source_page->width(), source_page->height());
+  auto pieces = kept_word_pieces(*source_text, redactions, flattened.redacted.boxes,
+                                 source_page->width(), source_page->height());
+  words.insert(words.end(), pieces.begin(), pieces.end());
   auto layer = add_searchable_text(writer, flattened.page.get(), words, flattened.redacted);
   if (!layer) return fail(layer.error());
   flattened.layer = *layer;

@@ -22,13 +22,16 @@ pdf::Rect read_rect(const Json& value, FieldReader& outer) {
 }
 
 Redaction read_redaction(const Json& value, FieldReader& outer) {
-  FieldReader fields(value, "redaction", {"page", "rects", "label"});
+  FieldReader fields(value, "redaction", {"page", "rects", "label", "kept", "kind", "text"});
   Redaction redaction;
   redaction.page = fields.u16("page");
   if (const Json* rects = fields.array("rects")) {
     for (const Json& rect : *rects) redaction.rects.push_back(read_rect(rect, fields));
   }
   redaction.label = fields.string_or("label", "");
+  redaction.kept = fields.string_or("kept", "");
+  redaction.kind = fields.string_or("kind", "");
+  redaction.text = fields.string_or("text", "");
   if (!fields.ok()) outer.fail_with(fields.error());
   return redaction;
 }
@@ -73,10 +76,10 @@ bool has_member(const Json& record, std::string_view key, std::size_t position) 
 }  // namespace
 
 Result<Job> read_job(const Json& value) {
-  FieldReader fields(
-      value, "job",
-      {"docs", "bates", "out_dir", "name_by_bates", "dpi", "searchable_redacted", "load_files",
-       "ocr", "ocr_language", "searchable_scans", "unredacted_repeats"});
+  FieldReader fields(value, "job",
+                     {"docs", "bates", "out_dir", "name_by_bates", "dpi", "searchable_redacted",
+                      "load_files", "ocr", "ocr_language", "searchable_scans", "unredacted_repeats",
+                      "reference_list"});
   Job job;
   if (const Json* docs = fields.array("docs")) {
     for (const Json& doc : *docs) job.docs.push_back(read_doc(doc, fields));
@@ -102,6 +105,9 @@ Result<Job> read_job(const Json& value) {
     }
     job.allow_unredacted_repeats = repeats == kAllowRepeats;
   }
+  if (has_member(value, "reference_list", 11)) {
+    job.reference_list = fields.boolean("reference_list");
+  }
   if (!fields.ok()) return fail(fields.error());
   if (auto valid = check_whole_job(job); !valid) return fail(valid.error());
   return job;
@@ -120,7 +126,11 @@ namespace {
 Json to_json(const Redaction& redaction) {
   Json rects = Json::array();
   for (const pdf::Rect& rect : redaction.rects) rects.push_back(pdf::to_json(rect));
-  return {{"page", redaction.page}, {"rects", std::move(rects)}, {"label", redaction.label}};
+  Json out = {{"page", redaction.page}, {"rects", std::move(rects)}, {"label", redaction.label}};
+  if (!redaction.kept.empty()) out["kept"] = redaction.kept;
+  if (!redaction.kind.empty()) out["kind"] = redaction.kind;
+  if (!redaction.text.empty()) out["text"] = redaction.text;
+  return out;
 }
 
 Json to_json(const JobDoc& doc) {
@@ -154,7 +164,8 @@ Json to_json(const Job& job) {
           {"ocr", job.ocr},
           {"ocr_language", job.ocr_language},
           {"searchable_scans", job.searchable_scans},
-          {"unredacted_repeats", job.allow_unredacted_repeats ? kAllowRepeats : kRefuseRepeats}};
+          {"unredacted_repeats", job.allow_unredacted_repeats ? kAllowRepeats : kRefuseRepeats},
+          {"reference_list", job.reference_list}};
 }
 
 Job job_part(const Job& job, std::size_t doc, int first, int end) {
@@ -163,7 +174,13 @@ Job job_part(const Job& job, std::size_t doc, int first, int end) {
   if (doc >= job.docs.size()) return part;
   JobDoc only{job.docs[doc].path, {}, job.docs[doc].sha256};
   for (const Redaction& redaction : job.docs[doc].redactions) {
-    if (redaction.page >= first && redaction.page < end) only.redactions.push_back(redaction);
+    if (redaction.page < first || redaction.page >= end) continue;
+    // The full values serve the reference list alone, which the
+    // production writes itself.
+    Redaction needed = redaction;
+    needed.kind.clear();
+    needed.text.clear();
+    only.redactions.push_back(std::move(needed));
   }
   part.docs.push_back(std::move(only));
   return part;

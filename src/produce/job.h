@@ -15,6 +15,13 @@ struct Redaction {
   std::uint16_t page = 0;  // zero-based
   std::vector<pdf::Rect> rects;
   std::string label;
+  // What a court filing leaves readable beside the boxes ("6789"): the
+  // boxes cover the rest of the value. Empty when the value goes whole.
+  std::string kept{};
+  // The kind of the value and the value itself, for the sealed reference
+  // list; they never reach the production folder.
+  std::string kind{};
+  std::string text{};
 };
 
 struct JobDoc {
@@ -60,6 +67,9 @@ struct Job {
   // another ("unredacted_repeats": "allow"); otherwise such a job is
   // refused before any folder is made (see repeats.h).
   bool allow_unredacted_repeats = false;
+  // Write the sealed reference list, which ties each redacted value to a
+  // reference, into a folder of its own beside the production folder.
+  bool reference_list = false;
 };
 
 // Reads a job as the page sends it: every record as an object, or as an
@@ -68,7 +78,8 @@ struct Job {
 // "searchable_redacted" may be left out, and then is on; "load_files" may
 // be left out, and then is off; "ocr", "ocr_language" and
 // "searchable_scans" may be left out, and then take the defaults above;
-// "unredacted_repeats" may be left out, and then is "refuse".
+// "unredacted_repeats" may be left out, and then is "refuse";
+// "reference_list" may be left out, and then it is off.
 Result<Job> read_job(const Json& value);
 
 // Checks a job made in this process as read_job checks one it reads: its

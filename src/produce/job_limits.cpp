@@ -59,7 +59,15 @@ Result<void> check_doc(const JobDoc& doc) {
     return fail(field("doc", "sha256") + "expected 64 lower-case hexadecimal digits");
   }
   for (const Redaction& redaction : doc.redactions) {
-    if (auto valid = check_text("redaction", "label", redaction.label); !valid) return valid;
+    const std::pair<std::string_view, const std::string*> texts[] = {
+        {"label", &redaction.label},
+        {"kept", &redaction.kept},
+        {"kind", &redaction.kind},
+        {"text", &redaction.text},
+    };
+    for (const auto& [key, text] : texts) {
+      if (auto valid = check_text("redaction", key, *text); !valid) return valid;
+    }
   }
   return {};
 }

@@ -49,9 +49,11 @@ void redaction_log_rows(std::string& log, std::span<const Redaction* const> reda
                         std::string_view label, std::string_view source_name, int page_number,
                         std::string_view note) {
   for (const Redaction* redaction : redactions) {
-    const std::string fields[] = {
-        std::string(label), std::string(source_name), std::to_string(page_number),
-        redaction->label.empty() ? "Redacted" : redaction->label, std::string(note)};
+    std::string reason = redaction->label;
+    if (reason.empty()) reason = redaction->kept.empty() ? kUnlabelledReason : kCourtRuleReason;
+    const std::string fields[] = {std::string(label),          std::string(source_name),
+                                  std::to_string(page_number), std::move(reason),
+                                  std::string(note),           redaction->kept};
     log += csv_row(fields);
   }
 }

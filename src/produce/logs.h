@@ -15,7 +15,12 @@
 namespace qm::produce {
 
 inline constexpr const char* kRedactionLogHeader =
-    "Bates Number,Source File,Source Page,Reason,Note\n";
+    "Bates Number,Source File,Source Page,Reason,Note,Kept Visible\n";
+
+// The reason of a redaction without a label: a box that leaves what court
+// filings allow readable says so.
+inline constexpr const char* kUnlabelledReason = "Redacted";
+inline constexpr const char* kCourtRuleReason = "Redacted (court rule)";
 
 // One CSV line: a field that begins with =, +, -, @, a tab or a carriage
 // return gets a leading ' so a spreadsheet shows it as text instead of

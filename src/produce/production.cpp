@@ -14,6 +14,7 @@
 #include "produce/production_json.h"
 #include "produce/production_plan.h"
 #include "produce/production_steps.h"
+#include "produce/reference_list.h"
 #include "produce/scratch_folder.h"
 #include "produce/sources.h"
 #include "produce/verification.h"
@@ -140,6 +141,7 @@ class Production {
         [&](std::span<const ExpectedFile> files) { return verify(folder, files); });
     if (!finished) return finished;
     QM_TRY(add_load_files(folder, *finished));
+    QM_TRY(add_reference_list(folder, *finished));
     return finished;
   }
 
@@ -363,6 +365,19 @@ class Production {
     auto load_files = load_files_from(answer);
     if (!load_files) return fail(load_files.error());
     report.load_files = std::move(*load_files);
+    return {};
+  }
+
+  // With the job's reference list on, writes it into the sealed folder
+  // beside the production's.
+  Outcome<void> add_reference_list(const fs::path& folder, state::Report& report) const {
+    if (!job_.reference_list) return {};
+    std::vector<int> pages;
+    for (const CountedSource& source : plan_.counted.sources) pages.push_back(source.pages);
+    auto written =
+        write_log(sealed_folder_for(folder), kReferenceListTitle, reference_list(job_, pages));
+    if (!written) return failure(ErrorKind::Io, written.error());
+    report.reference_list = std::move(*written);
     return {};
   }
 

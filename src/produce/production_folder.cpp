@@ -6,6 +6,7 @@
 #include "produce/logs.h"
 #include "produce/naming.h"
 #include "produce/production_plan.h"
+#include "produce/reference_list.h"
 #include "produce/sources.h"
 #include "util/unicode.h"
 
@@ -18,6 +19,15 @@ Outcome<state::Report> produce_in_new_folder(const Job& job, std::string_view fo
   if (stop.stop_requested()) return failure(ErrorKind::Cancelled, kCancelledMessage);
   auto folder = create_unique_folder(job.out_dir, folder_name);
   if (!folder) return failure(ErrorKind::Io, folder.error());
+  if (job.reference_list) {
+    // The list's own folder comes before any file, so a production that
+    // could not keep it apart leaves nothing behind.
+    if (auto sealed = create_sealed_folder(*folder); !sealed) {
+      std::error_code ignored;
+      std::filesystem::remove(*folder, ignored);
+      return failure(ErrorKind::Io, sealed.error());
+    }
+  }
   if (auto marked = place_incomplete_marker(*folder); !marked) {
     return failure(ErrorKind::Io, marked.error());
   }

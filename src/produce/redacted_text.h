@@ -41,6 +41,15 @@ std::vector<pdf::Word> words_clear_of_boxes(std::span<const pdf::Word> words,
                                             std::span<const pdf::Rect> boxes, float width,
                                             float height);
 
+// The readable rest of the words that boxes of redactions with kept text
+// cut ("6789" of "123-45-6789"): each run of a cut word's characters that
+// meets no box, when the kept text holds it, drawn kWordClearance inside
+// its characters' rectangle. Words cut by other boxes stay out whole.
+std::vector<pdf::Word> kept_word_pieces(const pdf::PageText& source,
+                                        std::span<const Redaction* const> redactions,
+                                        std::span<const pdf::Rect> boxes, float width,
+                                        float height);
+
 // What the text of a produced flattened page shows of its redactions. The
 // program's own text (labels, stamps), marked as artifacts, is left out: it
 // is what the user asked to print.

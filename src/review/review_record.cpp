@@ -107,6 +107,45 @@ void read_detection(FieldReader& fields, const Json& value, const std::string& w
   }
 }
 
+std::vector<pdf::Rect> read_rects(const Json& rects, const std::string& what, std::string_view key,
+                                  FieldReader& fields) {
+  std::vector<pdf::Rect> out;
+  if (rects.empty()) refuse(fields, what, key, "expected at least one rectangle");
+  for (std::size_t at = 0; at < rects.size() && fields.ok(); ++at) {
+    out.push_back(read_rect(
+        rects[at], what + " `" + std::string(key) + "`, rectangle " + std::to_string(at + 1),
+        fields));
+  }
+  return out;
+}
+
+// The optional members of a mark that court filing rules give it.
+void read_court_form(const Json& value, FieldReader& fields, const std::string& what, Mark& mark) {
+  if (!value.is_object()) return;
+  if (value.contains("court")) {
+    FieldReader court(value["court"], what + " `court`");
+    Mark::CourtForm form;
+    if (const Json* rects = court.array("rects"))
+      form.rects = read_rects(*rects, what, "court", court);
+    form.kept = court.string("kept");
+    refuse_nul(court, what, "court", form.kept);
+    form.shown = court.string("shown");
+    refuse_nul(court, what, "court", form.shown);
+    if (!court.ok()) fields.fail_with(court.error());
+    mark.court = std::move(form);
+  }
+  if (value.contains("whole_rects")) {
+    if (const Json* rects = fields.array("whole_rects")) {
+      mark.whole_rects = read_rects(*rects, what, "whole_rects", fields);
+    }
+  }
+  mark.kept = fields.string_or("kept", "");
+  refuse_nul(fields, what, "kept", mark.kept);
+  mark.initials = fields.string_or("initials", "");
+  refuse_nul(fields, what, "initials", mark.initials);
+  if (value.contains("edited")) mark.edited = fields.boolean("edited");
+}
+
 Mark read_mark(const Json& value, const std::string& what, std::size_t page_total,
                FieldReader& outer) {
   FieldReader fields(value, what);
@@ -135,6 +174,7 @@ Mark read_mark(const Json& value, const std::string& what, std::size_t page_tota
   mark.on = fields.boolean("on");
   if (mark.source != MarkSource::Box) mark.text = fields.string("text");
   if (mark.source == MarkSource::Detected) read_detection(fields, value, what, mark);
+  read_court_form(value, fields, what, mark);
   if (!fields.ok()) outer.fail_with(fields.error());
   return mark;
 }
@@ -228,6 +268,9 @@ RedactSettings read_redact(const Json& value, FieldReader& outer) {
   }
   redact.terms = fields.string("terms");
   refuse_nul(fields, what, "terms", redact.terms);
+  if (value.is_object() && value.contains("court_rules")) {
+    redact.court_rules = fields.boolean("court_rules");
+  }
   if (!fields.ok()) outer.fail_with(fields.error());
   return redact;
 }
@@ -287,6 +330,20 @@ Json to_json(const Mark& mark) {
     out["conf"] = mark.conf;
     if (mark.reviewed) out["reviewed"] = true;
   }
+  auto rects_json = [](const std::vector<pdf::Rect>& list) {
+    Json out = Json::array();
+    for (const pdf::Rect& rect : list) out.push_back(pdf::to_json(rect));
+    return out;
+  };
+  if (mark.court) {
+    out["court"] = {{"rects", rects_json(mark.court->rects)},
+                    {"kept", mark.court->kept},
+                    {"shown", mark.court->shown}};
+  }
+  if (!mark.whole_rects.empty()) out["whole_rects"] = rects_json(mark.whole_rects);
+  if (!mark.kept.empty()) out["kept"] = mark.kept;
+  if (!mark.initials.empty()) out["initials"] = mark.initials;
+  if (mark.edited) out["edited"] = true;
   return out;
 }
 
@@ -340,6 +397,7 @@ Json to_json(const Review& review) {
   out["documents"] = std::move(documents);
   out["current"] = {{"document", review.current.document}, {"page", review.current.page}};
   out["redact"] = {{"kinds", std::move(kinds)}, {"terms", review.redact.terms}};
+  if (review.redact.court_rules) out["redact"]["court_rules"] = true;
   out["bates"] = {
       {"enabled", bates.enabled}, {"prefix", bates.prefix}, {"start", bates.start},
       {"digits", bates.digits},   {"suffix", bates.suffix}, {"position", bates.position},

@@ -67,6 +67,13 @@
 //   "conf":   number 0..1          "auto" only: the detection confidence
 //   "reviewed": true               "auto" only, optional: the user has
 //                                  switched it on or off themselves
+//   "court":  {"rects": [RECT, ...], "kept": string, "shown": string},
+//             optional, "auto" only: the boxes that leave readable what
+//             court filings allow, that text, and the value as it then reads
+//   "whole_rects": [RECT, ...]     optional, with "court": the whole value's boxes
+//   "kept":   string, optional     the text the mark's boxes leave readable
+//   "initials": string, optional   "auto" names only
+//   "edited": bool, optional       the reviewer changed the mark by hand
 //
 // KIND is one of the detection kinds the settings command lists. No path,
 // label, search-terms text or numbering text may hold a NUL character.
@@ -84,6 +91,17 @@ struct Mark {
   std::string kind{};     // Detected
   float conf = 0;         // Detected
   bool reviewed = false;  // Detected
+  // Detected only: a court filing's form of the mark, and the whole one.
+  struct CourtForm {
+    std::vector<pdf::Rect> rects;
+    std::string kept;
+    std::string shown;
+  };
+  std::optional<CourtForm> court{};
+  std::vector<pdf::Rect> whole_rects{};
+  std::string kept{};
+  std::string initials{};
+  bool edited = false;
 };
 
 struct Document {
@@ -104,6 +122,7 @@ struct Position {
 struct RedactSettings {
   std::vector<std::string> kinds;
   std::string terms;
+  bool court_rules = false;
 };
 
 struct OutputSettings {

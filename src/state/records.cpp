@@ -90,6 +90,7 @@ Json to_json(const Report& report) {
   out["pages"] = report.pages;
   if (report.verification) out["verification"] = to_json(*report.verification);
   if (report.load_files) out["load_files"] = to_json(*report.load_files);
+  if (report.reference_list) out["reference_list"] = valid_utf8(*report.reference_list);
   return out;
 }
 
@@ -140,6 +141,7 @@ Result<Report> report_from_json(const Json& value) {
       report.load_files = load_files_from(*load_files, fields);
     }
   }
+  report.reference_list = fields.nullable_string("reference_list");
   if (!fields.ok()) return fail(fields.error());
   return report;
 }

@@ -55,6 +55,9 @@ struct Report {
   std::optional<Verification> verification{};
   // Present only for productions that wrote load files.
   std::optional<LoadFiles> load_files{};
+  // The sealed reference list's full path, outside the production folder;
+  // present only for productions that wrote one.
+  std::optional<std::string> reference_list{};
 };
 
 // Everything remembered between runs.

@@ -145,6 +145,19 @@ TEST(ReadJob, RefusesANulInEveryText) {
          job["docs"][0]["redactions"] =
              Json::array({{{"page", 0}, {"rects", Json::array()}, {"label", "PII" + nul}}});
        }},
+      {"redaction `kept`",
+       [&](Json& job) {
+         job["docs"][0]["redactions"] = Json::array(
+             {{{"page", 0}, {"rects", Json::array()}, {"label", ""}, {"kept", "67" + nul}}});
+       }},
+      {"redaction `text`",
+       [&](Json& job) {
+         job["docs"][0]["redactions"] = Json::array({{{"page", 0},
+                                                      {"rects", Json::array()},
+                                                      {"label", ""},
+                                                      {"kind", "ssn"},
+                                                      {"text", "123" + nul}}});
+       }},
       {"bates `prefix`", [&](Json& job) { job["bates"]["prefix"] = "DOC" + nul; }},
       {"bates `suffix`", [&](Json& job) { job["bates"]["suffix"] = nul; }},
       {"bates `position`", [&](Json& job) { job["bates"]["position"] = std::string("b\0", 2); }},
@@ -311,6 +324,43 @@ TEST(ProgressEvent, KeysInOrderWithANoteOnlyWhenThereIsOne) {
             R"({"file":2,"files":5,"page":47,"pages":100})");
   EXPECT_EQ(to_compact(to_json(ProgressEvent{0, 1, 1, 1, "lowered"})),
             R"({"file":0,"files":1,"page":1,"pages":1,"note":"lowered"})");
+}
+
+}  // namespace
+}  // namespace qm::produce
+
+namespace qm::produce {
+namespace {
+
+// A court filing's redaction keeps what it leaves readable everywhere, and
+// its full value only as far as the production itself: no step sees it.
+TEST(ReadJob, KeptTextTravelsWithTheJobAndTheFullValueStaysWithTheProduction) {
+  Json value = job_with_bates(full_bates());
+  value["docs"][0]["redactions"] = Json::array({{{"page", 0},
+                                                 {"rects", Json::array()},
+                                                 {"label", ""},
+                                                 {"kept", "6789"},
+                                                 {"kind", "ssn"},
+                                                 {"text", "123-45-6789"}}});
+  value["reference_list"] = true;
+  auto job = read_job(value);
+  ASSERT_TRUE(job) << job.error();
+  EXPECT_TRUE(job->reference_list);
+  const Redaction& read = job->docs[0].redactions.at(0);
+  EXPECT_EQ(std::tie(read.kept, read.kind, read.text), std::tie("6789", "ssn", "123-45-6789"));
+  auto again = read_job(to_json(*job));
+  ASSERT_TRUE(again) << again.error();
+  EXPECT_EQ(again->docs[0].redactions.at(0).text, "123-45-6789");
+  EXPECT_TRUE(again->reference_list);
+
+  Job part = job_part(*job, 0, 0, 1);
+  const Redaction& sent = part.docs.at(0).redactions.at(0);
+  EXPECT_EQ(sent.kept, "6789");
+  EXPECT_TRUE(sent.kind.empty() && sent.text.empty());
+  EXPECT_EQ(to_compact(to_json(part)).find("123-45"), std::string::npos);
+
+  value.erase("reference_list");
+  EXPECT_FALSE(read_job(value)->reference_list);
 }
 
 }  // namespace

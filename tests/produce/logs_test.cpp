@@ -55,24 +55,29 @@ TEST(CsvRow, DefusesCellsThatLookLikeFormulas) {
 }
 
 TEST(RedactionLog, OneRowPerRedactionWithTheReasonAsSent) {
-  Redaction blank, spaces, comma;
+  Redaction blank, spaces, comma, partial, labelled_partial;
   spaces.label = "   ";
   comma.label = "Privileged, counsel";
-  const Redaction* page[] = {&blank, &spaces, &comma};
+  partial.kept = "6789";
+  labelled_partial.kept = "1980";
+  labelled_partial.label = "PII";
+  const Redaction* page[] = {&blank, &spaces, &comma, &partial, &labelled_partial};
   std::string log = kRedactionLogHeader;
   redaction_log_rows(log, page, "DOC000003", "a,b.pdf", 3);
   EXPECT_EQ(log,
-            "Bates Number,Source File,Source Page,Reason,Note\n"
-            "DOC000003,\"a,b.pdf\",3,Redacted,\n"
-            "DOC000003,\"a,b.pdf\",3,   ,\n"
-            "DOC000003,\"a,b.pdf\",3,\"Privileged, counsel\",\n");
+            "Bates Number,Source File,Source Page,Reason,Note,Kept Visible\n"
+            "DOC000003,\"a,b.pdf\",3,Redacted,,\n"
+            "DOC000003,\"a,b.pdf\",3,   ,,\n"
+            "DOC000003,\"a,b.pdf\",3,\"Privileged, counsel\",,\n"
+            "DOC000003,\"a,b.pdf\",3,Redacted (court rule),,6789\n"
+            "DOC000003,\"a,b.pdf\",3,PII,,1980\n");
 
   // A page that lost its searchable text says so on each of its rows.
   const Redaction* one[] = {&blank};
   std::string noted = kRedactionLogHeader;
   redaction_log_rows(noted, one, "DOC000004", "a.pdf", 4, "No searchable text");
   EXPECT_EQ(noted,
-            std::string(kRedactionLogHeader) + "DOC000004,a.pdf,4,Redacted,No searchable text\n");
+            std::string(kRedactionLogHeader) + "DOC000004,a.pdf,4,Redacted,No searchable text,\n");
 }
 
 TEST(ProductionLog, HeaderThenOneRowPerFile) {

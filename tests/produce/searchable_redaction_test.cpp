@@ -202,7 +202,7 @@ TEST_F(SearchableRedaction, KeepsEveryOtherWordAtItsPlaceAndNothingOfTheRedacted
         EXPECT_EQ(texts(by_position(produced_words)), texts(by_position(kept))) << name;
       }
       EXPECT_EQ(testing::read_bytes(report->redaction_log),
-                std::string(kRedactionLogHeader) + "DOC000001," + name + ",1,PII,\n");
+                std::string(kRedactionLogHeader) + "DOC000001," + name + ",1,PII,,\n");
     }
   }
 }
@@ -237,7 +237,7 @@ TEST_F(SearchableRedaction, APageWhoseRedactedTextAppearsElsewhereKeepsNoText) {
         << c.what;
     EXPECT_EQ(testing::read_bytes(report->redaction_log),
               std::string(kRedactionLogHeader) + "DOC000001,elsewhere.pdf,1,PII," +
-                  std::string(text_layer_note(TextLayer::StringElsewhere)) + "\n")
+                  std::string(text_layer_note(TextLayer::StringElsewhere)) + ",\n")
         << c.what;
   }
 }

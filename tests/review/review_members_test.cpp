@@ -81,16 +81,28 @@ const pdf::Rect kRect{0.1f, 0.2f, 0.3f, 0.4f};
 
 INSTANTIATE_TEST_SUITE_P(
     Marks, ReviewMembers,
-    ::testing::Values(
-        MembersCase{
-            "a_decided_hit_of_a_scanned_document",
-            {0, {kRect}, "PII", MarkSource::Detected, true, "123-45-6789", "ssn", 0.9f, true},
-            1765000000000u,
-            Optional::Written},
-        MembersCase{"a_drawn_box_before_any_scan",
-                    {0, {kRect}, "PII", MarkSource::Box, true},
-                    std::nullopt,
-                    Optional::Left}),
+    ::testing::Values(MembersCase{"a_decided_hit_of_a_scanned_document",
+                                  {0,
+                                   {kRect},
+                                   "",
+                                   MarkSource::Detected,
+                                   true,
+                                   "123-45-6789",
+                                   "ssn",
+                                   0.9f,
+                                   true,
+                                   Mark::CourtForm{
+                                       {kRect}, "6789", "\u2022\u2022\u2022-\u2022\u2022-6789"},
+                                   {kRect},
+                                   "6789",
+                                   "J.D.",
+                                   true},
+                                  1765000000000u,
+                                  Optional::Written},
+                      MembersCase{"a_drawn_box_before_any_scan",
+                                  {0, {kRect}, "PII", MarkSource::Box, true},
+                                  std::nullopt,
+                                  Optional::Left}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -27,8 +27,12 @@ Json valid_review() {
           "source": "word", "on": false, "text": "Smith"},
          {"page": 1, "rects": [{"x": 0.1, "y": 0.6, "w": 0.2, "h": 0.02},
                                {"x": 0.0, "y": 0.62, "w": 0.15, "h": 0.02}],
-          "label": "PII", "source": "auto", "on": true, "text": "123-45-6789",
-          "kind": "ssn", "conf": 0.95, "reviewed": true},
+          "label": "", "source": "auto", "on": true, "text": "123-45-6789",
+          "kind": "ssn", "conf": 0.95, "reviewed": true,
+          "court": {"rects": [{"x": 0.1, "y": 0.6, "w": 0.1, "h": 0.02}], "kept": "6789",
+                    "shown": "\u2022\u2022\u2022-\u2022\u2022-6789"},
+          "whole_rects": [{"x": 0.1, "y": 0.6, "w": 0.2, "h": 0.02}], "kept": "6789",
+          "initials": "J.D.", "edited": true},
          {"page": 0, "rects": [{"x": 0.5, "y": 0.5, "w": 0.1, "h": 0.02}], "label": "Privileged",
           "source": "auto", "on": false, "text": "Acme", "kind": "term", "conf": 1.0}
        ]},
@@ -37,7 +41,7 @@ Json valid_review() {
        "pages": [{"w": 300.0, "h": 400.0}], "scanned": true, "marks": []}
     ],
     "current": {"document": 1, "page": 0},
-    "redact": {"kinds": ["ssn", "email"], "terms": "Acme\n  Smith  \n"},
+    "redact": {"kinds": ["ssn", "email"], "terms": "Acme\n  Smith  \n", "court_rules": true},
     "bates": {"enabled": true, "prefix": "ACME", "start": 100, "digits": 6, "suffix": "-C",
               "position": "br", "size": 10.5, "margin": 18.0, "legend": "CONFIDENTIAL"},
     "output": {"name_by_bates": false, "dpi": 300, "load_files": true}
@@ -134,6 +138,13 @@ TEST(ReviewRecord, AnythingOutOfShapeRefusesTheWholeReview) {
        "document 1, mark 3 `page`: expected an unsigned 16-bit integer, found 65536"},
       {"a mark without rectangles", [&](Json& r) { mark(r)["rects"] = Json::array(); },
        "document 1, mark 3 `rects`: expected at least one rectangle"},
+      {"a court form without rectangles",
+       [&](Json& r) { mark(r)["court"]["rects"] = Json::array(); },
+       "document 1, mark 3 `court`: expected at least one rectangle"},
+      {"a court form without its kept text", [&](Json& r) { mark(r)["court"].erase("kept"); },
+       "document 1, mark 3 `court`: missing `kept`"},
+      {"NUL in kept text", [&](Json& r) { mark(r)["kept"] = std::string("67\0", 3); },
+       "document 1, mark 3 `kept`: holds a NUL character (U+0000)"},
       {"a rectangle beyond floats", [&](Json& r) { mark(r)["rects"][1]["w"] = 1e39; },
        "document 1, mark 3, rectangle 2 `w`: expected a number within the range of a 32-bit "
        "float"},

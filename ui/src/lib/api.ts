@@ -24,7 +24,14 @@ export const api = {
     invokeCommand<Word[]>('page_words', { path, page, ...reading }),
   // `names`: full names of people found in the set's other documents.
   scan: (path: string, kinds: string[], terms: string[], reading?: ReadingArgs, names: string[] = []) =>
-    invokeCommand<Hit[]>('scan', { path, kinds, terms, ...reading, ...(names.length > 0 ? { names } : {}) }),
+    invokeCommand<Hit[]>('scan', {
+      path,
+      kinds,
+      terms,
+      ...reading,
+      ...(names.length > 0 ? { names } : {}),
+      court_rules: true,
+    }),
   produce: (job: Job) => invokeCommand<Report>('produce', { job }),
   cancelProduction: () => invokeCommand<null>('cancel_production'),
   // Where the job leaves readable what it boxes elsewhere.

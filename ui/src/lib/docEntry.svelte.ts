@@ -1,7 +1,7 @@
 // One document of the production as the page holds it: what doc_info
 // answered, the marks on it, and how its file stands.
 import type { DocInfo, DocStatus, HitContext, PageSize, Rect } from './types';
-import type { MarkSource } from './wire';
+import type { CourtForm, MarkSource } from './wire';
 
 export type { MarkSource };
 
@@ -21,6 +21,15 @@ export interface Mark {
   context?: HitContext;
   // A hit the user has switched on or off themselves.
   reviewed?: boolean;
+  // A hit's court-filing form (boxes that leave the last four digits, the
+  // birth year or the city readable) and its whole boxes, to switch between.
+  court?: CourtForm;
+  whole?: Rect[];
+  // What the mark's boxes leave readable: set while they are the court form.
+  kept?: string;
+  initials?: string; // a name's
+  // Changed by hand: switching the court rules leaves it as it is.
+  edited?: boolean;
 }
 
 export class DocEntry implements DocInfo {

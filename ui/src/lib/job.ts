@@ -4,7 +4,20 @@ import type { Documents } from './documents.svelte';
 import type { Numbering } from './numbering.svelte';
 import type { OcrSettings } from './ocr.svelte';
 import type { Output } from './output.svelte';
-import type { Job } from './types';
+import type { Mark } from './docEntry.svelte';
+import type { Job, Redaction } from './types';
+
+// A mark as the production burns it: what its boxes leave readable, and,
+// for the sealed reference list alone, what it hides and of which kind.
+function redactionOf(m: Mark, referenceList: boolean): Redaction {
+  const redaction: Redaction = { page: m.page, rects: m.rects, label: m.label };
+  if (m.kept) redaction.kept = m.kept;
+  if (referenceList && m.text && m.kind) {
+    redaction.kind = m.kind;
+    redaction.text = m.text;
+  }
+  return redaction;
+}
 
 export interface JobParts {
   documents: Documents;
@@ -14,11 +27,12 @@ export interface JobParts {
 }
 
 export function productionJob({ documents, numbering, output, ocr }: JobParts): Job {
+  const referenceList = output.prefs.referenceList === true;
   return {
     docs: documents.list.map((d) => ({
       path: d.path,
       sha256: d.sha256,
-      redactions: d.marks.filter((m) => m.on).map((m) => ({ page: m.page, rects: m.rects, label: m.label })),
+      redactions: d.marks.filter((m) => m.on).map((m) => redactionOf(m, referenceList)),
     })),
     bates: { ...numbering.bates },
     out_dir: output.root,
@@ -29,5 +43,6 @@ export function productionJob({ documents, numbering, output, ocr }: JobParts): 
     // Stored before the switch existed, the preference reads as on.
     searchable_redacted: output.prefs.searchableRedacted !== false,
     ...ocr.jobFields(),
+    ...(referenceList ? { reference_list: true } : {}),
   };
 }

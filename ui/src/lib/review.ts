@@ -61,6 +61,11 @@ function markRecord(mark: Mark): ReviewMark {
     record.conf = mark.conf ?? 0;
     if (mark.reviewed) record.reviewed = true;
   }
+  if (mark.court) record.court = mark.court;
+  if (mark.whole) record.whole_rects = mark.whole;
+  if (mark.kept) record.kept = mark.kept;
+  if (mark.initials) record.initials = mark.initials;
+  if (mark.edited) record.edited = true;
   return record;
 }
 
@@ -86,7 +91,11 @@ export function reviewOf(ws: Workspace): ReviewRecord {
     current: doc
       ? { document: documents.current, page: Math.max(Math.min(view.page, doc.pages.length - 1), 0) }
       : { document: 0, page: 0 },
-    redact: { kinds: [...new Set(scanner.kinds)], terms: scanner.terms },
+    redact: {
+      kinds: [...new Set(scanner.kinds)],
+      terms: scanner.terms,
+      ...(scanner.courtRules ? { court_rules: true } : {}),
+    },
     bates: { ...numbering.bates },
     output: { name_by_bates: output.prefs.nameByBates, dpi: output.prefs.dpi, load_files: output.prefs.loadFiles },
   };
@@ -105,6 +114,11 @@ function markFrom(record: ReviewMark, id: number): Mark {
   if (record.kind !== undefined) mark.kind = record.kind;
   if (record.conf !== undefined) mark.conf = record.conf;
   if (record.reviewed) mark.reviewed = true;
+  if (record.court !== undefined) mark.court = record.court;
+  if (record.whole_rects !== undefined) mark.whole = record.whole_rects;
+  if (record.kept !== undefined) mark.kept = record.kept;
+  if (record.initials !== undefined) mark.initials = record.initials;
+  if (record.edited) mark.edited = true;
   return mark;
 }
 
@@ -127,6 +141,7 @@ export function restoreReview(ws: Workspace, loaded: LoadedReview): void {
   );
   scanner.kinds = [...review.redact.kinds];
   scanner.terms = review.redact.terms;
+  scanner.courtRules = review.redact.court_rules === true;
   ws.numbering.prefs = { ...review.bates };
   // Preferences the review does not carry stay as they are.
   output.prefs = normaliseOutput({

@@ -36,6 +36,12 @@ export interface Hit {
   rects: Rect[];
   conf: number;
   context?: HitContext;
+  // Asked with court rules: the boxes of `rects` leave `kept` readable,
+  // `shown` is the value as the filing then reads, `whole_rects` box it all.
+  kept?: string;
+  shown?: string;
+  whole_rects?: Rect[];
+  initials?: string;
 }
 
 export interface OutFile {
@@ -70,6 +76,8 @@ export interface Report {
   verification?: Verification;
   // Present when the production wrote load files for review platforms.
   load_files?: LoadFiles;
+  // The sealed reference list, in its own folder beside the production's.
+  reference_list?: string;
 }
 
 // Where a production's load files are: full paths.

@@ -50,6 +50,9 @@ export interface OutputPrefs {
   // Redacted pages keep the words clear of every box as invisible text;
   // absent means on.
   searchableRedacted?: boolean;
+  // The sealed reference list of the redacted values, beside the
+  // production folder; absent means off.
+  referenceList?: boolean;
 }
 
 export const outputDefaults: Required<OutputPrefs> = {
@@ -57,7 +60,12 @@ export const outputDefaults: Required<OutputPrefs> = {
   dpi: 200,
   loadFiles: false,
   searchableRedacted: true,
+  referenceList: false,
 };
+
+// What the done view says of a production that wrote the reference list.
+export const REFERENCE_LIST_WARNING =
+  'The reference list holds the full values: file it under seal and keep it out of the production.';
 
 // Why the load-files switch is off while numbering is.
 export const LOAD_FILES_NEED_BATES = 'Load files need Bates numbers: turn on Stamp Bates numbers to make them.';
@@ -77,6 +85,7 @@ export function normaliseOutput(stored: OutputPrefs): Required<OutputPrefs> {
     loadFiles: typeof stored.loadFiles === 'boolean' ? stored.loadFiles : outputDefaults.loadFiles,
     searchableRedacted:
       typeof stored.searchableRedacted === 'boolean' ? stored.searchableRedacted : outputDefaults.searchableRedacted,
+    referenceList: typeof stored.referenceList === 'boolean' ? stored.referenceList : outputDefaults.referenceList,
   };
 }
 
