@@ -135,7 +135,8 @@ Json to_json(const ExpectedFile& file) {
           {"pages", file.pages},
           {"redactions", file.redactions},
           {"source_strings", file.source_strings},
-          {"hidden", to_json(file.redacted_pages)}};
+          {"hidden", to_json(file.redacted_pages)},
+          {"slip_sheets", file.slip_sheets}};
 }
 
 Result<ExpectedFile> expected_file_from_json(const Json& value) {
@@ -161,6 +162,12 @@ Result<ExpectedFile> expected_file_from_json(const Json& value) {
   auto redacted = hidden_pages_from_json(*hidden);
   if (!redacted) return fail(redacted.error());
   file.redacted_pages = std::move(*redacted);
+  for (const Json& page : fields.array_or_empty("slip_sheets")) {
+    auto index = json_integer<std::int32_t>(page);
+    if (!index) return fail("expected file `slip_sheets`: expected page indexes");
+    file.slip_sheets.push_back(*index);
+  }
+  if (!fields.ok()) return fail(fields.error());
   return file;
 }
 
