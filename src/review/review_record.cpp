@@ -143,6 +143,11 @@ std::optional<std::uint64_t> optional_u64(FieldReader& fields, const Json& objec
   return fields.u64(key);
 }
 
+// A member's error, naming the document unless it does already.
+std::string about(const std::string& what, const std::string& error) {
+  return error.starts_with(what) ? error : what + ": " + error;
+}
+
 bool has(const Json& object, std::string_view key) {
   return object.is_object() && object.contains(key);
 }
@@ -156,7 +161,7 @@ void read_withholding_members(const Json& value, const std::string& what, FieldR
     if (const Json* withhold = fields.member("withhold")) {
       FieldReader read(*withhold, what + " `withhold`");
       document.withhold = produce::read_withholding(*withhold, read);
-      if (!read.ok()) fields.fail_with(read.error());
+      if (!read.ok()) fields.fail_with(about(what, read.error()));
     }
   }
   if (has(value, "withheld_pages")) {
@@ -182,7 +187,7 @@ void read_withholding_members(const Json& value, const std::string& what, FieldR
     if (const Json* log = fields.member("log")) {
       FieldReader read(*log, what + " `log`");
       document.log = produce::read_log_details(*log, read);
-      if (!read.ok()) fields.fail_with(read.error());
+      if (!read.ok()) fields.fail_with(about(what, read.error()));
     }
   }
   if (!fields.ok()) return;
