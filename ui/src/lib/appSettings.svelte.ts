@@ -4,6 +4,7 @@
 import { api } from './api';
 import type { Notices } from './notices.svelte';
 import type { OcrSettings } from './ocr.svelte';
+import type { Reasons } from './reasons.svelte';
 import type { Settings } from './types';
 
 export interface SettingsBackend {
@@ -26,7 +27,7 @@ export class AppSettings {
 
   constructor(private backend: SettingsBackend = desktopSettings) {}
 
-  async load(ocr: OcrSettings, notices: Notices): Promise<void> {
+  async load(ocr: OcrSettings, notices: Notices, reasons?: Reasons): Promise<void> {
     try {
       const s = await this.backend.settings();
       this.kinds = s.kinds;
@@ -34,6 +35,7 @@ export class AppSettings {
       this.telemetry = s.telemetry;
       this.telemetryConfigured = s.telemetry_configured === true;
       ocr.offerLanguages(s.languages ?? []);
+      if (reasons) reasons.own = s.reason_codes ?? [];
     } catch (error) {
       notices.fail(error);
     }
