@@ -1,0 +1,109 @@
+// Withholding from the window: a document withheld with a reason code in
+// the file list, another attached to it as its attachment, and the
+// production's slip sheet, privilege log and summary.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, describe, test } from './time_limits.mjs';
+import { App, freshHome, waitFor } from './harness.mjs';
+import { linesPdf } from './pdf_files.mjs';
+
+describe('withholding a document', () => {
+  let app;
+  let home;
+  before(async () => {
+    home = freshHome();
+    const files = [
+      ['email.pdf', ['Privileged advice from counsel', 'Second line of the email']],
+      ['attachment.pdf', ['Attached spreadsheet notes']],
+    ].map(([name, lines]) => {
+      const file = join(home.tmp, name);
+      writeFileSync(file, linesPdf(lines), 'latin1');
+      return file;
+    });
+    app = await App.start({ home, args: files });
+    await waitFor(() => app.execute(`return document.querySelectorAll('.files li').length === 2`), {
+      what: 'both documents',
+    });
+  });
+  after(async () => {
+    await app?.close();
+  });
+
+  const dialogText = () => app.execute(`return document.querySelector('[role="dialog"]')?.innerText ?? ''`);
+  const rowText = (index) =>
+    app.execute(`return document.querySelectorAll('.files li')[arguments[0]].innerText`, [index]);
+  const choose = (index) => app.click(`.files li:nth-child(${index + 1}) .row`);
+
+  test('the attachment follows its parent, which is withheld with a reason', async () => {
+    await choose(1);
+    await waitFor(() => app.execute(`return !!document.querySelector('.files li.current .attach input')`), {
+      what: 'the attachment switch',
+    });
+    await app.click('.files li.current .attach input');
+    await waitFor(async () => (await rowText(1)).includes('Attachment of email.pdf'), { what: 'the family' });
+
+    await choose(0);
+    await waitFor(() => app.execute(`return !!document.querySelector('.files li.current .decisions button')`), {
+      what: 'the withhold button',
+    });
+    await app.click('.files li.current .decisions button');
+    await app.execute(
+      `const select = document.querySelector('select[aria-label="Reason code"]');
+       select.value = 'AC';
+       select.dispatchEvent(new Event('change', { bubbles: true }));
+       const input = document.querySelector('input[aria-label="Withholding description"]');
+       input.value = 'Advice of counsel';
+       input.dispatchEvent(new Event('input', { bubbles: true }));
+       return null;`,
+    );
+    await app.execute(
+      `[...document.querySelectorAll('.withholding button')].find((b) => b.textContent.trim() === 'Withhold document').click(); return null;`,
+    );
+    // Its attachment is not withheld unless the user says so.
+    const question = await waitFor(
+      () => app.execute(`return document.querySelector('[aria-label="Withhold attachments"]')?.innerText ?? ''`),
+      { what: 'the question about attachments' },
+    );
+    assert.match(question, /Withhold its 1 attachment too\?/);
+    await app.execute(
+      `[...document.querySelectorAll('.withholding button')].find((b) => b.textContent.trim() === 'Only this document').click(); return null;`,
+    );
+    await waitFor(async () => (await rowText(0)).includes('Withheld · AC'), { what: 'the withheld row' });
+    assert.doesNotMatch(await rowText(1), /Withheld/);
+  });
+
+  test('the production has the slip sheet, the numbers without a gap and the privilege log', async () => {
+    await app.click('button[title="Produce (Ctrl Enter)"]');
+    const confirm = await dialogText();
+    assert.match(confirm, /DOC000001 – DOC000002/);
+    await app.click('[role="dialog"] button.primary');
+    const done = await waitFor(async () => {
+      const text = await dialogText();
+      return text.includes('Production ready') && text;
+    }, { what: 'the production', timeout: 30000 });
+    assert.match(done, /Privilege log\.csv/);
+    assert.match(done, /Document withheld \(AC\), 1 page/);
+    assert.match(done, /1 withheld \(1 page not produced\) · 1 slip sheet/);
+    assert.match(done, /AC: 1 document withheld \(1 page\)/);
+
+    const root = join(home.documents, 'Quillmarch');
+    const [folder] = readdirSync(root).filter((name) => name.startsWith('Production '));
+    const produced = join(root, folder);
+    assert.deepEqual(
+      readdirSync(produced).filter((n) => n.endsWith('.pdf')).sort(),
+      ['DOC000001.pdf', 'DOC000002.pdf'],
+    );
+    const slip = execFileSync('pdftotext', [join(produced, 'DOC000001.pdf'), '-'], { encoding: 'utf8' });
+    assert.match(slip, /Document withheld/);
+    assert.match(slip, /Reason: AC - Attorney-Client Privilege/);
+    assert.match(slip, /Advice of counsel/);
+    assert.doesNotMatch(slip, /Privileged advice/);
+    const attachment = execFileSync('pdftotext', [join(produced, 'DOC000002.pdf'), '-'], { encoding: 'utf8' });
+    assert.match(attachment, /Attached spreadsheet notes/);
+    const log = readFileSync(join(produced, 'Privilege log.csv'), 'utf8').split('\n');
+    assert.equal(log[1], '1,DOC000001,DOC000001,,,,,AC,Advice of counsel,Withheld');
+    await app.click('[role="dialog"] footer button.primary'); // Done
+  });
+});
