@@ -409,6 +409,28 @@ TEST_F(Withheld, TheCheckStillFingerprintsASlipSheet) {
       << report.error().message;
 }
 
+TEST_F(Withheld, ASlipSheetStandsInForADocumentWithoutPagesAndAVeryLongDescription) {
+  auto empty = folder / "empty.pdf";
+  testing::write_file(empty, testing::build_pdf({}));
+  Job job = numbered({empty.string(), source("after.pdf", 1)});
+  std::string long_text;
+  for (int word = 0; word < 200; ++word) long_text += "word" + std::to_string(word) + " ";
+  job.docs[0].withhold = Withholding{"CI", long_text};
+  auto report = run(job);
+  ASSERT_TRUE(report) << report.error();
+  EXPECT_EQ(report->files[0].first, "DOC0001");
+  EXPECT_EQ(report->files[1].first, "DOC0002");
+  auto page = testing::read_produced_page(report->files[0].output, 0);
+  ASSERT_TRUE(page);
+  EXPECT_FLOAT_EQ(page->width, kSlipSheetWidth);
+  EXPECT_FLOAT_EQ(page->height, kSlipSheetHeight);
+  std::string text = pdf_text(report->files[0].output);
+  EXPECT_NE(text.find("word0 word1"), std::string::npos) << text;
+  // The page holds what fits; the privilege log holds it all.
+  EXPECT_NE(testing::read_bytes(*report->privilege_log).find("word199"), std::string::npos);
+  EXPECT_EQ(report->files[0].withheld, "Document withheld (CI), 0 pages");
+}
+
 TEST(SlipSheetText, WrapsBetweenWordsAndInsideWordsLongerThanALine) {
   EXPECT_EQ(wrap_text("one two three four", 9),
             (std::vector<std::string>{"one two", "three", "four"}));
