@@ -56,7 +56,7 @@ int hex_value(char digit) {
 // The checks by name, in the order of Check.
 constexpr std::string_view kCheckNames[] = {
     "readable",         "fingerprint",      "page_count", "annotations", "interactive_content",
-    "text_under_boxes", "redacted_strings", "dark_boxes", "hidden_data",
+    "text_under_boxes", "redacted_strings", "dark_boxes", "slip_sheets", "hidden_data",
 };
 static_assert(std::size(kCheckNames) == static_cast<std::size_t>(Check::HiddenData) + 1);
 

@@ -100,14 +100,14 @@ std::vector<std::string> wrap_text(std::string_view text, std::size_t columns) {
 }
 
 SlipSheet document_slip_sheet(const Reason& reason, std::string_view description, int pages) {
-  SlipSheet sheet{"Document withheld", {reason_line(reason)}};
+  SlipSheet sheet{kDocumentWithheldHeading, {reason_line(reason)}};
   if (!is_blank(description)) add_wrapped(sheet.lines, "Description: " + std::string(description));
   sheet.lines.push_back(std::to_string(pages) + (pages == 1 ? " page" : " pages") + " withheld");
   return sheet;
 }
 
 SlipSheet page_slip_sheet(const Reason& reason, std::string_view description) {
-  SlipSheet sheet{"Page withheld in full", {reason_line(reason)}};
+  SlipSheet sheet{kPageWithheldHeading, {reason_line(reason)}};
   if (!is_blank(description)) add_wrapped(sheet.lines, "Description: " + std::string(description));
   return sheet;
 }

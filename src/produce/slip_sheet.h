@@ -11,6 +11,9 @@
 
 namespace qm::produce {
 
+inline constexpr const char* kDocumentWithheldHeading = "Document withheld";
+inline constexpr const char* kPageWithheldHeading = "Page withheld in full";
+
 // What a page standing in for withheld content says: a heading and the
 // lines under it. It is the page's only text, so the load files' text of a
 // withheld document is this and nothing of the original.

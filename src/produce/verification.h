@@ -48,6 +48,7 @@ enum class Check {
   TextUnderBoxes,
   RedactedStrings,
   DarkBoxes,
+  SlipSheets,
   HiddenData,
 };
 

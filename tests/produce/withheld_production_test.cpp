@@ -12,6 +12,7 @@
 #include "produce/produced_file.h"
 #include "produce/production.h"
 #include "produce/slip_sheet.h"
+#include "produce/verification.h"
 #include "produce/withholding.h"
 #include "util/path_name.h"
 
@@ -429,6 +430,27 @@ TEST_F(Withheld, ASlipSheetStandsInForADocumentWithoutPagesAndAVeryLongDescripti
   // The page holds what fits; the privilege log holds it all.
   EXPECT_NE(testing::read_bytes(*report->privilege_log).find("word199"), std::string::npos);
   EXPECT_EQ(report->files[0].withheld, "Document withheld (CI), 0 pages");
+}
+
+TEST_F(Withheld, TheCheckFindsAPageOfTheOriginalWhereASlipSheetBelongs) {
+  Job job = numbered({source("memo.pdf", 2)});
+  job.docs[0].withheld_pages = {{1, "WP", ""}};
+  auto report = run(job);
+  ASSERT_TRUE(report) << report.error();
+  ExpectedFile expected;
+  expected.path = report->files[0].output;
+  expected.sha256 = report->files[0].sha256;
+  expected.pages = 2;
+  // The withheld page passes as a slip sheet; the first, copied from the
+  // original, does not.
+  expected.slip_sheets = {1};
+  EXPECT_FALSE(verify_file(expected).failure);
+  expected.slip_sheets = {0, 1};
+  FileVerdict verdict = verify_file(expected);
+  ASSERT_TRUE(verdict.failure);
+  EXPECT_EQ(verdict.failure->first, Check::SlipSheets);
+  EXPECT_EQ(verdict.failure->second,
+            "page 1 is not the slip sheet that stands in for its withheld content");
 }
 
 TEST(SlipSheetText, WrapsBetweenWordsAndInsideWordsLongerThanALine) {
