@@ -74,6 +74,30 @@ describe('withholding a document', () => {
     assert.doesNotMatch(await rowText(1), /Withheld/);
   });
 
+  test('a box on the attachment is given a privilege code from the reason sets', async () => {
+    await choose(1);
+    await waitFor(() => app.execute(`return !!document.querySelector('figure.page[data-page="0"] img')`), {
+      what: "the attachment's page",
+    });
+    await app.drag('figure.page[data-page="0"] .surface', [60, 120], [400, 160]);
+    const groups = await waitFor(
+      () =>
+        app.execute(
+          `const select = document.querySelector('.editor select[aria-label="Reason"]');
+           return select && [...select.querySelectorAll('optgroup')].map((g) => g.label);`,
+        ),
+      { what: 'the reason sets' },
+    );
+    assert.deepEqual(groups, ['Privacy', 'Privilege', 'FOIA exemptions']);
+    const chosen = await app.execute(
+      `const select = document.querySelector('.editor select[aria-label="Reason"]');
+       select.value = 'WP';
+       select.dispatchEvent(new Event('change', { bubbles: true }));
+       return select.value;`,
+    );
+    assert.equal(chosen, 'WP');
+  });
+
   test('the production has the slip sheet, the numbers without a gap and the privilege log', async () => {
     await app.click('button[title="Produce (Ctrl Enter)"]');
     const confirm = await dialogText();
@@ -100,10 +124,13 @@ describe('withholding a document', () => {
     assert.match(slip, /Reason: AC - Attorney-Client Privilege/);
     assert.match(slip, /Advice of counsel/);
     assert.doesNotMatch(slip, /Privileged advice/);
-    const attachment = execFileSync('pdftotext', [join(produced, 'DOC000002.pdf'), '-'], { encoding: 'utf8' });
-    assert.match(attachment, /Attached spreadsheet notes/);
+    // The attachment's one page is redacted, so a picture with its box and code burned in.
+    assert.equal(execFileSync('qpdf', ['--show-npages', join(produced, 'DOC000002.pdf')], { encoding: 'utf8' }).trim(), '1');
     const log = readFileSync(join(produced, 'Privilege log.csv'), 'utf8').split('\n');
     assert.equal(log[1], '1,DOC000001,DOC000001,,,,,AC,Advice of counsel,Withheld');
+    assert.equal(log[2], '2,DOC000002,DOC000002,,,,,WP,Attorney Work Product,Redacted');
+    const redactions = readFileSync(join(produced, 'Redaction log.csv'), 'utf8').split('\n');
+    assert.equal(redactions[1], 'DOC000002,attachment.pdf,1,WP,Attorney Work Product,');
     await app.click('[role="dialog"] footer button.primary'); // Done
   });
 });
