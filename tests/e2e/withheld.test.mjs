@@ -102,6 +102,8 @@ describe('withholding a document', () => {
     await app.click('button[title="Produce (Ctrl Enter)"]');
     const confirm = await dialogText();
     assert.match(confirm, /DOC000001 – DOC000002/);
+    assert.match(confirm, /Pages\s*2/);
+    assert.match(confirm, /Withheld\s*1 file/);
     await app.click('[role="dialog"] button.primary');
     const done = await waitFor(async () => {
       const text = await dialogText();
