@@ -72,6 +72,11 @@ describe('withholding a document', () => {
     );
     await waitFor(async () => (await rowText(0)).includes('Withheld · AC'), { what: 'the withheld row' });
     assert.doesNotMatch(await rowText(1), /Withheld/);
+    // The viewer says what stands in the page's place.
+    await waitFor(
+      () => app.execute(`return document.querySelector('figure.page[data-page="0"] .withheld-banner')?.textContent`),
+      { what: 'the banner on the withheld page' },
+    ).then((banner) => assert.equal(banner, 'Document withheld · AC'));
   });
 
   test('a box on the attachment is given a privilege code from the reason sets', async () => {
