@@ -141,7 +141,10 @@ Result<void> add_load_files(const Job& job, const std::filesystem::path& folder,
     record.first = file.first;
     record.last = file.last;
     record.pages = file.pages;
-    record.file_name = valid_utf8(final_component(file.source));
+    // The other side learns nothing of a withheld document but its slip
+    // sheet: not even its file's name.
+    bool withheld = at < job.docs.size() && job.docs[at].withhold.has_value();
+    record.file_name = withheld ? "" : valid_utf8(final_component(file.source));
     record.produced = produced;
     record.text = std::string(kTextFolder) + "/" + valid_utf8(text_path->filename().string());
     record.redactions = file.redactions;

@@ -30,7 +30,12 @@ Result<std::vector<std::string>> plan_names(const Job& job, const CountedSources
   for (std::size_t i = 0; i < job.docs.size(); ++i) {
     int pages = produced_pages(job.docs[i], counted.sources[i].pages);
     std::uint64_t last = pages > 0 ? next + static_cast<std::uint64_t>(pages) - 1 : next;
-    names.push_back(output_name(job, job.docs[i].path, next, last, pages, *budget));
+    // A withheld document's own name may say what is privileged about it,
+    // so its slip sheet is named after its Bates number or its place.
+    bool by_bates = job.bates.enabled && job.name_by_bates;
+    names.push_back(job.docs[i].withhold && !by_bates
+                        ? withheld_document_name(i)
+                        : output_name(job, job.docs[i].path, next, last, pages, *budget));
     next += static_cast<std::uint64_t>(pages);
   }
   return names;

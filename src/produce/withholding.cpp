@@ -110,6 +110,10 @@ int produced_pages(const JobDoc& doc, int source_pages) {
   return doc.withhold ? 1 : source_pages;
 }
 
+std::string withheld_document_name(std::size_t index) {
+  return "Withheld document " + std::to_string(index + 1);
+}
+
 const WithheldPage* withheld_page(const JobDoc& doc, int index) {
   for (const WithheldPage& page : doc.withheld_pages) {
     if (page.page == index) return &page;

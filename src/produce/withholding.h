@@ -35,6 +35,10 @@ Result<void> check_withheld_pages(const JobDoc& doc, int source_pages);
 // withheld, otherwise one for each of its pages.
 int produced_pages(const JobDoc& doc, int source_pages);
 
+// The name of the slip sheet of the withheld document at `index` (zero-based)
+// when files are not named by Bates numbers: "Withheld document 2".
+std::string withheld_document_name(std::size_t index);
+
 // The page withheld in full at `index`, or nothing.
 const WithheldPage* withheld_page(const JobDoc& doc, int index);
 

@@ -276,6 +276,9 @@ TEST_F(Withheld, AFamilyCarriesItsRangeInTheLoadFiles) {
     EXPECT_EQ(std::vector<std::string>(rows[at + 1].begin(), rows[at + 1].begin() + 4), ranges[at])
         << "document " << at + 1;
   }
+  // The other side learns nothing of the withheld document's file name.
+  EXPECT_EQ(rows[1][5], "");
+  EXPECT_EQ(rows[2][5], "attachment-a.pdf");
   // The slip sheet's text file holds the slip sheet's text.
   std::string slip_text = testing::read_bytes(produced / "TEXT" / "DOC0001.txt");
   EXPECT_NE(slip_text.find("Document withheld"), std::string::npos) << slip_text;
@@ -395,6 +398,16 @@ TEST_F(Withheld, BadWithholdingIsRefusedBeforeAnyFolderIsMade) {
     EXPECT_TRUE(report.error().is(ErrorKind::InvalidArgument)) << c.what;
     EXPECT_FALSE(fs::exists(out)) << c.what;
   }
+}
+
+TEST_F(Withheld, ASlipSheetNotNamedByBatesIsNamedAfterItsPlaceNotItsSource) {
+  Job job = numbered({source("kept.pdf", 1), source("Memo to counsel re settlement.pdf", 2)});
+  job.name_by_bates = false;
+  job.docs[1].withhold = Withholding{"AC", ""};
+  auto report = run(job);
+  ASSERT_TRUE(report) << report.error();
+  EXPECT_EQ(final_component(report->files[0].output), "kept (produced).pdf");
+  EXPECT_EQ(final_component(report->files[1].output), "Withheld document 2.pdf");
 }
 
 TEST_F(Withheld, TheCheckStillFingerprintsASlipSheet) {
