@@ -140,4 +140,37 @@ describe('withholding a document', () => {
     assert.equal(redactions[1], 'DOC000002,attachment.pdf,1,WP,Attorney Work Product,');
     await app.click('[role="dialog"] footer button.primary'); // Done
   });
+
+  test('a code of the user\'s own, added in Settings, is kept and offered on every box', async () => {
+    await app.click('button[aria-label="Settings"]');
+    await app.execute(
+      `const set = (label, value) => {
+         const input = document.querySelector('[role="dialog"] input[aria-label="' + label + '"]');
+         input.value = value;
+         input.dispatchEvent(new Event('input', { bubbles: true }));
+       };
+       set('New reason code', 'BM');
+       set('New reason description', 'Board minutes');
+       [...document.querySelectorAll('[role="dialog"] button')].find((b) => b.textContent.trim() === 'Add code').click();
+       return null;`,
+    );
+    await waitFor(
+      () => app.execute(`return document.querySelector('[aria-label="Your reason codes"]')?.innerText ?? ''`),
+      { what: 'the code in the list' },
+    ).then((listed) => assert.match(listed, /BM\s*Board minutes/));
+    const state = JSON.parse(readFileSync(join(home.config, 'Quillmarch', 'state.json'), 'utf8'));
+    assert.deepEqual(state.reason_codes, [{ code: 'BM', description: 'Board minutes', privilege: false }]);
+    await app.click('[role="dialog"] button[aria-label="Close"]');
+
+    await app.drag('figure.page[data-page="0"] .surface', [60, 200], [300, 230]);
+    const own = await waitFor(
+      () =>
+        app.execute(
+          `const group = document.querySelector('.editor select[aria-label="Reason"] optgroup[label="Your codes"]');
+           return group && [...group.querySelectorAll('option')].map((o) => o.value);`,
+        ),
+      { what: 'the own codes in the box editor' },
+    );
+    assert.deepEqual(own, ['BM']);
+  });
 });
