@@ -9,12 +9,6 @@
 namespace qm::produce {
 namespace {
 
-std::size_t characters(std::string_view text) {
-  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  }));
-}
-
 std::string quoted_code(std::string_view text) {
   return to_compact(Json(valid_utf8(text)));
 }
@@ -44,10 +38,10 @@ Result<void> check_own_reasons(std::span<const Reason> own) {
     if (reason.code.empty() || trim_white_space(reason.code) != reason.code) {
       return fail(what + "expected a code without spaces around it");
     }
-    if (characters(reason.code) > kReasonCodeLimit) {
+    if (character_count(reason.code) > kReasonCodeLimit) {
       return fail(what + "expected at most " + std::to_string(kReasonCodeLimit) + " characters");
     }
-    if (characters(reason.description) > kReasonDescriptionLimit) {
+    if (character_count(reason.description) > kReasonDescriptionLimit) {
       return fail(what + "expected a description of at most " +
                   std::to_string(kReasonDescriptionLimit) + " characters");
     }

@@ -31,22 +31,11 @@ void add_wrapped(std::vector<std::string>& lines, std::string_view text) {
   }
 }
 
-bool is_continuation(char c) {
-  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
-
 // The byte length of the first `count` characters of `text`.
 std::size_t prefix_bytes(std::string_view text, std::size_t count) {
   std::size_t at = 0;
-  for (std::size_t seen = 0; at < text.size(); ++at) {
-    if (!is_continuation(text[at]) && seen++ == count) break;
-  }
+  for (std::size_t seen = 0; seen < count && at < text.size(); ++seen) next_code_point(text, at);
   return at;
-}
-
-std::size_t characters(std::string_view text) {
-  return static_cast<std::size_t>(
-      std::ranges::count_if(text, [](char c) { return !is_continuation(c); }));
 }
 
 Result<void> place_line(const OutputDocument& output, pdf::FPDF_PAGE page, std::string_view text,
@@ -84,8 +73,8 @@ std::vector<std::string> wrap_text(std::string_view text, std::size_t columns) {
     std::string_view word = text.substr(from, end - from);
     from = end + 1;
     if (word.empty()) continue;
-    if (!line.empty() && characters(line) + 1 + characters(word) > columns) flush();
-    while (characters(word) > columns) {
+    if (!line.empty() && character_count(line) + 1 + character_count(word) > columns) flush();
+    while (character_count(word) > columns) {
       if (!line.empty()) flush();
       std::size_t cut = prefix_bytes(word, columns);
       lines.emplace_back(word.substr(0, cut));

@@ -20,16 +20,11 @@ std::string quoted(std::string_view text) {
   return to_compact(Json(valid_utf8(text)));
 }
 
-std::size_t characters(std::string_view text) {
-  return static_cast<std::size_t>(std::ranges::count_if(
-      text, [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
-
 Result<void> check_text(const JobDoc& doc, std::string_view what, std::string_view text) {
   if (text.find('\0') != std::string_view::npos) {
     return fail(name_of(doc) + ": the " + std::string(what) + " contains a NUL character");
   }
-  if (characters(text) > kWithholdingTextLimit) {
+  if (character_count(text) > kWithholdingTextLimit) {
     return fail(name_of(doc) + ": the " + std::string(what) + " is longer than " +
                 std::to_string(kWithholdingTextLimit) + " characters");
   }

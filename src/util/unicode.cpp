@@ -93,4 +93,10 @@ std::string_view trim_white_space(std::string_view text) {
   return seen ? text.substr(start, end - start) : std::string_view();
 }
 
+std::size_t character_count(std::string_view text) {
+  std::size_t count = 0;
+  for (std::size_t at = 0; at < text.size(); ++count) next_code_point(text, at);
+  return count;
+}
+
 }  // namespace qm
