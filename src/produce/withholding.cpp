@@ -39,9 +39,14 @@ Result<void> check_code(const Job& job, const JobDoc& doc, std::string_view code
               " is neither built in nor one of your own codes");
 }
 
-Result<void> check_doc(const Job& job, const JobDoc& doc) {
+// With a job, every code must be one it knows; without one, any code passes.
+Result<void> check_doc(const JobDoc& doc, const Job* job) {
+  auto code = [&](std::string_view value, std::string_view where) -> Result<void> {
+    if (job == nullptr) return Result<void>{};
+    return check_code(*job, doc, value, where);
+  };
   if (doc.withhold) {
-    QM_TRY(check_code(job, doc, doc.withhold->code, "the withheld document"));
+    QM_TRY(code(doc.withhold->code, "the withheld document"));
     QM_TRY(check_text(doc, "withholding's description", doc.withhold->description));
   }
   std::set<std::uint16_t> pages;
@@ -50,7 +55,7 @@ Result<void> check_doc(const Job& job, const JobDoc& doc) {
     if (!pages.insert(page.page).second) {
       return fail(name_of(doc) + ": " + where + " is withheld twice");
     }
-    QM_TRY(check_code(job, doc, page.code, where));
+    QM_TRY(code(page.code, where));
     QM_TRY(check_text(doc, "description of " + where, page.description));
   }
   const std::pair<std::string_view, const std::string*> log[] = {
@@ -87,8 +92,12 @@ Result<void> check_families(const Job& job) {
 
 Result<void> check_withholding(const Job& job) {
   QM_TRY(check_own_reasons(job.reason_codes));
-  for (const JobDoc& doc : job.docs) QM_TRY(check_doc(job, doc));
+  for (const JobDoc& doc : job.docs) QM_TRY(check_doc(doc, &job));
   return check_families(job);
+}
+
+Result<void> check_withholding_texts(const JobDoc& doc) {
+  return check_doc(doc, nullptr);
 }
 
 Result<void> check_withheld_pages(const JobDoc& doc, int source_pages) {

@@ -26,6 +26,11 @@ inline constexpr std::size_t kWithholdingTextLimit = 2000;
 // one of your own codes".
 Result<void> check_withholding(const Job& job);
 
+// The checks of check_withholding that one document can pass on its own,
+// whatever its codes: a review keeps codes the user has since removed, and
+// the production refuses them naming the document.
+Result<void> check_withholding_texts(const JobDoc& doc);
+
 // Checks, once the pages are counted, that every page withheld in full is a
 // page of its document: "memo.pdf: page 9 is withheld in full, but the
 // document has 4 pages".

@@ -191,25 +191,20 @@ void read_withholding_members(const Json& value, const std::string& what, FieldR
     }
   }
   if (!fields.ok()) return;
-  produce::Job job;
-  produce::JobDoc checked{document.path,   {},          std::nullopt, std::nullopt, {},
-                          document.family, document.log};
-  if (document.withhold)
-    checked.withhold = produce::Withholding{"PII", document.withhold->description};
-  for (const produce::WithheldPage& page : document.withheld_pages) {
-    checked.withheld_pages.push_back({page.page, "PII", page.description});
-  }
-  job.docs.push_back(std::move(checked));
-  // The production's limits on these texts, with a built-in code standing
-  // in for whatever code the review holds.
-  if (auto valid = produce::check_withholding(job); !valid)
-    fields.fail_with(what + ": " + valid.error());
   auto nul = [&](std::string_view key, const std::string& text) {
     refuse_nul(fields, what, key, text);
   };
   if (document.withhold) nul("withhold", document.withhold->code);
-  for (const produce::WithheldPage& page : document.withheld_pages)
+  for (const produce::WithheldPage& page : document.withheld_pages) {
     nul("withheld_pages", page.code);
+  }
+  if (!fields.ok()) return;
+  produce::JobDoc checked{
+      document.path,   {},          std::nullopt, document.withhold, document.withheld_pages,
+      document.family, document.log};
+  if (auto valid = produce::check_withholding_texts(checked); !valid) {
+    fields.fail_with(what + ": " + valid.error());
+  }
 }
 
 Document read_document(const Json& value, std::size_t number, FieldReader& outer) {
