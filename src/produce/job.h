@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "pdf/rect.h"
+#include "produce/reasons.h"
 #include "util/json.h"
+#include "util/json_fields.h"
 #include "util/result.h"
 
 namespace qm::produce {
@@ -24,12 +26,43 @@ struct Redaction {
   std::string text{};
 };
 
+// Why a document, or one of its pages, is not produced: a reason code and
+// what the user wrote about it.
+struct Withholding {
+  std::string code;
+  std::string description{};
+};
+
+struct WithheldPage {
+  std::uint16_t page = 0;  // zero-based
+  std::string code;
+  std::string description{};
+};
+
+// What the privilege log says of a document where the user filled it in;
+// empty members fall back to the document's own information.
+struct LogDetails {
+  std::string date{};
+  std::string author{};
+  std::string recipients{};
+  std::string type{};
+  std::string description{};
+};
+
 struct JobDoc {
   std::string path;
   std::vector<Redaction> redactions;
   // The fingerprint the file had when it was opened for review; a file
   // whose bytes no longer match it is not produced.
   std::optional<std::string> sha256{};
+  // A withheld document is produced as one slip sheet in its place.
+  std::optional<Withholding> withhold{};
+  // Pages replaced by a page that says they are withheld in full.
+  std::vector<WithheldPage> withheld_pages{};
+  // Documents sharing a family (an e-mail and its attachments) stand next
+  // to each other, the parent first; empty for a document on its own.
+  std::string family{};
+  LogDetails log{};
 };
 
 struct Bates {
@@ -70,6 +103,8 @@ struct Job {
   // Write the sealed reference list, which ties each redacted value to a
   // reference, into a folder of its own beside the production folder.
   bool reference_list = false;
+  // The user's own reason codes, beside the built-in ones.
+  std::vector<Reason> reason_codes{};
 };
 
 // Reads a job as the page sends it: every record as an object, or as an
@@ -79,7 +114,9 @@ struct Job {
 // be left out, and then is off; "ocr", "ocr_language" and
 // "searchable_scans" may be left out, and then take the defaults above;
 // "unredacted_repeats" may be left out, and then is "refuse";
-// "reference_list" may be left out, and then it is off.
+// "reference_list" may be left out, and then it is off;
+// so may "reason_codes" and each document's "withhold", "withheld_pages",
+// "family" and "log".
 Result<Job> read_job(const Json& value);
 
 // Checks a job made in this process as read_job checks one it reads: its
@@ -88,6 +125,16 @@ Result<void> check_whole_job(const Job& job);
 
 // The job as read_job reads it, every record as an object.
 Json to_json(const Job& job);
+
+// A document's withholding, its pages withheld in full and its log
+// details, read as a job carries them (a review carries them alike); the
+// first error goes to `outer`. Log details write only what is filled in.
+Withholding read_withholding(const Json& value, FieldReader& outer);
+WithheldPage read_withheld_page(const Json& value, FieldReader& outer);
+LogDetails read_log_details(const Json& value, FieldReader& outer);
+Json to_json(const Withholding& withholding);
+Json to_json(const WithheldPage& page);
+Json to_json(const LogDetails& log);
 
 // The part of the job that building pages [first, end) of document `doc`
 // needs: the job's settings, and that document alone with the redactions

@@ -5,6 +5,7 @@
 #include "produce/incomplete_marker.h"
 #include "produce/logs.h"
 #include "produce/naming.h"
+#include "produce/privilege_log.h"
 #include "produce/production_plan.h"
 #include "produce/reference_list.h"
 #include "produce/sources.h"
@@ -52,13 +53,20 @@ Outcome<state::Report> produce_in_new_folder(const Job& job, std::string_view fo
 Outcome<state::Report> write_logs_and_verify(const std::filesystem::path& folder,
                                              state::Report report, std::string_view redaction_log,
                                              std::span<const ExpectedFile> expected,
-                                             const VerifyFiles& verify) {
-  auto log = write_log(folder, "Production log", production_log(report.files));
+                                             const VerifyFiles& verify, std::string_view log_end,
+                                             const std::optional<std::string>& privilege_log) {
+  auto log =
+      write_log(folder, "Production log", production_log(report.files) + std::string(log_end));
   if (!log) return failure(ErrorKind::Io, log.error());
   auto redactions = write_log(folder, "Redaction log", redaction_log);
   if (!redactions) return failure(ErrorKind::Io, redactions.error());
   report.log = std::move(*log);
   report.redaction_log = std::move(*redactions);
+  if (privilege_log) {
+    auto privileged = write_log(folder, kPrivilegeLogTitle, *privilege_log);
+    if (!privileged) return failure(ErrorKind::Io, privileged.error());
+    report.privilege_log = std::move(*privileged);
+  }
 
   report.verification = QM_TRY(verify(expected));
   return report;

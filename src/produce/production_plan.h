@@ -38,6 +38,10 @@ Outcome<Plan> plan_production(const Job& job, std::string_view folder_name, std:
 Json to_json(const Plan& plan);
 Result<Plan> plan_from_json(const Json& value);
 
+// The pages each document takes in the production, in job order: its own,
+// or one slip sheet when it is withheld.
+std::vector<int> produced_page_counts(const Job& job, const CountedSources& counted);
+
 // Pages [first, end) of one document.
 struct PageRange {
   int first = 0;

@@ -17,6 +17,7 @@
 #include "produce/production_plan.h"
 #include "produce/repeats.h"
 #include "produce/sources.h"
+#include "produce/withholding.h"
 #include "scrub/scrub.h"
 #include "util/file_gate.h"
 #include "util/json_fields.h"
@@ -135,12 +136,21 @@ Result<BatchArgs> batch_args(const Json& args) {
   auto output_path = path_arg(*output, kPagesStep, "output");
   if (!output_path) return fail(output_path.error());
   batch.output = std::move(*output_path);
-  if (first >= end || end > pages || pages > kMaxPages) {
+  if (first >= end || pages > kMaxPages || end > kMaxPages) {
     return fail("produce_pages: pages outside the document");
   }
   batch.counted.pages = static_cast<int>(pages);
   batch.pages = {static_cast<int>(first), static_cast<int>(end)};
   return batch;
+}
+
+// The batch's pages are pages the document takes in the production: its
+// own, or the one slip sheet of a withheld document.
+Result<void> check_batch_pages(const BatchArgs& batch, const JobDoc& doc) {
+  if (batch.pages.end > produced_pages(doc, batch.counted.pages)) {
+    return fail("produce_pages: pages outside the document");
+  }
+  return {};
 }
 
 Outcome<Json> pages_step(const Json& args, WorkContext& context) {
@@ -150,6 +160,7 @@ Outcome<Json> pages_step(const Json& args, WorkContext& context) {
   if (!batch) return fail(batch.error());
   auto doc = only_doc(*job, kPagesStep);
   if (!doc) return fail(doc.error());
+  if (auto inside = check_batch_pages(*batch, **doc); !inside) return fail(inside.error());
 
   auto document = QM_TRY(reopen_source(**doc, batch->counted));
   BatchSource source{**doc, document, valid_utf8(final_component((*doc)->path))};
@@ -209,7 +220,9 @@ Outcome<Json> document_step(const Json& args, WorkContext& context) {
   if (!written) return fail(written.error());
   return Json{{"path", path_to_json(written->path)},
               {"sha256", written->sha256},
-              {"source_strings", written->source_strings}};
+              {"source_strings", written->source_strings},
+              {"author", written->author},
+              {"date", written->date}};
 }
 
 Outcome<Json> verify_step(const Json& args, WorkContext& context) {

@@ -7,6 +7,7 @@
 #include "pdf/render.h"
 #include "pdf/source_file.h"
 #include "produce/logs.h"
+#include "produce/slip_sheet.h"
 #include "produce/verification.h"
 #include "scrub/hidden_keys.h"
 #include "scrub/scrub.h"
@@ -104,6 +105,23 @@ void check_redacted_page(const pdf::Page& page, int index, const RedactedPage& r
   }
 }
 
+// A page that stands in for withheld content has no source text to hold
+// against; it must be the slip sheet itself, so a page of the original
+// produced in its place is caught.
+void check_slip_sheet(const pdf::Page& page, int index, Failures& failures) {
+  auto text = pdf::page_text(page.handle(), pdf::ArtifactMarks::Read);
+  if (!text) {
+    failures.add(Check::Readable, on_page(index) + ": its text cannot be read: " + text.error());
+    return;
+  }
+  std::string_view shown = trim_white_space(text->text);
+  if (shown.starts_with(kDocumentWithheldHeading) || shown.starts_with(kPageWithheldHeading))
+    return;
+  failures.add(Check::SlipSheets, on_page(index) +
+                                      " is not the slip sheet that stands in for its withheld "
+                                      "content");
+}
+
 void check_page_count(const pdf::Document& document, const ExpectedFile& expected,
                       FileVerdict& verdict, Failures& failures) {
   int pages = std::max(document.page_count(), 0);
@@ -132,6 +150,10 @@ void check_pages(const pdf::Document& document, const ExpectedFile& expected, co
       failures.add(Check::Annotations, on_page(index) + " has " +
                                            counted(static_cast<std::uint64_t>(annotations),
                                                    "annotation", "annotations"));
+    }
+    if (std::ranges::binary_search(expected.slip_sheets, index)) {
+      check_slip_sheet(*page, index, failures);
+      continue;
     }
     while (redacted != expected.redacted_pages.end() && redacted->first < index) ++redacted;
     if (redacted != expected.redacted_pages.end() && redacted->first == index) {

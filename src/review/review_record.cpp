@@ -6,6 +6,7 @@
 
 #include "detect/kinds.h"
 #include "produce/job_limits.h"
+#include "produce/withholding.h"
 #include "util/json_fields.h"
 #include "util/unicode.h"
 
@@ -186,6 +187,70 @@ std::optional<std::uint64_t> optional_u64(FieldReader& fields, const Json& objec
   return fields.u64(key);
 }
 
+// A member's error, naming the document unless it does already.
+std::string about(const std::string& what, const std::string& error) {
+  return error.starts_with(what) ? error : what + ": " + error;
+}
+
+bool has(const Json& object, std::string_view key) {
+  return object.is_object() && object.contains(key);
+}
+
+// What the document withholds, its family and its log details, each
+// optional; texts follow the production's rules but codes are not checked.
+void read_withholding_members(const Json& value, const std::string& what, FieldReader& fields,
+                              Document& document) {
+  if (!fields.ok()) return;
+  if (has(value, "withhold")) {
+    if (const Json* withhold = fields.member("withhold")) {
+      FieldReader read(*withhold, what + " `withhold`");
+      document.withhold = produce::read_withholding(*withhold, read);
+      if (!read.ok()) fields.fail_with(about(what, read.error()));
+    }
+  }
+  if (has(value, "withheld_pages")) {
+    if (const Json* pages = fields.array("withheld_pages")) {
+      for (std::size_t at = 0; at < pages->size() && fields.ok(); ++at) {
+        std::string page_what = what + ", withheld page " + std::to_string(at + 1);
+        FieldReader read((*pages)[at], page_what);
+        auto page = produce::read_withheld_page((*pages)[at], read);
+        if (!read.ok()) {
+          fields.fail_with(page_what + ": " + read.error());
+        } else if (page.page >= document.pages.size()) {
+          refuse(fields, page_what, "page",
+                 "expected below " + std::to_string(document.pages.size()) + ", found " +
+                     std::to_string(page.page));
+        } else {
+          document.withheld_pages.push_back(std::move(page));
+        }
+      }
+    }
+  }
+  if (has(value, "family")) document.family = fields.string("family");
+  if (has(value, "log")) {
+    if (const Json* log = fields.member("log")) {
+      FieldReader read(*log, what + " `log`");
+      document.log = produce::read_log_details(*log, read);
+      if (!read.ok()) fields.fail_with(about(what, read.error()));
+    }
+  }
+  if (!fields.ok()) return;
+  auto nul = [&](std::string_view key, const std::string& text) {
+    refuse_nul(fields, what, key, text);
+  };
+  if (document.withhold) nul("withhold", document.withhold->code);
+  for (const produce::WithheldPage& page : document.withheld_pages) {
+    nul("withheld_pages", page.code);
+  }
+  if (!fields.ok()) return;
+  produce::JobDoc checked{
+      document.path,   {},          std::nullopt, document.withhold, document.withheld_pages,
+      document.family, document.log};
+  if (auto valid = produce::check_withholding_texts(checked); !valid) {
+    fields.fail_with(what + ": " + valid.error());
+  }
+}
+
 Document read_document(const Json& value, std::size_t number, FieldReader& outer) {
   const std::string what = "document " + std::to_string(number);
   FieldReader fields(value, what);
@@ -209,6 +274,7 @@ Document read_document(const Json& value, std::size_t number, FieldReader& outer
                                          document.pages.size(), fields));
     }
   }
+  read_withholding_members(value, what, fields, document);
   if (fields.ok()) {
     // The fingerprint and labels follow the production's own rules.
     produce::JobDoc checked{document.path, {}, document.sha256};
@@ -360,6 +426,17 @@ Json to_json(const Document& document) {
   out["scanned"] = document.scanned;
   if (document.scanned_at) out["scanned_at"] = *document.scanned_at;
   out["marks"] = std::move(marks);
+  if (document.withhold) out["withhold"] = produce::to_json(*document.withhold);
+  if (!document.withheld_pages.empty()) {
+    Json pages = Json::array();
+    for (const produce::WithheldPage& page : document.withheld_pages) {
+      pages.push_back(produce::to_json(page));
+    }
+    out["withheld_pages"] = std::move(pages);
+  }
+  if (!document.family.empty()) out["family"] = document.family;
+  Json log = produce::to_json(document.log);
+  if (!log.empty()) out["log"] = std::move(log);
   return out;
 }
 

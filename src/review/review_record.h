@@ -53,6 +53,21 @@
 //   "scanned_at": unsigned 64-bit, optional: milliseconds since 1970 of the
 //                                  last scan; absent before the first
 //   "marks":      [MARK, ...]
+//   "withhold":   {"code": string, "description": string}, optional: the
+//                                  document is produced as a slip sheet
+//   "withheld_pages": [{"page": unsigned 16-bit below the page count,
+//                 "code": string, "description": string}, ...], optional:
+//                                  pages withheld in full, each once
+//   "family":     string, optional: documents sharing it are an e-mail and
+//                                  its attachments, standing together
+//   "log":        {"date", "author", "recipients", "type", "description":
+//                 strings, each optional}, optional: what the privilege log
+//                                  says of the document where filled in
+//
+// Reviews saved before withholding existed have none of these and load as
+// documents produced whole, on their own. Reason codes are not checked
+// here: a code the user has since removed still loads, and the production
+// refuses it naming the document.
 //
 // MARK
 //   "page":   unsigned 16-bit, below the document's page count
@@ -112,6 +127,10 @@ struct Document {
   bool scanned = false;
   std::optional<std::uint64_t> scanned_at;
   std::vector<Mark> marks;
+  std::optional<produce::Withholding> withhold{};
+  std::vector<produce::WithheldPage> withheld_pages{};
+  std::string family{};
+  produce::LogDetails log{};
 };
 
 struct Position {

@@ -73,6 +73,10 @@ Result<void> Store::set_telemetry(bool allowed) {
   return change([&](State& state) { state.telemetry = allowed; });
 }
 
+Result<void> Store::set_reason_codes(std::vector<produce::Reason> reasons) {
+  return change([&](State& state) { state.reason_codes = std::move(reasons); });
+}
+
 Result<void> Store::insert_report(Report report) {
   return change([&](State& state) {
     state.history.insert(state.history.begin(), std::move(report));

@@ -117,4 +117,10 @@ std::string without_controls(std::string_view text) {
   return out;
 }
 
+std::size_t character_count(std::string_view text) {
+  std::size_t count = 0;
+  for (std::size_t at = 0; at < text.size(); ++count) next_code_point(text, at);
+  return count;
+}
+
 }  // namespace qm

@@ -147,11 +147,43 @@ TEST_F(StateCommands, SettingsCarryTheFlagVersionKindsAndLanguages) {
   EXPECT_EQ(answer.dump(),
             R"({"telemetry":true,"telemetry_configured":false,"version":"0.1.0","kinds":["ssn",)"
             R"("email","phone","card","account","ein","dob","date","address","ip","id_number",)"
-            R"("name","covered"],"languages":["deu","eng"]})");
+            R"("name","covered"],"languages":["deu","eng"],"reason_codes":[]})");
   EXPECT_EQ(json("set_settings", R"({"telemetry":false})"), "null");
   EXPECT_FALSE(state::load_state(path).telemetry);
   EXPECT_EQ(json("set_settings", "{}"),
             "error: command set_settings missing required key telemetry");
+}
+
+TEST_F(StateCommands, TheUsersOwnReasonCodesAreKeptInTheStateFile) {
+  EXPECT_EQ(json("set_reason_codes",
+                 R"({"codes":[{"code":"BM","description":"Board minutes","privilege":true}]})"),
+            R"([{"code":"BM","description":"Board minutes","privilege":true}])");
+  auto kept = state::load_state(path).reason_codes;
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0].code, "BM");
+  EXPECT_TRUE(kept[0].privilege);
+  EXPECT_NE(json("settings").find(R"("reason_codes":[{"code":"BM")"), std::string::npos);
+  // Every code is checked before anything is kept.
+  const std::pair<const char*, const char*> refused[] = {
+      {R"({"codes":[{"code":"AC","description":""}]})",
+       "error: invalid args `codes` for command `set_reason_codes`: reason code \"AC\": is a "
+       "built-in code already"},
+      {R"({"codes":[{"code":" X","description":""}]})",
+       "error: invalid args `codes` for command `set_reason_codes`: reason code \" X\": expected a "
+       "code without spaces around it"},
+      {R"({"codes":[{"code":"X","description":""},{"code":"X","description":"again"}]})",
+       "error: invalid args `codes` for command `set_reason_codes`: reason code \"X\": is given "
+       "twice"},
+      {R"({"codes":{}})",
+       "error: invalid args `codes` for command `set_reason_codes`: reason codes: expected an "
+       "array, found an object"},
+  };
+  for (const auto& [args, error] : refused)
+    EXPECT_EQ(json("set_reason_codes", args), error) << args;
+  EXPECT_EQ(state::load_state(path).reason_codes.size(), 1u);
+  // Emptied, they are gone from the file.
+  EXPECT_EQ(json("set_reason_codes", R"({"codes":[]})"), "[]");
+  EXPECT_TRUE(state::load_state(path).reason_codes.empty());
 }
 
 // With no measurement identifier nothing is ever sent, so the page must not

@@ -129,4 +129,14 @@ std::string with_author(const std::string& pdf, const std::string& author) {
   });
 }
 
+std::string with_author_and_date(const std::string& pdf, const std::string& author,
+                                 const std::string& created) {
+  return edited_with_qpdf(pdf, [&](QPDF& document) {
+    auto info = document.makeIndirectObject(QPDFObjectHandle::newDictionary());
+    info.replaceKey("/Author", QPDFObjectHandle::newUnicodeString(author));
+    info.replaceKey("/CreationDate", QPDFObjectHandle::newString(created));
+    document.getTrailer().replaceKey("/Info", info);
+  });
+}
+
 }  // namespace qm::testing

@@ -36,4 +36,9 @@ void change_a_byte(const std::filesystem::path& file);
 // The bytes of `pdf` with its document information naming `author`.
 std::string with_author(const std::string& pdf, const std::string& author);
 
+// The bytes of `pdf` with its document information naming `author` and the
+// creation date `created`, a PDF date such as "D:20240115093000Z".
+std::string with_author_and_date(const std::string& pdf, const std::string& author,
+                                 const std::string& created);
+
 }  // namespace qm::testing

@@ -105,9 +105,9 @@ TEST_F(Production, NumbersRunAcrossDocumentsAndNameTheFiles) {
 
   // Two redactions of one page share its number.
   EXPECT_EQ(testing::read_bytes(report->redaction_log),
-            "Bates Number,Source File,Source Page,Reason,Note,Kept Visible\n"
-            "ABC0008,three.pdf,2,PII,,\n"
-            "ABC0008,three.pdf,2,Redacted,,\n");
+            "Bates Number,Source File,Source Page,Reason,Description,Note,Kept Visible\n"
+            "ABC0008,three.pdf,2,PII,Personal identifying information,,\n"
+            "ABC0008,three.pdf,2,Redacted,,,\n");
   for (const state::OutFile& file : report->files) {
     EXPECT_EQ(file.sha256, sha256_hex(testing::read_bytes(file.output))) << file.output;
     auto digest = testing::run_process({"sha256sum", file.output});
@@ -324,7 +324,7 @@ TEST_F(Production, AJobWithoutDocumentsLeavesOnlyHeaderLogs) {
   EXPECT_TRUE(report->files.empty());
   EXPECT_EQ(report->pages, 0u);
   EXPECT_EQ(testing::read_bytes(report->log),
-            "Bates Begin,Bates End,Pages,Redactions,Source File,Produced File,SHA-256\n");
+            "Bates Begin,Bates End,Pages,Redactions,Source File,Produced File,SHA-256,Withheld\n");
   EXPECT_EQ(testing::read_bytes(report->redaction_log), kRedactionLogHeader);
 }
 
@@ -378,8 +378,8 @@ TEST_F(Production, ReasonsAreQuotedInTheLog) {
   auto report = run(job);
   ASSERT_TRUE(report) << report.error();
   EXPECT_EQ(testing::read_bytes(report->redaction_log),
-            "Bates Number,Source File,Source Page,Reason,Note,Kept Visible\n"
-            "DOC000001,a.pdf,1,\"Privileged, \"\"counsel\"\"\nsee memo\",,\n");
+            "Bates Number,Source File,Source Page,Reason,Description,Note,Kept Visible\n"
+            "DOC000001,a.pdf,1,\"Privileged, \"\"counsel\"\"\nsee memo\",,,\n");
 }
 
 // The command around the work: blank output folders, history, events.

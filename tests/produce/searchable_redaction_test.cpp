@@ -202,7 +202,8 @@ TEST_F(SearchableRedaction, KeepsEveryOtherWordAtItsPlaceAndNothingOfTheRedacted
         EXPECT_EQ(texts(by_position(produced_words)), texts(by_position(kept))) << name;
       }
       EXPECT_EQ(testing::read_bytes(report->redaction_log),
-                std::string(kRedactionLogHeader) + "DOC000001," + name + ",1,PII,,\n");
+                std::string(kRedactionLogHeader) + "DOC000001," + name +
+                    ",1,PII,Personal identifying information,,\n");
     }
   }
 }
@@ -236,7 +237,8 @@ TEST_F(SearchableRedaction, APageWhoseRedactedTextAppearsElsewhereKeepsNoText) {
               std::vector<std::string>{})
         << c.what;
     EXPECT_EQ(testing::read_bytes(report->redaction_log),
-              std::string(kRedactionLogHeader) + "DOC000001,elsewhere.pdf,1,PII," +
+              std::string(kRedactionLogHeader) +
+                  "DOC000001,elsewhere.pdf,1,PII,Personal identifying information," +
                   std::string(text_layer_note(TextLayer::StringElsewhere)) + ",\n")
         << c.what;
   }

@@ -101,6 +101,64 @@ TEST(ReviewRecord, UnknownMembersAreDroppedAndMembersOfOtherSourcesIgnored) {
       << "nothing foreign is written back";
 }
 
+// The review above with what the production withholds, a family and the
+// privilege log's details filled in.
+Json withholding_review() {
+  Json review = valid_review();
+  Json& a = review["documents"][0];
+  a["withhold"] = {{"code", "AC"}, {"description", "Advice on the lease"}};
+  a["withheld_pages"] = Json::array({Json{{"page", 1}, {"code", "BM"}, {"description", ""}}});
+  a["family"] = "F1";
+  a["log"] = {{"date", "2024-01-15"}, {"author", "Jane Roe"}, {"recipients", "Counsel"}};
+  review["documents"][1]["family"] = "F1";
+  return review;
+}
+
+TEST(ReviewRecord, WithholdingFamiliesAndLogDetailsReadBackAsWritten) {
+  Json original = withholding_review();
+  auto review = review_from_json(original);
+  ASSERT_TRUE(review) << review.error();
+  EXPECT_EQ(to_compact(to_json(*review)), to_compact(original));
+  const Document& a = review->documents[0];
+  ASSERT_TRUE(a.withhold);
+  EXPECT_EQ(a.withhold->code, "AC");
+  // A code the user has since removed still loads: the production refuses it.
+  ASSERT_EQ(a.withheld_pages.size(), 1u);
+  EXPECT_EQ(a.withheld_pages[0].code, "BM");
+  EXPECT_EQ(a.log.author, "Jane Roe");
+  EXPECT_EQ(review->documents[1].family, "F1");
+  // A review saved before any of this loads as documents produced whole.
+  auto old = review_from_json(valid_review());
+  ASSERT_TRUE(old) << old.error();
+  EXPECT_FALSE(old->documents[0].withhold);
+  EXPECT_TRUE(old->documents[0].withheld_pages.empty());
+  EXPECT_EQ(old->documents[0].family, "");
+}
+
+TEST(ReviewRecord, BadWithholdingRefusesTheWholeReview) {
+  const std::pair<std::function<void(Json&)>, std::string> cases[] = {
+      {[](Json& r) { r["documents"][0]["withheld_pages"][0]["page"] = 2; },
+       "document 1, withheld page 1 `page`: expected below 2, found 2"},
+      {[](Json& r) {
+         r["documents"][0]["withheld_pages"].push_back(r["documents"][0]["withheld_pages"][0]);
+       },
+       "document 1: a.pdf: page 2 is withheld twice"},
+      {[](Json& r) { r["documents"][0]["withhold"]["code"] = std::string("A\0C", 3); },
+       "document 1 `withhold`: holds a NUL character (U+0000)"},
+      {[](Json& r) { r["documents"][0]["withhold"] = "AC"; },
+       "document 1 `withhold`: expected an object, found a string"},
+      {[](Json& r) { r["documents"][0]["log"]["author"] = 7; },
+       "document 1: log `author`: expected a string, found 7"},
+  };
+  for (const auto& [spoil, error] : cases) {
+    Json review = withholding_review();
+    spoil(review);
+    auto read = review_from_json(review);
+    ASSERT_FALSE(read) << error;
+    EXPECT_EQ(read.error(), error);
+  }
+}
+
 TEST(ReviewRecord, AnythingOutOfShapeRefusesTheWholeReview) {
   struct Case {
     std::string change;

@@ -2,6 +2,7 @@ import { OUTSIDE_SHELL, inShell, post } from './bridge';
 import type { ReadingArgs } from './ocr.svelte';
 import type { LoadedReview, RecentReview, ReviewRecord, SavedReview } from './review';
 import type { DocInfo, Hit, Job, Report, Repeat, Settings, Word } from './types';
+import type { ReasonCode } from './wire';
 
 // Sends one backend command; rejects with the CommandError it failed with.
 export async function invokeCommand<T>(name: string, args: object = {}): Promise<T> {
@@ -51,6 +52,7 @@ export const api = {
   samplePdf: () => invokeCommand<string>('sample_pdf'),
   settings: () => invokeCommand<Settings>('settings'),
   setSettings: (values: { telemetry: boolean }) => invokeCommand<null>('set_settings', values),
+  setReasonCodes: (codes: ReasonCode[]) => invokeCommand<ReasonCode[]>('set_reason_codes', { codes }),
   track: (event: string, props?: Record<string, number | boolean>) =>
     invokeCommand<null>('track', { event, props: props ?? null }).catch(() => null),
 };

@@ -5,6 +5,7 @@
 import { DocEntry, type Mark } from './docEntry.svelte';
 import type { DocStatus } from './types';
 import { defaultKinds, normaliseOutput } from './vocabulary';
+import { filledLog } from './withholding';
 import { SEARCH_TERM_KIND, type ReviewDoc, type ReviewMark, type ReviewRecord } from './wire';
 import type { Workspace } from './workspace.svelte';
 
@@ -79,6 +80,13 @@ function docRecord(doc: DocEntry): ReviewDoc {
     marks: doc.marks.map(markRecord),
   };
   if (doc.scannedAt !== undefined) record.scanned_at = Math.trunc(doc.scannedAt);
+  if (doc.withhold) record.withhold = { code: doc.withhold.code, description: doc.withhold.description ?? '' };
+  if (doc.withheldPages.length > 0) {
+    record.withheld_pages = doc.withheldPages.map((p) => ({ page: p.page, code: p.code, description: p.description ?? '' }));
+  }
+  if (doc.family) record.family = doc.family;
+  const log = filledLog(doc.log);
+  if (log) record.log = log;
   return record;
 }
 
@@ -128,6 +136,11 @@ function docFrom(record: LoadedDoc, ws: Workspace): DocEntry {
   doc.scannedAt = record.scanned_at;
   doc.status = record.status;
   doc.problem = record.problem ?? '';
+  // Reviews saved before withholding existed have none of these.
+  doc.withhold = record.withhold ? { ...record.withhold } : undefined;
+  doc.withheldPages = (record.withheld_pages ?? []).map((p) => ({ ...p }));
+  doc.family = record.family ?? '';
+  doc.log = { ...(record.log ?? {}) };
   return doc;
 }
 

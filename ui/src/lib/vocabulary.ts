@@ -2,17 +2,6 @@
 import type { Bates } from './types';
 import { batesDefaultValues, scanKinds, SEARCH_TERM_KIND, SEARCH_TERM_LABEL } from './wire';
 
-export const reasonLabels = [
-  'Redacted',
-  'PII',
-  'Privileged',
-  'Attorney Work Product',
-  'Confidential',
-  'FOIA (b)(6)',
-  'FOIA (b)(7)(C)',
-  'HIPAA',
-] as const;
-
 export const kindNames: Record<string, string> = Object.fromEntries([
   ...scanKinds.map(({ kind, label }) => [kind, label]),
   [SEARCH_TERM_KIND, SEARCH_TERM_LABEL],
