@@ -75,7 +75,7 @@ describe('court filing rules', () => {
     assert.ok(!text.includes('123-45') && !text.includes('123'), text);
     assert.ok(text.includes('Filed by counsel'), text);
     const log = readFileSync(join(root, folder, 'Redaction log.csv'), 'utf8');
-    assert.match(log, /Redacted \(court rule\),,6789\n/);
+    assert.match(log, /Redacted \(court rule\),,,6789\n/);
     assert.ok(!log.includes('123-45'), log);
 
     const dialog = await app.execute(`return document.querySelector('[role="dialog"]')?.innerText ?? ''`);

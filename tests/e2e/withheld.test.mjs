@@ -137,7 +137,7 @@ describe('withholding a document', () => {
     assert.equal(log[1], '1,DOC000001,DOC000001,,,,,AC,Advice of counsel,Withheld');
     assert.equal(log[2], '2,DOC000002,DOC000002,,,,,WP,Attorney Work Product,Redacted');
     const redactions = readFileSync(join(produced, 'Redaction log.csv'), 'utf8').split('\n');
-    assert.equal(redactions[1], 'DOC000002,attachment.pdf,1,WP,Attorney Work Product,');
+    assert.equal(redactions[1], 'DOC000002,attachment.pdf,1,WP,Attorney Work Product,,');
     await app.click('[role="dialog"] footer button.primary'); // Done
   });
 

@@ -83,12 +83,12 @@ TEST(CourtRulesProduction, TheFilingShowsTheKeptDigitsAndNothingElseOfTheValues)
 
   std::string log = testing::read_bytes(report->redaction_log);
   EXPECT_EQ(log, std::string(kRedactionLogHeader) +
-                     "CASE0001,filing.pdf,1,Redacted (court rule),,6789\n"
-                     "CASE0001,filing.pdf,1,Redacted (court rule),,4444\n"
-                     "CASE0001,filing.pdf,1,Redacted (court rule),,1980\n"
-                     "CASE0002,filing.pdf,2,Redacted (court rule),,6789\n"
-                     "CASE0002,filing.pdf,2,Redacted (court rule),,4444\n"
-                     "CASE0002,filing.pdf,2,Redacted (court rule),,1980\n");
+                     "CASE0001,filing.pdf,1,Redacted (court rule),,,6789\n"
+                     "CASE0001,filing.pdf,1,Redacted (court rule),,,4444\n"
+                     "CASE0001,filing.pdf,1,Redacted (court rule),,,1980\n"
+                     "CASE0002,filing.pdf,2,Redacted (court rule),,,6789\n"
+                     "CASE0002,filing.pdf,2,Redacted (court rule),,,4444\n"
+                     "CASE0002,filing.pdf,2,Redacted (court rule),,,1980\n");
 
   // The list is beside the production folder, never in it, and holds the
   // full values; one reference per value, wherever it recurs.

@@ -11,6 +11,7 @@
 #include "fixtures/pdf_writer.h"
 #include "fixtures/process.h"
 #include "pdf/document.h"
+#include "produce/load_file_formats.h"
 #include "produce/logs.h"
 #include "produce/produced_file.h"
 #include "state/state_file.h"
@@ -217,7 +218,7 @@ for path in sys.argv[1:]:
   }
   ASSERT_EQ(records.size(), 2u) << dat;
   for (const std::string& record : records) {
-    EXPECT_EQ(std::count(record.begin(), record.end(), '\x14'), 8) << record;
+    EXPECT_EQ(std::count(record.begin(), record.end(), '\x14'), std::ssize(kDatFields) - 1) << record;
     EXPECT_EQ(record.find_first_of("\r\n"), std::string::npos) << record;
   }
   EXPECT_NE(records[1].find("\xC3\xBELetter\xC2\xAEsigned, \"final\"\xC2\xAE.pdf\xC3\xBE"),

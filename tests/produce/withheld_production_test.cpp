@@ -218,8 +218,9 @@ TEST_F(Withheld, APageWithheldInFullIsReplacedByAPageOfItsSize) {
 
   EXPECT_EQ(
       lines_of(testing::read_bytes(report->redaction_log)),
-      (std::vector<std::string>{"Bates Number,Source File,Source Page,Reason,Description,Note",
-                                "DOC0003,report.pdf,3,PII,Personal identifying information,"}));
+      (std::vector<std::string>{
+          "Bates Number,Source File,Source Page,Reason,Description,Note,Kept Visible",
+          "DOC0003,report.pdf,3,PII,Personal identifying information,,"}));
   ASSERT_TRUE(report->privilege_log);
   auto privilege = lines_of(testing::read_bytes(*report->privilege_log));
   ASSERT_EQ(privilege.size(), 2u);
@@ -335,7 +336,7 @@ TEST_F(Withheld, TheUsersOwnCodesAreDescribedAndMayBePrivileged) {
   auto report = run(job);
   ASSERT_TRUE(report) << report.error();
   EXPECT_EQ(lines_of(testing::read_bytes(report->redaction_log))[1],
-            "DOC0001,board.pdf,1,BM,\"Board minutes, deliberative\",");
+            "DOC0001,board.pdf,1,BM,\"Board minutes, deliberative\",,");
   ASSERT_TRUE(report->privilege_log);
   auto rows = lines_of(testing::read_bytes(*report->privilege_log));
   ASSERT_EQ(rows.size(), 3u);
