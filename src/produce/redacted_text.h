@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pdf/hidden_text.h"
 #include "pdf/page_text.h"
 #include "pdf/words.h"
 #include "produce/job.h"
@@ -31,9 +32,19 @@ struct RedactedPage {
 };
 
 // The boxes of the redactions and the source text under them: for each
-// box, the runs of characters whose box's centre lies in it, in text order.
+// box, the runs of characters whose box's centre lies in it, or whose ink
+// (by position, see pdf::PageInk::ink) meets it, in text order. Hidden
+// characters count like any other: a box over a hidden word's ink redacts it.
 RedactedPage redacted_page(const pdf::PageText& source,
-                           std::span<const Redaction* const> redactions);
+                           std::span<const Redaction* const> redactions,
+                           std::span<const std::optional<pdf::Rect>> ink = {});
+
+// The characters of `source` that a flattened page may keep as searchable
+// text: those the page shows (see pdf::PageInk), less those whose ink
+// reaches a box widened by kWordClearance, on a page of width × height points.
+pdf::PageText shown_text_clear_of_boxes(const pdf::PageText& source, const pdf::PageInk& ink,
+                                        std::span<const pdf::Rect> boxes, float width,
+                                        float height);
 
 // The words wholly outside every box widened by kWordClearance, on a page
 // of width × height points.
@@ -52,8 +63,10 @@ struct TextFindings {
 };
 
 // Reads the page text (with artifact marks read) against the page's
-// redactions. Redacted strings are found case-insensitively, any run of
-// white space matching any other.
-TextFindings find_redacted_text(const pdf::PageText& text, const RedactedPage& redacted);
+// redactions; a character also counts as under a box when its ink (by
+// position, see pdf::PageInk::ink) meets one. Redacted strings are found
+// case-insensitively, any run of white space matching any other.
+TextFindings find_redacted_text(const pdf::PageText& text, const RedactedPage& redacted,
+                                std::span<const std::optional<pdf::Rect>> ink = {});
 
 }  // namespace qm::produce

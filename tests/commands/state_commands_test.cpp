@@ -115,7 +115,7 @@ TEST_F(StateCommands, SettingsCarryTheFlagVersionKindsAndLanguages) {
   EXPECT_EQ(settings,
             R"({"telemetry":true,"telemetry_configured":false,"version":"0.1.0","kinds":["ssn",)"
             R"("email","phone","card","account","ein","dob","date","address","ip","id_number",)"
-            R"("name","covered"],"languages":["deu","eng"]})");
+            R"("name","covered","hidden"],"languages":["deu","eng"]})");
   EXPECT_EQ(json("set_settings", R"({"telemetry":false})"), "null");
   EXPECT_FALSE(state::load_state(path).telemetry);
   EXPECT_EQ(json("set_settings", "{}"),
