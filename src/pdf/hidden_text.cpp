@@ -105,14 +105,30 @@ bool on_page(const Rect& r) {
   return r.x < 1 && r.x + r.w > 0 && r.y < 1 && r.y + r.h > 0;
 }
 
-// Whether the page can hide text other than by its place: see PageInk.
-bool worth_drawing(const PdfiumApi& api, const std::vector<DrawnObject>& objects) {
+bool invisible_mode(const PdfiumApi& api, FPDF_PAGEOBJECT text) {
+  int mode = api.FPDFTextObj_GetTextRenderMode(text);
+  return mode == kTextRenderModeInvisible || mode == kTextRenderModeClipInvisible;
+}
+
+// How much of the page must be drawn to tell what it hides.
+enum class Drawing {
+  None,       // nothing: it cannot hide text other than by its place
+  Invisible,  // a picture, to see whether its invisible text lies over ink
+  Full,       // a picture with each text object and without it
+};
+
+Drawing drawing_needed(const PdfiumApi& api, const std::vector<DrawnObject>& objects) {
+  Drawing needed = Drawing::None;
   std::vector<Rect> text_so_far;
   for (const DrawnObject& drawn : objects) {
-    if (is_optional_content(api, drawn.object)) return true;
+    if (is_optional_content(api, drawn.object)) return Drawing::Full;
     if (drawn.kind == kPageObjectText) {
-      if (is_type3(api, drawn.object) || clip_can_hide(api, drawn.object)) return true;
-      if (drawn.bounds) text_so_far.push_back(*drawn.bounds);
+      if (is_type3(api, drawn.object) || clip_can_hide(api, drawn.object)) return Drawing::Full;
+      if (invisible_mode(api, drawn.object)) {
+        needed = Drawing::Invisible;
+      } else if (drawn.bounds) {
+        text_so_far.push_back(*drawn.bounds);
+      }
       continue;
     }
     // A filled shape or an image over text drawn before it. Dark boxes are
@@ -127,10 +143,10 @@ bool worth_drawing(const PdfiumApi& api, const std::vector<DrawnObject>& objects
     if (paints && drawn.bounds && std::ranges::any_of(text_so_far, [&](const Rect& r) {
           return overlaps(r, *drawn.bounds);
         })) {
-      return true;
+      return Drawing::Full;
     }
   }
-  return false;
+  return needed;
 }
 
 // A picture of the page as displayed, four bytes a pixel.
@@ -262,7 +278,8 @@ class InkAnalysis {
       if (c.has_box && !on_page(c.box)) out_.hidden[i] = true;
     }
     collect_off_page_objects(objects, in_form);
-    if (!worth_drawing(api_, objects)) return;
+    Drawing needed = drawing_needed(api_, objects);
+    if (needed == Drawing::None) return;
 
     float scale = kPixelsPerPoint;
     double area = static_cast<double>(device.width) * device.height * scale * scale;
@@ -278,6 +295,14 @@ class InkAnalysis {
 
     std::vector<Tested> tested =
         text_objects(objects, in_form, width, height, scale / device.width, scale / device.height);
+    if (needed == Drawing::Invisible) {
+      // Invisible text draws nothing: the picture alone tells whether there
+      // is ink under it. The rest of the page's text cannot hide.
+      for (const Tested& object : tested) {
+        if (object.invisible_mode) judge(object, *whole, *whole);
+      }
+      return;
+    }
     test_in_rounds(painter, *whole, tested);
     test_other_layer_objects(painter, *whole, objects, in_form);
   }

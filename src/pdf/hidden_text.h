@@ -23,7 +23,9 @@ namespace qm::pdf {
 // Drawing costs time, so only pages that can hide text that way are drawn:
 // those with optional content, text under a clip other than one rectangle
 // around it, text in a Type 3 font, or filled shapes and images drawn over
-// text. Every other page only has its characters' places checked.
+// text, each text object taken out in turn; and pages with invisible text,
+// drawn once to see what lies under it. Every other page only has its
+// characters' places checked.
 struct PageInk {
   // By position in the PageText the analysis was given.
   std::vector<bool> hidden;

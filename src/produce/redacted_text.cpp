@@ -110,6 +110,10 @@ bool occurs_in(const std::string& string, const std::string& text) {
 
 }  // namespace
 
+bool held_against_document(std::string_view string) {
+  return characters_in(words_of(string)) >= kMinDocumentStringCharacters;
+}
+
 RedactedPage redacted_page(const pdf::PageText& source,
                            std::span<const Redaction* const> redactions,
                            std::span<const std::optional<pdf::Rect>> ink) {

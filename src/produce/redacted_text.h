@@ -25,6 +25,15 @@ inline constexpr float kWordClearance = 1.0f;
 // space, is too common to hold against the rest of the page ("a", "of").
 inline constexpr std::size_t kMinRedactedStringCharacters = 3;
 
+// Text under a box at least this long, in characters other than white
+// space, is held against the whole document: every page and every object
+// of the produced file. Shorter strings are held against their own page.
+inline constexpr std::size_t kMinDocumentStringCharacters = 4;
+
+// Whether `string` has at least kMinDocumentStringCharacters characters
+// other than white space.
+bool held_against_document(std::string_view string);
+
 // A flattened page's redaction boxes and the text its source had under them.
 struct RedactedPage {
   std::vector<pdf::Rect> boxes;      // fractions of the page as displayed

@@ -1,9 +1,10 @@
 #include "scrub/string_search.h"
 
 #include <algorithm>
-#include <array>
 #include <optional>
+#include <set>
 
+#include "scrub/drawing_streams.h"
 #include "scrub/needle_search.h"
 #include "scrub/object_walk.h"
 #include "scrub/qpdf_boundary.h"
@@ -12,21 +13,6 @@ namespace qm::scrub {
 namespace {
 
 constexpr std::string_view kSearchAction = "search the PDF for redacted text";
-
-// Pictures, and font programs: Type 1 and TrueType files by their
-// lengths, compact and OpenType ones by their subtype.
-constexpr std::array<std::string_view, 4> kBinarySubtypes = {"/Image", "/Type1C", "/CIDFontType0C",
-                                                             "/OpenType"};
-
-bool is_binary(QPDFObjectHandle stream) {
-  QPDFObjectHandle dictionary = stream.getDict();
-  if (dictionary.hasKey("/Length1") || dictionary.hasKey("/Length2")) return true;
-  QPDFObjectHandle subtype = dictionary.getKey("/Subtype");
-  for (std::string_view name : kBinarySubtypes) {
-    if (subtype.isNameAndEquals(std::string(name))) return true;
-  }
-  return false;
-}
 
 std::optional<std::size_t> first_found(const std::vector<bool>& found) {
   for (std::size_t i = 0; i < found.size(); ++i) {
@@ -44,6 +30,7 @@ Result<std::vector<Finding>> find_strings_anywhere(std::string_view bytes,
     if (needles.empty()) return findings;
     QPDF pdf;
     read_strictly(pdf, bytes);
+    std::set<QPDFObjGen> drawing = drawing_streams(pdf);
     std::vector<QPDFObjGen> reported;
     auto report = [&](QPDFObjGen owner, std::size_t needle) {
       if (std::find(reported.begin(), reported.end(), owner) != reported.end()) return;
@@ -62,7 +49,7 @@ Result<std::vector<Finding>> find_strings_anywhere(std::string_view bytes,
           }
         }
       }
-      if (!object.isStream() || is_binary(object)) return;
+      if (!object.isStream() || drawing.contains(object.getObjGen())) return;
       NeedleSearch decoded(needles);
       bool complete = object.pipeStreamData(&decoded, nullptr, 0, qpdf_dl_generalized,
                                             /*suppress_warnings=*/true);

@@ -96,21 +96,21 @@ TEST(HiddenText, AType3WordsInkIsWhereItsGlyphsAreDrawn) {
 
 TEST(HiddenText, APlainPageIsNotDrawnAndHidesNothing) {
   testing::PageSpec page;
-  page.text = {{72, 720, 12, "Plain text, nothing hidden"},
-               {72, 700, 12, "An OCR layer", {}, true}};
+  page.text = {{72, 720, 12, "Plain text, nothing hidden"}, {72, 700, 12, "A second line"}};
   page.full_page_image = true;
+  page.boxes = {{{400, 100, 420, 120}, {0.5f, 0.5f, 0.5f}, testing::Drawn::AfterText}};
   Split split = split_page(testing::build_pdf({page}));
   EXPECT_TRUE(split.hidden.empty());
   EXPECT_FALSE(split.ink.drawn);
 }
 
 TEST(HiddenText, InvisibleTextOverAPictureShowsButOverBlankPaperIsHidden) {
-  // A grey tab over the words has the page drawn; an OCR layer over a
-  // picture reads as what the picture shows, one over blank paper shows nothing.
+  // An OCR layer over a picture reads as what the picture shows, one over
+  // blank paper shows nothing but where a grey tab lies under it.
   testing::PageSpec scan;
   scan.full_page_image = true;
   scan.text = {{72, 720, 12, "Scanned words", {}, true}};
-  scan.boxes = {{{60, 716, 76, 730}, {0.5f, 0.5f, 0.5f}, testing::Drawn::AfterText}};
+  scan.boxes = {{{60, 716, 76, 730}, {0.5f, 0.5f, 0.5f}, testing::Drawn::BeforeText}};
   Split over_picture = split_page(testing::build_pdf({scan}));
   EXPECT_TRUE(over_picture.ink.drawn);
   EXPECT_TRUE(over_picture.hidden.empty());
