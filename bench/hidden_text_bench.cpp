@@ -2,7 +2,7 @@
 // the text extraction every page pays anyway: on each page of a document
 // given on the command line (the 117-page thesis: nothing there to draw),
 // and on one-page files of each hidden construction, which are drawn.
-// Usage: hidden_text_bench DOCUMENT.pdf
+// Usage: hidden_text_bench DOCUMENT.pdf [document]
 
 #include <chrono>
 #include <cstdio>
@@ -14,6 +14,7 @@
 #include "pdf/document.h"
 #include "pdf/hidden_text.h"
 #include "pdf/page_text.h"
+#include "pdf/pdfium_search.h"
 
 namespace {
 
@@ -63,9 +64,14 @@ void report(const char* what, const Cost& cost) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: hidden_text_bench DOCUMENT.pdf\n");
+  // A second argument "document" measures the document alone (for a profiler).
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: hidden_text_bench DOCUMENT.pdf [document]\n");
     return 2;
+  }
+  if (auto ready = qm::pdf::init_pdfium(); !ready) {
+    std::fprintf(stderr, "%s\n", ready.error().c_str());
+    return 1;
   }
   auto document = qm::pdf::Document::open(argv[1]);
   if (!document) {
@@ -74,6 +80,7 @@ int main(int argc, char** argv) {
   }
   measure(*document, 1);  // warm the caches
   report("document", measure(*document, 3));
+  if (argc == 3) return 0;
 
   using qm::testing::HiddenConstruction;
   const std::pair<HiddenConstruction, const char*> constructions[] = {

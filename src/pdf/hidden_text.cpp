@@ -97,10 +97,6 @@ bool dark_and_opaque(const PdfiumApi& api, FPDF_PAGEOBJECT path) {
   return alpha == 255 && luminance(red, green, blue) <= kMaxDarkLuminance;
 }
 
-bool overlaps(const Rect& a, const Rect& b) {
-  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
-}
-
 bool on_page(const Rect& r) {
   return r.x < 1 && r.x + r.w > 0 && r.y < 1 && r.y + r.h > 0;
 }
@@ -117,37 +113,97 @@ enum class Drawing {
   Full,       // a picture with each text object and without it
 };
 
-Drawing drawing_needed(const PdfiumApi& api, const std::vector<DrawnObject>& objects) {
-  Drawing needed = Drawing::None;
-  std::vector<Rect> text_so_far;
-  for (const DrawnObject& drawn : objects) {
-    if (is_optional_content(api, drawn.object)) return Drawing::Full;
-    if (drawn.kind == kPageObjectText) {
-      if (is_type3(api, drawn.object) || clip_can_hide(api, drawn.object)) return Drawing::Full;
-      if (invisible_mode(api, drawn.object)) {
-        needed = Drawing::Invisible;
-      } else if (drawn.bounds) {
-        text_so_far.push_back(*drawn.bounds);
+// Page-space bounds, for comparing objects of the page's own list.
+std::optional<std::array<float, 4>> page_bounds(const PdfiumApi& api, FPDF_PAGEOBJECT object) {
+  std::array<float, 4> b{};
+  if (!api.FPDFPageObj_GetBounds(object, &b[0], &b[1], &b[2], &b[3])) return std::nullopt;
+  return b;
+}
+
+bool bounds_meet(const std::array<float, 4>& a, const std::array<float, 4>& b) {
+  return a[0] < b[2] && b[0] < a[2] && a[1] < b[3] && b[1] < a[3];
+}
+
+// Forms can hold forms; deeper than this, a page is drawn to be sure.
+constexpr int kMaxCheckDepth = 32;
+
+class DrawingCheck {
+ public:
+  explicit DrawingCheck(const PdfiumApi& api) : api_(api) {}
+
+  // Looks at the objects without measuring them, but for shapes and images
+  // drawn after text, which are measured against the text before them.
+  Drawing of_page(FPDF_PAGE page) {
+    int count = api_.FPDFPage_CountObjects(page);
+    for (int i = 0; i < count && needed_ != Drawing::Full; ++i) {
+      object(api_.FPDFPage_GetObject(page, i), 0, /*top_level=*/true);
+    }
+    return needed_;
+  }
+
+ private:
+  void object(FPDF_PAGEOBJECT object, int depth, bool top_level) {
+    if (object == nullptr || needed_ == Drawing::Full) return;
+    if (is_optional_content(api_, object)) {
+      needed_ = Drawing::Full;
+      return;
+    }
+    int kind = api_.FPDFPageObj_GetType(object);
+    if (kind == kPageObjectText) {
+      if (is_type3(api_, object) || clip_can_hide(api_, object)) {
+        needed_ = Drawing::Full;
+      } else if (invisible_mode(api_, object)) {
+        needed_ = Drawing::Invisible;
+      } else if (top_level) {
+        text_so_far_.push_back(object);
       }
-      continue;
+      return;
     }
-    // A filled shape or an image over text drawn before it. Dark boxes are
-    // left to the check for covered-up text, which names them for what they are.
-    bool paints = drawn.kind == kPageObjectPath || drawn.kind == kPageObjectImage;
-    if (drawn.kind == kPageObjectPath) {
-      int fill = kFillModeNone;
-      FPDF_BOOL stroke = 0;
-      paints = api.FPDFPath_GetDrawMode(drawn.object, &fill, &stroke) && fill != kFillModeNone &&
-               !dark_and_opaque(api, drawn.object);
+    if (kind == kPageObjectForm) {
+      if (depth >= kMaxCheckDepth) {
+        needed_ = Drawing::Full;
+        return;
+      }
+      int count = api_.FPDFFormObj_CountObjects(object);
+      for (int i = 0; i < count; ++i) {
+        this->object(api_.FPDFFormObj_GetObject(object, static_cast<unsigned long>(i)), depth + 1,
+                     false);
+      }
+      return;
     }
-    if (paints && drawn.bounds && std::ranges::any_of(text_so_far, [&](const Rect& r) {
-          return overlaps(r, *drawn.bounds);
-        })) {
-      return Drawing::Full;
+    if (top_level && !text_so_far_.empty() && paints_opaquely(object, kind) &&
+        over_earlier_text(object)) {
+      needed_ = Drawing::Full;
     }
   }
-  return needed;
-}
+
+  // A filled shape or an image. Dark boxes are left to the check for
+  // covered-up text, which names them for what they are.
+  bool paints_opaquely(FPDF_PAGEOBJECT object, int kind) const {
+    if (kind == kPageObjectImage) return true;
+    if (kind != kPageObjectPath) return false;
+    int fill = kFillModeNone;
+    FPDF_BOOL stroke = 0;
+    return api_.FPDFPath_GetDrawMode(object, &fill, &stroke) && fill != kFillModeNone &&
+           !dark_and_opaque(api_, object);
+  }
+
+  bool over_earlier_text(FPDF_PAGEOBJECT object) {
+    auto bounds = page_bounds(api_, object);
+    if (!bounds) return false;
+    for (FPDF_PAGEOBJECT text : text_so_far_) {
+      auto found = measured_.find(text);
+      if (found == measured_.end()) found = measured_.emplace(text, page_bounds(api_, text)).first;
+      if (found->second && bounds_meet(*found->second, *bounds)) return true;
+    }
+    return false;
+  }
+
+  const PdfiumApi& api_;
+  Drawing needed_ = Drawing::None;
+  std::vector<FPDF_PAGEOBJECT> text_so_far_;
+  std::unordered_map<FPDF_PAGEOBJECT, std::optional<std::array<float, 4>>> measured_;
+};
 
 // A picture of the page as displayed, four bytes a pixel.
 struct Picture {
@@ -263,23 +319,34 @@ bool contains(const PixelBox& outer, const PixelBox& inner) {
 
 class InkAnalysis {
  public:
-  InkAnalysis(const PdfiumApi& api, FPDF_PAGE page, FPDF_TEXTPAGE text_page, const PageText& text,
-              PageInk& out)
-      : api_(api), page_(page), text_page_(text_page), text_(text), out_(out) {}
+  InkAnalysis(const PdfiumApi& api, FPDF_PAGE page, const PageText& text, PageInk& out)
+      : api_(api), page_(page), text_(text), out_(out) {}
+  ~InkAnalysis() {
+    // Closed through the table: the caller holds the engine lock.
+    if (text_page_ != nullptr) api_.FPDFText_ClosePage(text_page_);
+  }
+  InkAnalysis(const InkAnalysis&) = delete;
+  InkAnalysis& operator=(const InkAnalysis&) = delete;
 
-  void run() {
-    PageDevice device = PageDevice::of(api_, page_);
-    std::vector<DrawnObject> objects = drawn_objects(api_, device);
-    std::unordered_map<FPDF_PAGEOBJECT, bool> in_form = objects_in_forms(objects);
-
+  // False when the page's characters cannot be read.
+  bool run() {
     // Characters off the page as displayed are hidden whatever is drawn.
+    bool off_page = false;
     for (std::size_t i = 0; i < text_.chars.size(); ++i) {
       const TextChar& c = text_.chars[i];
-      if (c.has_box && !on_page(c.box)) out_.hidden[i] = true;
+      if (c.has_box && !on_page(c.box)) out_.hidden[i] = off_page = true;
     }
-    collect_off_page_objects(objects, in_form);
-    Drawing needed = drawing_needed(api_, objects);
-    if (needed == Drawing::None) return;
+    Drawing needed = DrawingCheck(api_).of_page(page_);
+    // Most pages end here, before their objects are measured and their
+    // characters matched to them.
+    if (needed == Drawing::None && !off_page) return true;
+    PageDevice device = PageDevice::of(api_, page_);
+    std::vector<DrawnObject> objects = drawn_objects(api_, device);
+    text_page_ = api_.FPDFText_LoadPage(page_);
+    if (text_page_ == nullptr) return false;
+    std::unordered_map<FPDF_PAGEOBJECT, bool> in_form = objects_in_forms(objects);
+    if (off_page) collect_off_page_objects(objects, in_form);
+    if (needed == Drawing::None) return true;
 
     float scale = kPixelsPerPoint;
     double area = static_cast<double>(device.width) * device.height * scale * scale;
@@ -290,7 +357,7 @@ class InkAnalysis {
     int height = std::max(1, round_to_int(device.height * scale));
     Painter painter(api_, page_, width, height);
     auto whole = painter.draw();
-    if (!whole) return;
+    if (!whole) return true;
     out_.drawn = true;
 
     std::vector<Tested> tested =
@@ -301,10 +368,11 @@ class InkAnalysis {
       for (const Tested& object : tested) {
         if (object.invisible_mode) judge(object, *whole, *whole);
       }
-      return;
+      return true;
     }
     test_in_rounds(painter, *whole, tested);
     test_other_layer_objects(painter, *whole, objects, in_form);
+    return true;
   }
 
  private:
@@ -329,6 +397,7 @@ class InkAnalysis {
       ++all;
       if (out_.hidden[i]) ++off;
     }
+    std::vector<FPDF_PAGEOBJECT> partly_shown;
     for (const DrawnObject& drawn : objects) {
       if (drawn.kind != kPageObjectText) continue;
       auto found = counts.find(drawn.object);
@@ -336,8 +405,18 @@ class InkAnalysis {
       if (found->second.first == found->second.second && drawn.bounds && !on_page(*drawn.bounds)) {
         add_unseen(drawn.object, in_form);
       } else {
-        out_.entangled = true;
+        partly_shown.push_back(drawn.object);
       }
+    }
+    // A line that runs on past the page's edge is part of the text the
+    // page shows, as a viewer's search finds it: only text wholly outside
+    // the page is hidden by its place.
+    if (partly_shown.empty()) return;
+    for (std::size_t i = 0; i < text_.chars.size(); ++i) {
+      const TextChar& c = text_.chars[i];
+      if (!out_.hidden[i] || c.index < 0) continue;
+      FPDF_PAGEOBJECT object = api_.FPDFText_GetTextObject(text_page_, c.index);
+      if (std::ranges::find(partly_shown, object) != partly_shown.end()) out_.hidden[i] = false;
     }
   }
 
@@ -474,7 +553,7 @@ class InkAnalysis {
 
   const PdfiumApi& api_;
   FPDF_PAGE page_;
-  FPDF_TEXTPAGE text_page_;
+  FPDF_TEXTPAGE text_page_ = nullptr;
   const PageText& text_;
   PageInk& out_;
 };
@@ -489,11 +568,9 @@ Result<PageInk> page_ink(FPDF_PAGE page, const PageText& text) {
   PageInk out;
   out.hidden.assign(text.chars.size(), false);
   out.ink.assign(text.chars.size(), std::nullopt);
-  const Pdfium& engine = pdfium();
-  TextPageHandle text_page(engine.call(&PdfiumApi::FPDFText_LoadPage, page));
-  if (!text_page) return fail(describe(PdfiumErrorKind::TextLayer));
-  engine.locked(
-      [&](const PdfiumApi& api) { InkAnalysis(api, page, text_page.get(), text, out).run(); });
+  bool read = pdfium().locked(
+      [&](const PdfiumApi& api) { return InkAnalysis(api, page, text, out).run(); });
+  if (!read) return fail(describe(PdfiumErrorKind::TextLayer));
   return out;
 }
 

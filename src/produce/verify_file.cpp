@@ -203,10 +203,14 @@ void check_pages(const pdf::Document& document, const ExpectedFile& expected, co
       failures.add(Check::Readable, on_page(index) + " cannot be drawn: " + ink.error());
       continue;
     }
-    check_hidden_text(*text, *ink, index, verdict, failures);
     // A page the reviewer left alone shows what its source showed: a string
-    // redacted elsewhere that it repeats is theirs to box or to keep.
-    if (!is_redacted) continue;
+    // redacted elsewhere that it repeats is theirs to box or to keep, but
+    // nothing it does not show. A flattened page is a picture with the
+    // program's own invisible words, checked against its boxes instead.
+    if (!is_redacted) {
+      check_hidden_text(*text, *ink, index, verdict, failures);
+      continue;
+    }
     check_redacted_page(*page, index, *text, *ink, redacted->second, verdict, failures);
     check_other_pages_strings(*text, index, strings, verdict, failures);
   }
