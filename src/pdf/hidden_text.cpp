@@ -342,11 +342,16 @@ class InkAnalysis {
     if (needed == Drawing::None && !off_page) return true;
     PageDevice device = PageDevice::of(api_, page_);
     std::vector<DrawnObject> objects = drawn_objects(api_, device);
+    std::unordered_map<FPDF_PAGEOBJECT, bool> in_form = objects_in_forms(objects);
+    if (needed == Drawing::None) {
+      // Text off the page alone is told by the objects' places, without
+      // matching characters to objects (which costs what reading the text does).
+      place_off_page_characters(objects, in_form);
+      return true;
+    }
     text_page_ = api_.FPDFText_LoadPage(page_);
     if (text_page_ == nullptr) return false;
-    std::unordered_map<FPDF_PAGEOBJECT, bool> in_form = objects_in_forms(objects);
     if (off_page) collect_off_page_objects(objects, in_form);
-    if (needed == Drawing::None) return true;
 
     float scale = kPixelsPerPoint;
     double area = static_cast<double>(device.width) * device.height * scale * scale;
@@ -417,6 +422,26 @@ class InkAnalysis {
       if (!out_.hidden[i] || c.index < 0) continue;
       FPDF_PAGEOBJECT object = api_.FPDFText_GetTextObject(text_page_, c.index);
       if (std::ranges::find(partly_shown, object) != partly_shown.end()) out_.hidden[i] = false;
+    }
+  }
+
+  // Off-page characters stay hidden only where a text object wholly off the
+  // page holds them; the rest belong to lines that run on past the edge.
+  void place_off_page_characters(const std::vector<DrawnObject>& objects,
+                                 const std::unordered_map<FPDF_PAGEOBJECT, bool>& in_form) {
+    std::vector<Rect> off;
+    for (const DrawnObject& drawn : objects) {
+      if (drawn.kind != kPageObjectText || !drawn.bounds || on_page(*drawn.bounds)) continue;
+      off.push_back(*drawn.bounds);
+      add_unseen(drawn.object, in_form);
+    }
+    for (std::size_t i = 0; i < text_.chars.size(); ++i) {
+      if (!out_.hidden[i]) continue;
+      const Rect& c = text_.chars[i].box;
+      float x = c.x + c.w / 2, y = c.y + c.h / 2;
+      out_.hidden[i] = std::ranges::any_of(off, [&](const Rect& r) {
+        return x >= r.x && x <= r.x + r.w && y >= r.y && y <= r.y + r.h;
+      });
     }
   }
 
