@@ -28,6 +28,11 @@ constexpr std::int64_t kMaxPixels = std::int64_t{1} << 23;
 // tested together, in points: room for italics and accents.
 constexpr float kInkMargin = 2.0f;
 constexpr std::uint32_t kWhite = 0xFFFFFFFF;
+// The most drawings of a page beside its first: a hostile page of
+// thousands of overlapping objects would otherwise cost one each. Beyond
+// it, text is judged by whether the page has any ink under it at all, and
+// the page cannot be cleaned object by object.
+constexpr int kMaxDrawings = 24;
 // The name of the content mark around optional content.
 constexpr std::string_view kOptionalContentMark = "OC";
 
@@ -377,6 +382,7 @@ class InkAnalysis {
     }
     test_in_rounds(painter, *whole, tested);
     test_other_layer_objects(painter, *whole, objects, in_form);
+    judge_orphans(*whole);
     return true;
   }
 
@@ -455,7 +461,7 @@ class InkAnalysis {
 
   std::vector<Tested> text_objects(const std::vector<DrawnObject>& objects,
                                    const std::unordered_map<FPDF_PAGEOBJECT, bool>& in_form,
-                                   int width, int height, float margin_x, float margin_y) const {
+                                   int width, int height, float margin_x, float margin_y) {
     std::unordered_map<FPDF_PAGEOBJECT, std::size_t> at;
     std::vector<Tested> tested;
     for (const DrawnObject& drawn : objects) {
@@ -475,7 +481,10 @@ class InkAnalysis {
       const TextChar& c = text_.chars[i];
       if (!c.has_box || c.index < 0 || out_.hidden[i]) continue;
       auto found = at.find(api_.FPDFText_GetTextObject(text_page_, c.index));
-      if (found == at.end()) continue;
+      if (found == at.end()) {
+        orphans_.push_back(i);
+        continue;
+      }
       Tested& entry = tested[found->second];
       entry.chars.push_back(i);
       PixelBox cell = pixels_of(c.box, width, height, margin_x * kInkMargin, margin_y * kInkMargin);
@@ -493,6 +502,13 @@ class InkAnalysis {
     std::vector<bool> done(tested.size());
     std::size_t left = tested.size();
     while (left > 0) {
+      if (drawings_ >= kMaxDrawings) {
+        out_.entangled = true;
+        for (std::size_t t = 0; t < tested.size(); ++t) {
+          if (!done[t]) judge_by_ink_under(tested[t], whole);
+        }
+        return;
+      }
       std::vector<std::size_t> round;
       for (std::size_t t = 0; t < tested.size(); ++t) {
         if (done[t]) continue;
@@ -508,12 +524,34 @@ class InkAnalysis {
         --left;
       }
       for (std::size_t t : round) api_.FPDFPageObj_SetIsActive(tested[t].object, 0);
+      ++drawings_;
       auto without = painter.draw();
       for (std::size_t t : round) api_.FPDFPageObj_SetIsActive(tested[t].object, 1);
       if (!without) return;
       for (std::size_t t : round) judge(tested[t], whole, *without);
       if (round.size() == 1 && tested[round.front()].type3) {
         measure_ink(tested[round.front()], whole, *without);
+      }
+    }
+  }
+
+  // Characters of objects the walk did not reach (forms nested deeper than
+  // it goes): hidden where the page has no ink under them, and the page
+  // cannot be cleaned object by object.
+  void judge_orphans(const Picture& whole) {
+    if (orphans_.empty()) return;
+    out_.entangled = true;
+    for (std::size_t i : orphans_) {
+      if (!any_ink(whole, pixels_of(text_.chars[i].box, whole.width, whole.height))) {
+        out_.hidden[i] = true;
+      }
+    }
+  }
+
+  void judge_by_ink_under(const Tested& object, const Picture& whole) {
+    for (std::size_t i : object.chars) {
+      if (!any_ink(whole, pixels_of(text_.chars[i].box, whole.width, whole.height))) {
+        out_.hidden[i] = true;
       }
     }
   }
@@ -568,6 +606,11 @@ class InkAnalysis {
     for (const DrawnObject& drawn : objects) {
       if (drawn.kind == kPageObjectText || !is_optional_content(api_, drawn.object)) continue;
       if (in_form.at(drawn.object)) continue;  // its form is tested as a whole
+      if (drawings_ >= kMaxDrawings) {
+        out_.entangled = true;
+        return;
+      }
+      ++drawings_;
       api_.FPDFPageObj_SetIsActive(drawn.object, 0);
       auto without = painter.draw();
       api_.FPDFPageObj_SetIsActive(drawn.object, 1);
@@ -579,6 +622,8 @@ class InkAnalysis {
   const PdfiumApi& api_;
   FPDF_PAGE page_;
   FPDF_TEXTPAGE text_page_ = nullptr;
+  int drawings_ = 0;
+  std::vector<std::size_t> orphans_;
   const PageText& text_;
   PageInk& out_;
 };
