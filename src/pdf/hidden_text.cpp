@@ -381,7 +381,7 @@ class InkAnalysis {
       return true;
     }
     test_in_rounds(painter, *whole, tested);
-    test_other_layer_objects(painter, *whole, objects, in_form);
+    test_other_layer_objects(painter, *whole, objects, in_form, tested);
     judge_orphans(*whole);
     return true;
   }
@@ -599,12 +599,20 @@ class InkAnalysis {
     for (std::size_t i : object.chars) out_.ink[i] = unite(text_.chars[i].box, box);
   }
 
-  // Shapes, images and forms of optional content that draw nothing.
+  // Shapes, images, forms and text of optional content that draw nothing.
+  // Text objects of optional content without characters of their own
+  // count among them: the engine's text leaves out a copy drawn exactly over
+  // another, which other readers still find.
   void test_other_layer_objects(const Painter& painter, const Picture& whole,
                                 const std::vector<DrawnObject>& objects,
-                                const std::unordered_map<FPDF_PAGEOBJECT, bool>& in_form) {
+                                const std::unordered_map<FPDF_PAGEOBJECT, bool>& in_form,
+                                const std::vector<Tested>& tested) {
     for (const DrawnObject& drawn : objects) {
-      if (drawn.kind == kPageObjectText || !is_optional_content(api_, drawn.object)) continue;
+      if (!is_optional_content(api_, drawn.object)) continue;
+      if (drawn.kind == kPageObjectText &&
+          std::ranges::any_of(tested, [&](const Tested& t) { return t.object == drawn.object; })) {
+        continue;
+      }
       if (in_form.at(drawn.object)) continue;  // its form is tested as a whole
       if (drawings_ >= kMaxDrawings) {
         out_.entangled = true;

@@ -112,5 +112,26 @@ INSTANTIATE_TEST_SUITE_P(EachConstructionWithAndWithoutBoxes, HiddenTextProducti
                          ::testing::ValuesIn(cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Built to make the check costly or deep: each is still found, taken out
+// of the copy (or the copy made a picture), and the production verified.
+TEST(HiddenTextProduction, HostileConstructionsLeaveNoHiddenTextEither) {
+  const std::pair<testing::HostileHidden, const char*> constructions[] = {
+      {testing::HostileHidden::ThousandsOverlapping, "thousands"},
+      {testing::HostileHidden::FormDrawingItself, "form-drawing-itself"}};
+  for (auto [construction, name] : constructions) {
+    fs::path folder = testing::fresh_folder(std::string("hidden-hostile-") + name);
+    fs::path source = folder / "hostile.pdf";
+    testing::write_file(source, testing::hostile_hidden_pdf(construction));
+    auto report = testing::produce_job(testing::job_for({source.string()}, folder / "out"));
+    ASSERT_TRUE(report) << name << ": " << report.error();
+    ASSERT_TRUE(report->verification && report->verification->ok) << name;
+    Readings after = read_with_other_tools(report->files.at(0).output, folder);
+    EXPECT_EQ(after.pdftotext.find(kDigits), std::string::npos) << name;
+    EXPECT_EQ(after.mutool.find(kDigits), std::string::npos) << name;
+    EXPECT_EQ(after.decompressed.find(kDigits), std::string::npos) << name;
+    EXPECT_NE(after.pdftotext.find(testing::kShownLine), std::string::npos) << name;
+  }
+}
+
 }  // namespace
 }  // namespace qm::produce
