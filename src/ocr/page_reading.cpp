@@ -50,7 +50,8 @@ Result<PageReading> DocumentReader::page_text(const pdf::Page& page, int index) 
   auto shown = pdf::page_text(pdf::shown(page, *printed));
   if (!shown) return fail(shown.error());
   PageReading reading{std::move(*shown), TextSource::TextLayer, std::move(*printed), {}, {}};
-  if (auto split = set_aside_hidden_text(pdf::shown(page, reading.printed).handle(), reading);
+  if (auto split = reading.printed ? note_hidden_text_of(page, reading)
+                                   : set_aside_hidden_text(page.handle(), reading);
       !split) {
     return fail(split.error());
   }
@@ -69,6 +70,17 @@ Result<PageReading> DocumentReader::page_text(const pdf::Page& page, int index) 
   reading.text = join_printed_text(std::move(*read), reading.text);
   reading.source = TextSource::Recognizer;
   return reading;
+}
+
+Result<void> note_hidden_text_of(const pdf::Page& source, PageReading& reading) {
+  auto own = pdf::page_text(source);
+  if (!own) return fail(own.error());
+  auto ink = pdf::page_ink(source.handle(), *own);
+  if (!ink) return fail(ink.error());
+  if (!ink->any_hidden()) return {};
+  reading.whole = std::move(*own);
+  reading.hidden = std::move(ink->hidden);
+  return {};
 }
 
 Result<void> set_aside_hidden_text(pdf::FPDF_PAGE shown, PageReading& reading) {

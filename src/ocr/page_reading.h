@@ -40,7 +40,9 @@ struct PageReading {
   std::optional<pdf::PrintedPage> printed;
   // When the text layer holds text the page does not show (see
   // pdf::page_ink): the whole layer and which of its characters are
-  // hidden; `text` then holds only the rest. Empty otherwise.
+  // hidden; `text` then holds only the rest. For a page printed as a copy,
+  // which leaves out what its source hides, the source page's own text
+  // and what of it is hidden. Empty otherwise.
   pdf::PageText whole;
   std::vector<bool> hidden;
 };
@@ -48,6 +50,9 @@ struct PageReading {
 // Splits a text layer into what the page (loaded, as shown) shows and what
 // it hides, as PageReading holds them.
 Result<void> set_aside_hidden_text(pdf::FPDF_PAGE shown, PageReading& reading);
+// Notes what the source of a printed copy hides, as PageReading holds it;
+// the reading's text, the copy's, is left as it is.
+Result<void> note_hidden_text_of(const pdf::Page& source, PageReading& reading);
 
 // A document opened for reading its pages' text. The file's fingerprint,
 // which keys the reading cache, is taken only when a page has to be read,

@@ -59,7 +59,9 @@ INSTANTIATE_TEST_SUITE_P(EachConstruction, HiddenHits,
                                            Case{HiddenConstruction::ClippedAway, "ClippedAway"},
                                            Case{HiddenConstruction::OutsideCrop, "OutsideCrop"},
                                            Case{HiddenConstruction::Type3Offset, "Type3Offset"},
-                                           Case{HiddenConstruction::PaintedOver, "PaintedOver"}),
+                                           Case{HiddenConstruction::PaintedOver, "PaintedOver"},
+                                           Case{HiddenConstruction::OffLayerOnAnnotatedPage,
+                                                "OffLayerOnAnnotatedPage"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HiddenHits, NotAskedForHiddenTextIsNotReported) {

@@ -66,7 +66,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{HiddenConstruction::ClippedAway, "ClippedAway", true},
                       Case{HiddenConstruction::OutsideCrop, "OutsideCrop", false},
                       Case{HiddenConstruction::Type3Offset, "Type3Offset", true},
-                      Case{HiddenConstruction::PaintedOver, "PaintedOver", true}),
+                      Case{HiddenConstruction::PaintedOver, "PaintedOver", true},
+                      Case{HiddenConstruction::OffLayerOnAnnotatedPage, "OffLayerOnAnnotatedPage",
+                           true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HiddenText, WholeHiddenObjectsCanBeTakenOutButAType3WordThatDrawsElsewhereCannot) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,23 @@ Readings read_with_other_tools(const std::string& pdf, const fs::path& folder) {
   return out;
 }
 
+// Pixels darker than mid-grey inside the box, on the page as drawn.
+int dark_pixels(const testing::ProducedPage& page, const testing::FractionBox& box) {
+  const pdf::RgbImage& image = page.picture;
+  int count = 0;
+  int x0 = static_cast<int>(box.x * image.width),
+      x1 = static_cast<int>((box.x + box.w) * image.width);
+  int y0 = static_cast<int>(box.y * image.height);
+  int y1 = static_cast<int>((box.y + box.h) * image.height);
+  for (int y = std::max(y0, 0); y < std::min(y1, image.height); ++y) {
+    for (int x = std::max(x0, 0); x < std::min(x1, image.width); ++x) {
+      const std::uint8_t* p = image.at(x, y);
+      if (p[0] + p[1] + p[2] < 3 * 128) ++count;
+    }
+  }
+  return count;
+}
+
 enum class Boxes { None, OverItsInk, ElsewhereOnThePage };
 
 struct Case {
@@ -81,6 +100,19 @@ TEST_P(HiddenTextProduction, LeavesNoHiddenTextForAnyReaderAndKeepsWhatShows) {
   EXPECT_EQ(after.decompressed.find(kDigits), std::string::npos);
   EXPECT_EQ(after.decompressed.find("Private figures"), std::string::npos);
   EXPECT_EQ(after.decompressed.find("/OCProperties"), std::string::npos);
+  // The page shows nothing where the hidden text lies (a layer that is off
+  // stays off, also on a page whose comment was flattened), and a Type 3
+  // word's ink stays where the reviewer saw it (burned, when boxed).
+  auto page = testing::read_produced_page(produced, 0, 2);
+  ASSERT_TRUE(page);
+  bool cells_boxed =
+      c.boxes == Boxes::OverItsInk && c.construction != HiddenConstruction::Type3Offset;
+  if (c.construction != HiddenConstruction::OutsideCrop && !cells_boxed) {
+    EXPECT_EQ(dark_pixels(*page, fixture.cells), 0) << c.name;
+  }
+  if (c.construction == HiddenConstruction::Type3Offset) {
+    EXPECT_GT(dark_pixels(*page, fixture.ink), 0) << c.name;
+  }
   // The line the page shows is still there for every reader.
   EXPECT_NE(after.pdftotext.find(testing::kShownLine), std::string::npos) << after.pdftotext;
   EXPECT_NE(after.mutool.find(testing::kShownLine), std::string::npos) << after.mutool;
@@ -93,12 +125,13 @@ std::vector<Case> cases() {
       {HiddenConstruction::ClippedAway, "ClippedAway"},
       {HiddenConstruction::OutsideCrop, "OutsideCrop"},
       {HiddenConstruction::Type3Offset, "Type3Offset"},
-      {HiddenConstruction::PaintedOver, "PaintedOver"}};
+      {HiddenConstruction::PaintedOver, "PaintedOver"},
+      {HiddenConstruction::OffLayerOnAnnotatedPage, "OffLayerOnAnnotatedPage"}};
   const std::pair<Boxes, const char*> boxes[] = {{Boxes::None, "Copied"},
                                                  {Boxes::OverItsInk, "BoxedOverItsInk"},
                                                  {Boxes::ElsewhereOnThePage, "BoxedElsewhere"}};
   static std::vector<std::string> names;
-  names.reserve(15);
+  names.reserve(18);
   for (auto [construction, construction_name] : constructions) {
     for (auto [box, box_name] : boxes) {
       names.push_back(std::string(construction_name) + box_name);
