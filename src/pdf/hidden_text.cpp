@@ -8,8 +8,9 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "pdf/dark_area.h"
 #include "pdf/handles.h"
+#include "pdf/hiding_objects.h"
+#include "pdf/ink_picture.h"
 #include "pdf/page_device.h"
 #include "pdf/page_objects.h"
 #include "pdf/pdfium_error.h"
@@ -27,250 +28,11 @@ constexpr std::int64_t kMaxPixels = std::int64_t{1} << 23;
 // How far around its cells an object's ink is looked for when objects are
 // tested together, in points: room for italics and accents.
 constexpr float kInkMargin = 2.0f;
-constexpr std::uint32_t kWhite = 0xFFFFFFFF;
 // The most drawings of a page beside its first: a hostile page of
 // thousands of overlapping objects would otherwise cost one each. Beyond
 // it, text is judged by whether the page has any ink under it at all, and
 // the page cannot be cleaned object by object.
 constexpr int kMaxDrawings = 24;
-// The name of the content mark around optional content.
-constexpr std::string_view kOptionalContentMark = "OC";
-
-bool is_optional_content(const PdfiumApi& api, FPDF_PAGEOBJECT object) {
-  int count = api.FPDFPageObj_CountMarks(object);
-  for (int i = 0; i < count; ++i) {
-    FPDF_PAGEOBJECTMARK mark = api.FPDFPageObj_GetMark(object, static_cast<unsigned long>(i));
-    std::array<unsigned short, 4> name{};
-    unsigned long length = 0;
-    if (mark == nullptr || !api.FPDFPageObjMark_GetName(mark, name.data(), sizeof name, &length)) {
-      continue;
-    }
-    if (length == (kOptionalContentMark.size() + 1) * sizeof(unsigned short) && name[0] == 'O' &&
-        name[1] == 'C') {
-      return true;
-    }
-  }
-  return false;
-}
-
-// A Type 3 font is "embedded" (its glyphs are in the file) but has no font
-// program: its glyphs are content streams that may draw anywhere.
-bool is_type3(const PdfiumApi& api, FPDF_PAGEOBJECT text) {
-  FPDF_FONT font = api.FPDFTextObj_GetFont(text);
-  if (font == nullptr || api.FPDFFont_GetIsEmbedded(font) != 1) return false;
-  unsigned long size = 0;
-  return !api.FPDFFont_GetFontData(font, nullptr, 0, &size) || size == 0;
-}
-
-// Whether the object's clip can hide part of it: anything but one
-// rectangle, upright, that holds the object's bounds (the page-sized clip
-// that many producers wrap around everything).
-bool clip_can_hide(const PdfiumApi& api, FPDF_PAGEOBJECT object) {
-  FPDF_CLIPPATH clip = api.FPDFPageObj_GetClipPath(object);
-  if (clip == nullptr) return false;
-  int paths = api.FPDFClipPath_CountPaths(clip);
-  if (paths <= 0) return false;
-  if (paths > 1) return true;
-  int segments = api.FPDFClipPath_CountPathSegments(clip, 0);
-  if (segments < 4 || segments > 5) return true;
-  float left = 1e30f, bottom = 1e30f, right = -1e30f, top = -1e30f;
-  std::array<std::pair<float, float>, 5> points{};
-  for (int i = 0; i < segments; ++i) {
-    FPDF_PATHSEGMENT segment = api.FPDFClipPath_GetPathSegment(clip, 0, i);
-    float x = 0, y = 0;
-    if (segment == nullptr || !api.FPDFPathSegment_GetPoint(segment, &x, &y)) return true;
-    points[static_cast<std::size_t>(i)] = {x, y};
-    left = std::min(left, x);
-    right = std::max(right, x);
-    bottom = std::min(bottom, y);
-    top = std::max(top, y);
-  }
-  // Each corner on the rectangle's edges: upright.
-  for (int i = 0; i < segments; ++i) {
-    auto [x, y] = points[static_cast<std::size_t>(i)];
-    if (x != left && x != right) return true;
-    if (y != bottom && y != top) return true;
-  }
-  float o_left = 0, o_bottom = 0, o_right = 0, o_top = 0;
-  if (!api.FPDFPageObj_GetBounds(object, &o_left, &o_bottom, &o_right, &o_top)) return true;
-  return o_left < left || o_right > right || o_bottom < bottom || o_top > top;
-}
-
-bool dark_and_opaque(const PdfiumApi& api, FPDF_PAGEOBJECT path) {
-  unsigned red = 0, green = 0, blue = 0, alpha = 0;
-  if (!api.FPDFPageObj_GetFillColor(path, &red, &green, &blue, &alpha)) return false;
-  return alpha == 255 && luminance(red, green, blue) <= kMaxDarkLuminance;
-}
-
-bool on_page(const Rect& r) {
-  return r.x < 1 && r.x + r.w > 0 && r.y < 1 && r.y + r.h > 0;
-}
-
-bool invisible_mode(const PdfiumApi& api, FPDF_PAGEOBJECT text) {
-  int mode = api.FPDFTextObj_GetTextRenderMode(text);
-  return mode == kTextRenderModeInvisible || mode == kTextRenderModeClipInvisible;
-}
-
-// How much of the page must be drawn to tell what it hides.
-enum class Drawing {
-  None,       // nothing: it cannot hide text other than by its place
-  Invisible,  // a picture, to see whether its invisible text lies over ink
-  Full,       // a picture with each text object and without it
-};
-
-// Page-space bounds, for comparing objects of the page's own list.
-std::optional<std::array<float, 4>> page_bounds(const PdfiumApi& api, FPDF_PAGEOBJECT object) {
-  std::array<float, 4> b{};
-  if (!api.FPDFPageObj_GetBounds(object, &b[0], &b[1], &b[2], &b[3])) return std::nullopt;
-  return b;
-}
-
-bool bounds_meet(const std::array<float, 4>& a, const std::array<float, 4>& b) {
-  return a[0] < b[2] && b[0] < a[2] && a[1] < b[3] && b[1] < a[3];
-}
-
-// Forms can hold forms; deeper than this, a page is drawn to be sure.
-constexpr int kMaxCheckDepth = 32;
-
-class DrawingCheck {
- public:
-  explicit DrawingCheck(const PdfiumApi& api) : api_(api) {}
-
-  // Looks at the objects without measuring them, but for shapes and images
-  // drawn after text, which are measured against the text before them.
-  Drawing of_page(FPDF_PAGE page) {
-    int count = api_.FPDFPage_CountObjects(page);
-    for (int i = 0; i < count && needed_ != Drawing::Full; ++i) {
-      object(api_.FPDFPage_GetObject(page, i), 0, /*top_level=*/true);
-    }
-    return needed_;
-  }
-
- private:
-  void object(FPDF_PAGEOBJECT object, int depth, bool top_level) {
-    if (object == nullptr || needed_ == Drawing::Full) return;
-    if (is_optional_content(api_, object)) {
-      needed_ = Drawing::Full;
-      return;
-    }
-    int kind = api_.FPDFPageObj_GetType(object);
-    if (kind == kPageObjectText) {
-      if (is_type3(api_, object) || clip_can_hide(api_, object)) {
-        needed_ = Drawing::Full;
-      } else if (invisible_mode(api_, object)) {
-        needed_ = Drawing::Invisible;
-      } else if (top_level) {
-        text_so_far_.push_back(object);
-      }
-      return;
-    }
-    if (kind == kPageObjectForm) {
-      if (depth >= kMaxCheckDepth) {
-        needed_ = Drawing::Full;
-        return;
-      }
-      int count = api_.FPDFFormObj_CountObjects(object);
-      for (int i = 0; i < count; ++i) {
-        this->object(api_.FPDFFormObj_GetObject(object, static_cast<unsigned long>(i)), depth + 1,
-                     false);
-      }
-      return;
-    }
-    if (top_level && !text_so_far_.empty() && paints_opaquely(object, kind) &&
-        over_earlier_text(object)) {
-      needed_ = Drawing::Full;
-    }
-  }
-
-  // A filled shape or an image. Dark boxes are left to the check for
-  // covered-up text, which names them for what they are.
-  bool paints_opaquely(FPDF_PAGEOBJECT object, int kind) const {
-    if (kind == kPageObjectImage) return true;
-    if (kind != kPageObjectPath) return false;
-    int fill = kFillModeNone;
-    FPDF_BOOL stroke = 0;
-    return api_.FPDFPath_GetDrawMode(object, &fill, &stroke) && fill != kFillModeNone &&
-           !dark_and_opaque(api_, object);
-  }
-
-  bool over_earlier_text(FPDF_PAGEOBJECT object) {
-    auto bounds = page_bounds(api_, object);
-    if (!bounds) return false;
-    for (FPDF_PAGEOBJECT text : text_so_far_) {
-      auto found = measured_.find(text);
-      if (found == measured_.end()) found = measured_.emplace(text, page_bounds(api_, text)).first;
-      if (found->second && bounds_meet(*found->second, *bounds)) return true;
-    }
-    return false;
-  }
-
-  const PdfiumApi& api_;
-  Drawing needed_ = Drawing::None;
-  std::vector<FPDF_PAGEOBJECT> text_so_far_;
-  std::unordered_map<FPDF_PAGEOBJECT, std::optional<std::array<float, 4>>> measured_;
-};
-
-// A picture of the page as displayed, four bytes a pixel.
-struct Picture {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint32_t> pixels;
-
-  std::uint32_t at(int x, int y) const {
-    return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                  static_cast<std::size_t>(x)];
-  }
-};
-
-// Pixel bounds of a rectangle in fractions, clipped to the picture.
-struct PixelBox {
-  int left = 0, top = 0, right = 0, bottom = 0;  // right and bottom excluded
-  bool empty() const { return right <= left || bottom <= top; }
-};
-
-PixelBox pixels_of(const Rect& r, int width, int height, float margin_x = 0, float margin_y = 0) {
-  auto clamp = [](float v, int most) {
-    return std::clamp(static_cast<int>(std::floor(v)), 0, most);
-  };
-  auto clamp_up = [](float v, int most) {
-    return std::clamp(static_cast<int>(std::ceil(v)), 0, most);
-  };
-  return {clamp((r.x - margin_x) * static_cast<float>(width), width),
-          clamp((r.y - margin_y) * static_cast<float>(height), height),
-          clamp_up((r.x + r.w + margin_x) * static_cast<float>(width), width),
-          clamp_up((r.y + r.h + margin_y) * static_cast<float>(height), height)};
-}
-
-bool boxes_meet(const PixelBox& a, const PixelBox& b) {
-  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
-
-class Painter {
- public:
-  Painter(const PdfiumApi& api, FPDF_PAGE page, int width, int height)
-      : api_(api), page_(page), width_(width), height_(height) {}
-
-  std::optional<Picture> draw() const {
-    Picture picture{width_, height_,
-                    std::vector<std::uint32_t>(static_cast<std::size_t>(width_) *
-                                               static_cast<std::size_t>(height_))};
-    BitmapHandle bitmap(api_.FPDFBitmap_CreateEx(width_, height_, kBitmapFormatBgra,
-                                                 picture.pixels.data(), width_ * 4));
-    if (!bitmap) return std::nullopt;
-    api_.FPDFBitmap_FillRect(bitmap.get(), 0, 0, width_, height_, kWhite);
-    api_.FPDF_RenderPageBitmap(bitmap.get(), page_, 0, 0, width_, height_, 0, 0);
-    // The handle's closer takes the engine lock, which the caller holds.
-    api_.FPDFBitmap_Destroy(bitmap.release());
-    return picture;
-  }
-
- private:
-  const PdfiumApi& api_;
-  FPDF_PAGE page_;
-  int width_;
-  int height_;
-};
-
 // One text object under test: its characters (positions in the text) and
 // where to look for its ink.
 struct Tested {
@@ -281,46 +43,6 @@ struct Tested {
   std::vector<std::size_t> chars;
   PixelBox region;
 };
-
-bool any_difference(const Picture& a, const Picture& b, const PixelBox& box) {
-  for (int y = box.top; y < box.bottom; ++y) {
-    const std::uint32_t* row_a = &a.pixels[static_cast<std::size_t>(y) * a.width];
-    const std::uint32_t* row_b = &b.pixels[static_cast<std::size_t>(y) * b.width];
-    for (int x = box.left; x < box.right; ++x) {
-      if (row_a[x] != row_b[x]) return true;
-    }
-  }
-  return false;
-}
-
-bool any_ink(const Picture& picture, const PixelBox& box) {
-  for (int y = box.top; y < box.bottom; ++y) {
-    for (int x = box.left; x < box.right; ++x) {
-      if ((picture.at(x, y) & 0x00FFFFFF) != 0x00FFFFFF) return true;
-    }
-  }
-  return false;
-}
-
-// The bounds of every pixel that differs, or an empty box.
-PixelBox difference_bounds(const Picture& a, const Picture& b) {
-  PixelBox out{a.width, a.height, 0, 0};
-  for (int y = 0; y < a.height; ++y) {
-    for (int x = 0; x < a.width; ++x) {
-      if (a.at(x, y) == b.at(x, y)) continue;
-      out.left = std::min(out.left, x);
-      out.right = std::max(out.right, x + 1);
-      out.top = std::min(out.top, y);
-      out.bottom = std::max(out.bottom, y + 1);
-    }
-  }
-  return out;
-}
-
-bool contains(const PixelBox& outer, const PixelBox& inner) {
-  return inner.left >= outer.left && inner.right <= outer.right && inner.top >= outer.top &&
-         inner.bottom <= outer.bottom;
-}
 
 class InkAnalysis {
  public:
@@ -341,7 +63,7 @@ class InkAnalysis {
       const TextChar& c = text_.chars[i];
       if (c.has_box && !on_page(c.box)) out_.hidden[i] = off_page = true;
     }
-    Drawing needed = DrawingCheck(api_).of_page(page_);
+    Drawing needed = drawing_needed(api_, page_);
     // Most pages end here, before their objects are measured and their
     // characters matched to them.
     if (needed == Drawing::None && !off_page) return true;
