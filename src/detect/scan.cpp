@@ -10,6 +10,7 @@
 #include "detect/court_rules.h"
 #include "detect/covered_text.h"
 #include "detect/detectors.h"
+#include "detect/hidden_hits.h"
 #include "detect/name_hits.h"
 #include "detect/search_terms.h"
 #include "pdf/document.h"
@@ -186,12 +187,15 @@ void give_initials(Hit& hit) {
   if (hit.kind == names::kNameKind) hit.initials = initials(hit.text);
 }
 
+enum class HiddenText { Skip, Find };
+
 enum class PersonNames { Skip, Find };
 
 struct ScanPlan {
   std::vector<const Detector*> detectors;
   PersonNames names = PersonNames::Skip;
   CoveredText covered = CoveredText::Skip;
+  HiddenText hidden = HiddenText::Skip;
   std::vector<SearchTerm> terms;
   CourtRules court = CourtRules::Off;
 };
@@ -199,6 +203,11 @@ struct ScanPlan {
 CoveredText covered_text_wanted(const std::vector<std::string>& kinds) {
   bool wanted = std::find(kinds.begin(), kinds.end(), kCoveredKind) != kinds.end();
   return wanted ? CoveredText::Find : CoveredText::Skip;
+}
+
+HiddenText hidden_text_wanted(const std::vector<std::string>& kinds) {
+  bool wanted = std::find(kinds.begin(), kinds.end(), kHiddenKind) != kinds.end();
+  return wanted ? HiddenText::Find : HiddenText::Skip;
 }
 
 PersonNames person_names_wanted(const std::vector<std::string>& kinds) {
@@ -210,10 +219,11 @@ struct ExtractedPage {
   std::uint16_t number;
   pdf::PageText text;
   std::vector<Hit> covered;  // found while the page was loaded
+  std::vector<Hit> hidden;   // likewise
 };
 
 // Appends the hits of one page, in the order the scan reports them:
-// detectors in table order, names, covered text, then the terms.
+// detectors in table order, names, covered text, hidden text, then the terms.
 Result<void> match_page(const ScanPlan& plan, ExtractedPage& page, MatchScratch& scratch,
                         DocumentNames& document_names, std::vector<Hit>& hits) {
   const pdf::PageText& text = page.text;
@@ -242,6 +252,7 @@ Result<void> match_page(const ScanPlan& plan, ExtractedPage& page, MatchScratch&
     for (std::size_t i = first_name; i < hits.size(); ++i) give_initials(hits[i]);
   }
   std::move(page.covered.begin(), page.covered.end(), std::back_inserter(hits));
+  std::move(page.hidden.begin(), page.hidden.end(), std::back_inserter(hits));
   for (const SearchTerm& term : plan.terms) {
     auto searched = for_each_match(term.expression, text.text, scratch, [&](const Match& match) {
       auto rects = span_rects(text, match.whole.start, match.whole.end);
@@ -391,8 +402,8 @@ Result<ScanOutcome> scan_range(const ScanRequest& request, const ocr::OnPageRead
   auto prepared_terms = prepare_terms(request.terms);
   if (!prepared_terms) return fail(prepared_terms.error());
   ScanPlan plan{select_detectors(request.kinds), person_names_wanted(request.kinds),
-                covered_text_wanted(request.kinds), std::move(*prepared_terms),
-                request.court_rules ? CourtRules::On : CourtRules::Off};
+                covered_text_wanted(request.kinds), hidden_text_wanted(request.kinds),
+                std::move(*prepared_terms), request.court_rules ? CourtRules::On : CourtRules::Off};
 
   ocr::ReadingChoice choice{request.ocr ? ocr::ScannedPages::Read : ocr::ScannedPages::Skip,
                             request.language};
@@ -427,7 +438,14 @@ Result<ScanOutcome> scan_range(const ScanRequest& request, const ocr::OnPageRead
       // holds only what the page shows: nothing in it can lie under a box.
       covered = find_covered_text(pdf::shown(*page, reading->printed), reading->text, number);
     }
-    if (!matcher.hand_over({number, std::move(reading->text), std::move(covered)})) break;
+    std::vector<Hit> hidden;
+    if (plan.hidden == HiddenText::Find && !reading->hidden.empty()) {
+      hidden = hidden_text_hits(reading->whole, reading->hidden, number);
+    }
+    if (!matcher.hand_over(
+            {number, std::move(reading->text), std::move(covered), std::move(hidden)})) {
+      break;
+    }
   }
   // Pages before a failed extraction were all matched first, so a matching
   // failure among them is the one a page-by-page walk would have met.

@@ -39,7 +39,7 @@ std::vector<pdf::Rect> span_rects(const pdf::PageText& text, std::size_t start, 
 
 struct ScanRequest {
   std::string path;
-  std::vector<std::string> kinds;  // detector names, "name" and "covered"
+  std::vector<std::string> kinds;  // detector names, "name", "covered" and "hidden"
   std::vector<std::string> terms;
   // Full names of people found in the other documents of the set: where
   // they stand capitalised in this one, they are names here too.
@@ -59,7 +59,7 @@ struct ScanRequest {
 
 // Finds the selected kinds of personal data and the search terms on the
 // requested pages of the document: by page, then detectors in table order,
-// then names, then covered text, then terms in their order, each in text
+// then names, then covered text, then hidden text, then terms in their order, each in text
 // order; names settled once the whole range was read (a bare surname, an
 // unsure name) come last on their page. Pages without characters are read
 // by the recogniser when the request allows it, and `on_page_read` is told

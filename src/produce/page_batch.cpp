@@ -6,6 +6,7 @@
 #include "produce/copy_page.h"
 #include "produce/finish_page.h"
 #include "produce/flattened_page.h"
+#include "produce/hidden_objects.h"
 #include "produce/logs.h"
 #include "produce/naming.h"
 #include "produce/slip_sheet.h"
@@ -78,6 +79,26 @@ Result<BuiltPage> build_slip_sheet(const Builder& builder, int index, const Slip
   return BuiltPage{std::move(*slip), {}};
 }
 
+// Builds copied page `index` again as a picture with the words it shows,
+// in place of its copy: the copy holds hidden text inside objects that
+// also show, which cannot be taken out of it alone.
+Result<BuiltPage> build_as_picture(Builder& builder, int index) {
+  const BatchSource& source = builder.source;
+  auto flattened =
+      flatten_redacted_page(builder.batch, builder.writer, source.document, index, {}, builder.dpi,
+                            SearchableText::Keep, source_reading(builder.job, source.doc));
+  if (!flattened) return fail(flattened.error());
+  if (auto replaced = replace_with_last_page(builder.batch, index - builder.pages.first);
+      !replaced) {
+    return fail(replaced.error());
+  }
+  return BuiltPage{std::move(flattened->page),
+                   page_failure(source.name, index,
+                                "made a picture with its visible text, as it holds text that "
+                                "does not show where it lies"),
+                   std::nullopt, TextLayer::Off};
+}
+
 // Builds source page `index` into the batch: a slip sheet when withheld in
 // full, flattened when redacted, otherwise copied, importing the whole run
 // of copied pages it starts.
@@ -109,6 +130,14 @@ Result<BuiltPage> build_page(Builder& builder, int index,
   }
   auto page = flatten_copied_page(builder.batch, index - builder.pages.first);
   if (!page) return fail(page.error());
+  auto source_page = source.document.load_page(index);
+  if (!source_page) return fail(source_page.error());
+  auto hidden = remove_unseen_objects(page->get(), *source_page);
+  if (!hidden) return fail(hidden.error());
+  if (*hidden == HiddenContent::Entangled) {
+    page->reset();
+    return build_as_picture(builder, index);
+  }
   if (auto read = add_scan_text(builder.writer, page->get(), source.document, index, builder.job,
                                 source.doc);
       !read) {

@@ -110,14 +110,21 @@ bool occurs_in(const std::string& string, const std::string& text) {
 
 }  // namespace
 
+bool held_against_document(std::string_view string) {
+  return characters_in(words_of(string)) >= kMinDocumentStringCharacters;
+}
+
 RedactedPage redacted_page(const pdf::PageText& source,
-                           std::span<const Redaction* const> redactions) {
+                           std::span<const Redaction* const> redactions,
+                           std::span<const std::optional<pdf::Rect>> ink) {
   RedactedPage page;
   page.boxes = redaction_boxes(redactions);
   for (const pdf::Rect& box : page.boxes) {
     std::vector<std::size_t> under;
     for (std::size_t i = 0; i < source.chars.size(); ++i) {
-      if (source.chars[i].has_box && centre_inside(source.chars[i].box, box)) under.push_back(i);
+      if (!source.chars[i].has_box) continue;
+      bool inked = i < ink.size() && ink[i] && overlaps(*ink[i], box);
+      if (inked || centre_inside(source.chars[i].box, box)) under.push_back(i);
     }
     add_runs(source, under, page.strings);
   }
@@ -225,7 +232,29 @@ std::vector<pdf::Word> kept_word_pieces(const pdf::PageText& source,
   return pieces;
 }
 
-TextFindings find_redacted_text(const pdf::PageText& text, const RedactedPage& redacted) {
+pdf::PageText shown_text_clear_of_boxes(const pdf::PageText& source, const pdf::PageInk& ink,
+                                        std::span<const pdf::Rect> boxes, float width,
+                                        float height) {
+  std::vector<pdf::Rect> widened;
+  for (const pdf::Rect& box : boxes) {
+    float dx = width > 0 ? kWordClearance / width : 0;
+    float dy = height > 0 ? kWordClearance / height : 0;
+    widened.push_back({box.x - dx, box.y - dy, box.w + 2 * dx, box.h + 2 * dy});
+  }
+  std::vector<bool> keep(source.chars.size(), true);
+  for (std::size_t i = 0; i < keep.size(); ++i) {
+    if (i < ink.hidden.size() && ink.hidden[i]) keep[i] = false;
+    if (i < ink.ink.size() && ink.ink[i] && std::ranges::any_of(widened, [&](const pdf::Rect& box) {
+          return overlaps(*ink.ink[i], box);
+        })) {
+      keep[i] = false;
+    }
+  }
+  return pdf::selected_chars(source, keep);
+}
+
+TextFindings find_redacted_text(const pdf::PageText& text, const RedactedPage& redacted,
+                                std::span<const std::optional<pdf::Rect>> ink) {
   TextFindings findings;
   // The page's own text with the program's text blanked out, so no match
   // runs across a label or a stamp.
@@ -241,8 +270,10 @@ TextFindings find_redacted_text(const pdf::PageText& text, const RedactedPage& r
     content += bytes;
     if (!c.has_box) continue;
     ++findings.characters;
-    if (std::ranges::any_of(redacted.boxes,
-                            [&](const pdf::Rect& box) { return overlaps(c.box, box); })) {
+    const std::optional<pdf::Rect>* inked = i < ink.size() && ink[i] ? &ink[i] : nullptr;
+    if (std::ranges::any_of(redacted.boxes, [&](const pdf::Rect& box) {
+          return overlaps(c.box, box) || (inked != nullptr && overlaps(**inked, box));
+        })) {
       ++findings.under_boxes;
     }
   }

@@ -147,7 +147,7 @@ TEST_F(StateCommands, SettingsCarryTheFlagVersionKindsAndLanguages) {
   EXPECT_EQ(answer.dump(),
             R"({"telemetry":true,"telemetry_configured":false,"version":"0.1.0","kinds":["ssn",)"
             R"("email","phone","card","account","ein","dob","date","address","ip","id_number",)"
-            R"("name","covered"],"languages":["deu","eng"],"reason_codes":[]})");
+            R"("name","covered","hidden"],"languages":["deu","eng"],"reason_codes":[]})");
   EXPECT_EQ(json("set_settings", R"({"telemetry":false})"), "null");
   EXPECT_FALSE(state::load_state(path).telemetry);
   EXPECT_EQ(json("set_settings", "{}"),

@@ -23,6 +23,12 @@ void add_text(std::string& pdf, int index, float x, float y, const std::string& 
 // A filled rectangle of the grey `level` (0 black, 1 white) over the box.
 void paint_box(std::string& pdf, int index, const PdfBox& box, float level);
 
+// Draws the one page of `overlay` (a PDF whose resources use none of the
+// produced file's names) over page `index`: its content after the page's,
+// its fonts and marked-content properties joined to the page's, and its
+// optional-content configuration made the document's.
+void overlay_page(std::string& pdf, int index, const std::string& overlay);
+
 // A page-piece dictionary, the private data editors keep, on every page.
 void add_piece_info(std::string& pdf);
 
