@@ -5,6 +5,7 @@
 
 #include "detect/regex.h"
 #include "detect/search_terms.h"
+#include "pdf/hidden_text.h"
 #include "pdf/page_text.h"
 #include "pdf/printed_page.h"
 #include "produce/redacted_text.h"
@@ -119,13 +120,23 @@ std::vector<pdf::Rect> line_rects(std::span<const pdf::TextChar> chars, std::str
 
 // The page's text as production prints it: its form fields and
 // annotations drawn in, and a scan's reading when the job reads scans.
+// Text the page does not show is left out, as production leaves it out: a
+// repeat nobody can see is none.
 Result<pdf::PageText> printed_text(const pdf::Document& document, int index,
                                    const SourceReading& reading) {
   auto page = document.load_page(index);
   if (!page) return fail(page.error());
   auto printed = pdf::PrintedPage::of(*page, index);
   if (!printed) return fail(printed.error());
-  return source_page_text(document, *page, pdf::shown(*page, *printed), index, reading);
+  const pdf::Page& shown = pdf::shown(*page, *printed);
+  auto text = source_page_text(document, *page, shown, index, reading);
+  if (!text) return text;
+  auto ink = pdf::page_ink(shown.handle(), *text);
+  if (!ink) return fail(ink.error());
+  if (!ink->any_hidden()) return text;
+  std::vector<bool> visible(ink->hidden.size());
+  for (std::size_t i = 0; i < visible.size(); ++i) visible[i] = !ink->hidden[i];
+  return pdf::selected_chars(*text, visible);
 }
 
 std::string file_name(const Job& job, std::size_t doc) {

@@ -5,6 +5,7 @@
 #include "commands/call_helper.h"
 #include "commands/command_table.h"
 #include "engine/pool_helpers.h"
+#include "fixtures/hidden_text_pdfs.h"
 #include "fixtures/pdf_writer.h"
 #include "ocr/scan_fixture.h"
 #include "pdf/page_commands.h"
@@ -130,6 +131,28 @@ TEST_F(Repeats, OnlyTheSameWholeStringOfFourCharactersOrMoreCounts) {
 
 // The refusal names each page once, with how often it repeats the string
 // there, and counts the pages past the tenth.
+// Text the page does not show is left out of the produced file, so the
+// same string hidden on another page is no repeat to refuse.
+TEST_F(Repeats, TheStringHiddenOnAnotherPageIsNoRepeat) {
+  using testing::HiddenConstruction;
+  for (HiddenConstruction construction :
+       {HiddenConstruction::OffLayer, HiddenConstruction::ClippedAway,
+        HiddenConstruction::OutsideCrop, HiddenConstruction::PaintedOver}) {
+    SCOPED_TRACE(static_cast<int>(construction));
+    std::string shown = source("shown.pdf", {"SSN 123-45-6789"});
+    auto hidden = folder / "hidden.pdf";
+    testing::write_file(hidden, testing::hidden_text_pdf(construction).bytes);
+    Job job = testing::job_for({shown, hidden.string()}, out);
+    job.docs[0].redactions = {box(shown, 0, "123-45-6789")};
+
+    auto counted = count_sources(job, {});
+    ASSERT_TRUE(counted);
+    auto repeats = find_unredacted_repeats(job, *counted, {});
+    ASSERT_TRUE(repeats) << repeats.error();
+    EXPECT_TRUE(repeats->empty());
+  }
+}
+
 TEST_F(Repeats, TheRefusalNamesEachPageOnceAndCountsThoseBeyondTen) {
   std::vector<std::string> lines = {"Witness Hartwell", "Hartwell met Hartwell and Hartwell"};
   for (int i = 0; i < 11; ++i) lines.push_back("Hartwell again");
