@@ -2,18 +2,21 @@
 // (file choosers, questions) and closing the window from its frame. Uses
 // xdotool on the test display; needs a window manager (withWindowManager),
 // which gives the dialogs focus and closes windows on Alt+F4.
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
 import { waitFor } from './harness.mjs';
 
 const xdotool = (...args) => execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
 
 // The shown windows whose title is exactly `title`, as X window ids.
+// xdotool fails both when nothing matches and when a window it was looking
+// at vanished meanwhile (an X error, common while dialogs come and go); only
+// the first means there is none, the second is asked again.
 export function windowsTitled(title) {
   const pattern = `^${title.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}$`;
-  try {
-    return xdotool('search', '--onlyvisible', '--name', pattern).split('\n').filter(Boolean);
-  } catch {
-    return []; // xdotool fails when nothing matches
+  for (let attempt = 1; ; attempt += 1) {
+    const found = spawnSync('xdotool', ['search', '--onlyvisible', '--name', pattern], { encoding: 'utf8' });
+    if (found.status === 0) return found.stdout.split('\n').filter(Boolean);
+    if (!/X Error/.test(found.stderr ?? '') || attempt === 5) return [];
   }
 }
 
@@ -90,11 +93,17 @@ export async function choosePath(title, path, { saving }) {
     // front. On a loaded machine the app's window may take the keyboard
     // while the path is typed, and the chooser stays with part of it: it
     // gets the keyboard back and the path again.
+    // Seen twice in a row, so a chooser between two frames of its own
+    // does not count as gone.
+    let seen = 0;
     const taken = await waitFor(
       () => {
-        if (!windowsTitled(title).includes(id)) return true;
         const active = activeWindow();
-        return active !== null && active !== id && !windowsTitled('Quillmarch').includes(active);
+        const gone =
+          !windowsTitled(title).includes(id) ||
+          (active !== null && active !== id && !windowsTitled('Quillmarch').includes(active));
+        seen = gone ? seen + 1 : 0;
+        return seen >= 2;
       },
       { what: 'the chooser to take the path', timeout: 10000 },
     ).then(
