@@ -214,15 +214,33 @@ std::vector<pdf::Word> kept_word_pieces(const pdf::PageText& source,
         continue;
       }
       std::size_t run_end = run;
-      pdf::Rect rect = source.chars[run].box;
-      while (run_end < word_end && clear(source.chars[run_end])) {
-        rect = pdf::unite(rect, source.chars[run_end].box);
-        ++run_end;
+      while (run_end < word_end && clear(source.chars[run_end])) ++run_end;
+      std::size_t first = run;
+      std::size_t last = run_end;
+      std::size_t start = source.chars[first].offset;
+      std::string piece = source.text.substr(start, end_of(source, last - 1) - start);
+      // Punctuation printed after the kept digits ("6789,") shares their
+      // run: only the kept characters themselves come back.
+      if (kept.find(piece) == std::string::npos) {
+        std::size_t at = kept.empty() ? std::string::npos : piece.find(kept);
+        if (at == std::string::npos) {
+          run = run_end;
+          continue;
+        }
+        while (first < last && source.chars[first].offset < start + at) ++first;
+        last = first;
+        while (last < run_end && source.chars[last].offset < start + at + kept.size()) ++last;
+        if (first == last) {
+          run = run_end;
+          continue;
+        }
+        start = source.chars[first].offset;
+        piece = source.text.substr(start, end_of(source, last - 1) - start);
       }
-      std::size_t start = source.chars[run].offset;
-      std::string piece = source.text.substr(start, end_of(source, run_end - 1) - start);
+      pdf::Rect rect = source.chars[first].box;
+      for (std::size_t i = first; i < last; ++i) rect = pdf::unite(rect, source.chars[i].box);
       // Never more than the rule keeps, and never within reach of a box.
-      if (kept.find(piece) != std::string::npos && rect.w > 2 * dx && rect.h > 2 * dy) {
+      if (first < last && rect.w > 2 * dx && rect.h > 2 * dy) {
         pieces.push_back({piece, {rect.x + dx, rect.y + dy, rect.w - 2 * dx, rect.h - 2 * dy}});
       }
       run = run_end;

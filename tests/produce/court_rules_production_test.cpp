@@ -17,8 +17,8 @@ namespace fs = std::filesystem;
 
 // A filing's page: a taxpayer number, a birth date and a card number, each
 // of which the rules cut to what may show.
-const std::vector<std::string> kLines = {"Taxpayer SSN: 123-45-6789 on file",
-                                         "Date of birth: 04/12/1980", "Card 5555 5555 5555 4444",
+const std::vector<std::string> kLines = {"Taxpayer SSN: 123-45-6789, on file",
+                                         "Date of birth: 04/12/1980.", "Card 5555 5555 5555 4444",
                                          "Nothing else here"};
 
 struct Filing {
