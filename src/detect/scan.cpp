@@ -8,6 +8,7 @@
 
 #include "detect/covered_text.h"
 #include "detect/detectors.h"
+#include "detect/misread_digits.h"
 #include "detect/name_hits.h"
 #include "detect/search_terms.h"
 #include "pdf/document.h"
@@ -60,6 +61,10 @@ std::string hits_json_text(const std::vector<Hit>& hits) {
     out.end_array();
     out.key("conf");
     out.value(hit.confidence);
+    if (!hit.read_as.empty()) {
+      out.key("read_as");
+      out.value(hit.read_as);
+    }
     out.end_object();
   }
   out.end_array();
@@ -108,24 +113,89 @@ struct ExtractedPage {
   std::vector<Hit> covered;  // found while the page was loaded
 };
 
+// Rounded to hundredths, as confidences are written.
+float misread_confidence(float confidence) {
+  return std::round(confidence * kMisreadConfidenceFactor * 100.0f) / 100.0f;
+}
+
+// A hit and where its text stands in the page text.
+struct PlacedHit {
+  Span span;
+  Hit hit;
+};
+
+// The numbers of a kind that only the page text as read holds: spans that
+// read letters or dashes as digits and hyphens and hold few enough letters
+// to be a misread number. Such a span takes the place of the hits of the
+// text as it stands that it contains (the part of an account number before
+// an em dash), and gives way to any other it overlaps. Boxes cover the
+// characters as the page has them.
+Result<void> add_misread_hits(const Detector& detector, const pdf::PageText& text,
+                              const DigitReading& reading, MatchScratch& scratch,
+                              std::uint16_t page_number, std::vector<PlacedHit>& found) {
+  if (!reading.changed()) return {};
+  std::vector<Span> read_spans;
+  auto searched = detector.find(reading.text(), scratch, read_spans);
+  if (!searched) return fail(searched.error());
+  for (const Span& read : read_spans) {
+    Span span = reading.in_page_text(read);
+    std::string_view as_read = span_text(reading.text(), read);
+    std::string_view as_written = span_text(text.text, span);
+    if (as_read == as_written) continue;
+    auto digits = static_cast<std::size_t>(
+        std::count_if(as_read.begin(), as_read.end(), [](char c) { return c >= '0' && c <= '9'; }));
+    if (reading.letters_read_as_digits(read) * kDigitsPerMisreadLetter > digits) continue;
+    auto overlaps = [&](const PlacedHit& other) {
+      return other.span.start < span.end && span.start < other.span.end;
+    };
+    // Misread hits found earlier stay: read spans never overlap each other.
+    bool blocked = std::any_of(found.begin(), found.end(), [&](const PlacedHit& other) {
+      bool inside = span.start <= other.span.start && other.span.end <= span.end;
+      return overlaps(other) && (!inside || !other.hit.read_as.empty());
+    });
+    if (blocked) continue;
+    auto rects = span_rects(text, span.start, span.end);
+    if (rects.empty()) continue;
+    std::erase_if(found, overlaps);
+    found.push_back(
+        {span,
+         {page_number, std::string(detector.name), std::string(as_written), std::move(rects),
+          misread_confidence(detector.confidence), std::string(as_read)}});
+  }
+  return {};
+}
+
 // Appends the hits of one page, in the order the scan reports them:
 // detectors in table order, names, covered text, then the terms.
 Result<void> match_page(const ScanPlan& plan, ExtractedPage& page, MatchScratch& scratch,
                         DocumentNames& document_names, std::vector<Hit>& hits) {
   const pdf::PageText& text = page.text;
   std::uint16_t page_number = page.number;
+  std::optional<DigitReading> reading;
   std::vector<Span> spans;
   for (const Detector* detector : plan.detectors) {
     spans.clear();
     auto searched = detector->find(text.text, scratch, spans);
     if (!searched) return fail(searched.error());
+    std::vector<PlacedHit> found;
     for (const Span& span : spans) {
       auto rects = span_rects(text, span.start, span.end);
       if (rects.empty()) continue;
-      hits.push_back({page_number, std::string(detector->name),
-                      std::string(span_text(text.text, span)), std::move(rects),
-                      detector->confidence});
+      found.push_back(
+          {span,
+           {page_number, std::string(detector->name), std::string(span_text(text.text, span)),
+            std::move(rects), detector->confidence}});
     }
+    if (detector->misread == MisreadDigits::Read) {
+      if (!reading) reading = DigitReading::of(text.text);
+      auto misread = add_misread_hits(*detector, text, *reading, scratch, page_number, found);
+      if (!misread) return fail(misread.error());
+      // Each kind's hits stay in text order.
+      std::stable_sort(found.begin(), found.end(), [](const PlacedHit& a, const PlacedHit& b) {
+        return a.span.start < b.span.start;
+      });
+    }
+    for (PlacedHit& placed : found) hits.push_back(std::move(placed.hit));
   }
   if (plan.names == PersonNames::Find) document_names.read_page(text, page_number, hits);
   std::move(page.covered.begin(), page.covered.end(), std::back_inserter(hits));

@@ -19,9 +19,12 @@ struct Hit {
   std::string text;
   std::vector<pdf::Rect> rects;  // one per line the match runs over; never empty
   float confidence = 1.0f;
+  // The number as it was read, when letters or dashes in the text were
+  // read as digits and hyphens; empty when found as it stands.
+  std::string read_as{};
 };
 
-// The hits as a JSON array of {page, kind, text, rects, conf}.
+// The hits as a JSON array of {page, kind, text, rects, conf, read_as?}.
 std::string hits_json_text(const std::vector<Hit>& hits);
 
 // The rectangles of the characters starting in [start, end): a character on

@@ -72,6 +72,7 @@ Json hit_json(const detect::Hit& hit) {
   out["text"] = hit.text;
   out["rects"] = std::move(rects);
   out["conf"] = hit.confidence;
+  if (!hit.read_as.empty()) out["read_as"] = hit.read_as;
   return out;
 }
 

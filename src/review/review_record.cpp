@@ -101,6 +101,7 @@ void read_detection(FieldReader& fields, const std::string& what, Mark& mark) {
   if (fields.ok() && !(mark.conf >= 0 && mark.conf <= 1)) {
     refuse(fields, what, "conf", "expected 0 to 1, found " + to_compact(Json(mark.conf)));
   }
+  mark.read_as = fields.string_or("read_as", "");
 }
 
 Mark read_mark(const Json& value, const std::string& what, std::size_t page_total,
@@ -281,6 +282,7 @@ Json to_json(const Mark& mark) {
   if (mark.source == MarkSource::Detected) {
     out["kind"] = mark.kind;
     out["conf"] = mark.conf;
+    if (!mark.read_as.empty()) out["read_as"] = mark.read_as;
   }
   return out;
 }

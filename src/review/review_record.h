@@ -65,6 +65,8 @@
 //   "text":   string               "word" and "auto" only: the covered text
 //   "kind":   KIND or "term"       "auto" only: what found it
 //   "conf":   number 0..1          "auto" only: the detection confidence
+//   "read_as": string, optional    "auto" only: the number as read, when
+//                                  letters on the page were read as digits
 //
 // KIND is one of the detection kinds the settings command lists. No path,
 // label, search-terms text or numbering text may hold a NUL character.
@@ -81,6 +83,8 @@ struct Mark {
   std::string text{};  // Word and Detected
   std::string kind{};  // Detected
   float conf = 0;      // Detected
+  // Detected: the number as read, when the page misprints its digits.
+  std::string read_as{};
 };
 
 struct Document {

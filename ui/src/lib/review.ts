@@ -51,6 +51,7 @@ function markRecord(mark: Mark): ReviewMark {
   if (mark.source === 'auto') {
     record.kind = mark.kind ?? SEARCH_TERM_KIND;
     record.conf = mark.conf ?? 0;
+    if (mark.readAs) record.read_as = mark.readAs;
   }
   return record;
 }
@@ -95,6 +96,7 @@ function markFrom(record: ReviewMark, id: number): Mark {
   if (record.text !== undefined) mark.text = record.text;
   if (record.kind !== undefined) mark.kind = record.kind;
   if (record.conf !== undefined) mark.conf = record.conf;
+  if (record.read_as) mark.readAs = record.read_as;
   return mark;
 }
 

@@ -35,6 +35,9 @@ export interface Hit {
   text: string;
   rects: Rect[];
   conf: number;
+  // The number as it was read, when letters or dashes on the page were
+  // read as digits and hyphens.
+  read_as?: string;
   context?: HitContext;
 }
 
