@@ -70,9 +70,10 @@ bool has_member(const Json& record, std::string_view key, std::size_t position) 
 }  // namespace
 
 Result<Job> read_job(const Json& value) {
-  FieldReader fields(value, "job",
-                     {"docs", "bates", "out_dir", "name_by_bates", "dpi", "searchable_redacted",
-                      "load_files", "ocr", "ocr_language", "searchable_scans"});
+  FieldReader fields(
+      value, "job",
+      {"docs", "bates", "out_dir", "name_by_bates", "dpi", "searchable_redacted", "load_files",
+       "ocr", "ocr_language", "searchable_scans", "stamp_backing", "stamp_margin"});
   Job job;
   if (const Json* docs = fields.array("docs")) {
     for (const Json& doc : *docs) job.docs.push_back(read_doc(doc, fields));
@@ -90,9 +91,22 @@ Result<Job> read_job(const Json& value) {
   if (has_member(value, "searchable_scans", 9)) {
     job.searchable_scans = fields.boolean("searchable_scans");
   }
+  if (has_member(value, "stamp_backing", 10)) job.stamp_backing = fields.boolean("stamp_backing");
+  if (has_member(value, "stamp_margin", 11)) job.stamp_margin = fields.boolean("stamp_margin");
   if (!fields.ok()) return fail(fields.error());
   if (auto valid = check_whole_job(job); !valid) return fail(valid.error());
   return job;
+}
+
+Result<Bates> read_numbering(const Json& value) {
+  // The reader keeps a reference: the record must outlive it.
+  const Json record = Json::object({{"bates", value}});
+  FieldReader fields(record, "job");
+  Job job;
+  if (const Json* bates = fields.member("bates")) job.bates = read_bates(*bates, fields);
+  if (!fields.ok()) return fail(fields.error());
+  if (auto valid = check_job(job); !valid) return fail(valid.error());
+  return job.bates;
 }
 
 Result<void> check_whole_job(const Job& job) {
@@ -141,7 +155,9 @@ Json to_json(const Job& job) {
           {"load_files", job.load_files},
           {"ocr", job.ocr},
           {"ocr_language", job.ocr_language},
-          {"searchable_scans", job.searchable_scans}};
+          {"searchable_scans", job.searchable_scans},
+          {"stamp_backing", job.stamp_backing},
+          {"stamp_margin", job.stamp_margin}};
 }
 
 Job job_part(const Job& job, std::size_t doc, int first, int end) {

@@ -56,6 +56,12 @@ struct Job {
   // Give copied pages without a text layer their reading as invisible,
   // searchable text ("Make scanned pages searchable").
   bool searchable_scans = true;
+  // Print each stamp on a white box, so it stays legible over the page's
+  // own content.
+  bool stamp_backing = true;
+  // Shrink each page's content by a few percent, clear of the band its
+  // stamps take (see stamp_layout.h).
+  bool stamp_margin = false;
 };
 
 // Reads a job as the page sends it: every record as an object, or as an
@@ -63,8 +69,12 @@ struct Job {
 // (check_job). The error is the reader's reason, naming the field.
 // "searchable_redacted" may be left out, and then is on; "load_files" may
 // be left out, and then is off; "ocr", "ocr_language" and
-// "searchable_scans" may be left out, and then take the defaults above.
+// "searchable_scans", "stamp_backing" and "stamp_margin" may be left out,
+// and then take the defaults above.
 Result<Job> read_job(const Json& value);
+
+// Reads the numbering of a job on its own, checked against the job limits.
+Result<Bates> read_numbering(const Json& value);
 
 // Checks a job made in this process as read_job checks one it reads: its
 // limits, its language and whether its load files can be written.

@@ -1,7 +1,7 @@
 import { OUTSIDE_SHELL, inShell, post } from './bridge';
 import type { ReadingArgs } from './ocr.svelte';
 import type { LoadedReview, ReviewRecord, SavedReview } from './review';
-import type { DocInfo, Hit, Job, Report, Settings, Word } from './types';
+import type { Bates, DocInfo, Hit, Job, Report, Settings, StampCover, Word } from './types';
 
 // Sends one backend command; rejects with the CommandError it failed with.
 export async function invokeCommand<T>(name: string, args: object = {}): Promise<T> {
@@ -36,6 +36,9 @@ export const api = {
     invokeCommand<LoadedReview | null>('load_review', path === undefined ? {} : { path }),
   saveReview: (review: ReviewRecord, path: string) => invokeCommand<SavedReview>('save_review', { review, path }),
   samplePdf: () => invokeCommand<string>('sample_pdf'),
+  // The pages of a document whose own content its stamps would cover; `number` is its first page's.
+  stampCover: (path: string, bates: Bates, number: number, stampMargin: boolean) =>
+    invokeCommand<StampCover>('stamp_cover', { path, bates, number, stamp_margin: stampMargin }),
   settings: () => invokeCommand<Settings>('settings'),
   setSettings: (values: { telemetry: boolean }) => invokeCommand<null>('set_settings', values),
   track: (event: string, props?: Record<string, number | boolean>) =>

@@ -92,6 +92,13 @@ export interface Settings {
   languages?: string[];
 }
 
+// The pages (from 0) of one document whose own content the Bates number and
+// the legend would cover.
+export interface StampCover {
+  number: number[];
+  legend: number[];
+}
+
 export interface ProgressEvent {
   file: number;
   files: number;
