@@ -50,6 +50,12 @@ export interface OutputPrefs {
   // Redacted pages keep the words clear of every box as invisible text;
   // absent means on.
   searchableRedacted?: boolean;
+  // Stamps print on white so the page's own content cannot show through
+  // them; absent means on.
+  stampBacking?: boolean;
+  // Each page's content shrinks a few percent, clear of the stamps; absent
+  // means off.
+  stampMargin?: boolean;
 }
 
 export const outputDefaults: Required<OutputPrefs> = {
@@ -57,6 +63,8 @@ export const outputDefaults: Required<OutputPrefs> = {
   dpi: 200,
   loadFiles: false,
   searchableRedacted: true,
+  stampBacking: true,
+  stampMargin: false,
 };
 
 // Why the load-files switch is off while numbering is.
@@ -77,6 +85,8 @@ export function normaliseOutput(stored: OutputPrefs): Required<OutputPrefs> {
     loadFiles: typeof stored.loadFiles === 'boolean' ? stored.loadFiles : outputDefaults.loadFiles,
     searchableRedacted:
       typeof stored.searchableRedacted === 'boolean' ? stored.searchableRedacted : outputDefaults.searchableRedacted,
+    stampBacking: typeof stored.stampBacking === 'boolean' ? stored.stampBacking : outputDefaults.stampBacking,
+    stampMargin: typeof stored.stampMargin === 'boolean' ? stored.stampMargin : outputDefaults.stampMargin,
   };
 }
 
