@@ -177,11 +177,17 @@ int limited_dpi(std::uint16_t dpi) {
 }
 
 Json to_json(const ProgressEvent& event) {
-  Json out = json_object(5);
+  Json out = json_object(9);
   out["file"] = event.file;
   out["files"] = event.files;
   out["page"] = event.page;
   out["pages"] = event.pages;
+  if (event.phase == ProgressPhase::Check) {
+    out["phase"] = "check";
+    out["checked"] = event.checked;
+    out["checked_pages"] = event.checked_pages;
+    out["check_pages"] = event.check_pages;
+  }
   if (!event.note.empty()) out["note"] = event.note;
   return out;
 }

@@ -92,6 +92,10 @@ Job job_part(const Job& job, std::size_t doc, int first, int end);
 int limited_dpi(std::uint16_t dpi);
 
 // The payload of a "produce-progress" event.
+// What a production is doing: building its pages, or checking the files
+// it wrote.
+enum class ProgressPhase { Pages, Check };
+
 struct ProgressEvent {
   std::uint64_t file = 0;   // zero-based index of the document being produced
   std::uint64_t files = 0;  // documents in the job
@@ -100,6 +104,12 @@ struct ProgressEvent {
   // Something about the finished page the user should know, such as a
   // resolution lowered to fit the page in memory; empty for most pages.
   std::string note{};
+  ProgressPhase phase = ProgressPhase::Pages;
+  // While checking: the files whose check is complete, and the pages
+  // checked of all the pages to check.
+  std::uint64_t checked = 0;
+  std::uint64_t checked_pages = 0;
+  std::uint64_t check_pages = 0;
 };
 
 Json to_json(const ProgressEvent& event);

@@ -116,10 +116,12 @@ void check_page_count(const pdf::Document& document, const ExpectedFile& expecte
 }
 
 void check_pages(const pdf::Document& document, const ExpectedFile& expected, const CheckPart& part,
-                 const PageChecked& page_checked, FileVerdict& verdict, Failures& failures) {
+                 const PageChecked& page_checked, const std::stop_token& stop, FileVerdict& verdict,
+                 Failures& failures) {
   int end = std::min(std::max(document.page_count(), 0), part.end);
   auto redacted = expected.redacted_pages.begin();
   for (int index = std::max(part.first, 0); index < end; ++index) {
+    if (stop.stop_requested()) return;
     if (page_checked) page_checked();
     auto page = document.load_page(index);
     if (!page) {
@@ -173,7 +175,7 @@ void check_hidden_data(std::string_view bytes, const ExpectedFile& expected, Fil
 }  // namespace
 
 FileVerdict verify_file(const ExpectedFile& expected, const PageChecked& page_checked,
-                        const CheckPart& part) {
+                        const CheckPart& part, std::stop_token stop) {
   FileVerdict verdict;
   verdict.name = valid_utf8(final_component(expected.path.string()));
   verdict.redactions = expected.redactions;
@@ -199,7 +201,7 @@ FileVerdict verify_file(const ExpectedFile& expected, const PageChecked& page_ch
     check_interactive_content(*document, failures);
     check_page_count(*document, expected, verdict, failures);
   }
-  check_pages(*document, expected, part, page_checked, verdict, failures);
+  check_pages(*document, expected, part, page_checked, stop, verdict, failures);
   return verdict;
 }
 

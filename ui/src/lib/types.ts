@@ -104,4 +104,10 @@ export interface ProgressEvent {
   files: number;
   page: number;
   pages: number;
+  // Once every page is built, the produced files are checked: the files
+  // checked in full, and the pages checked of all pages to check.
+  phase?: 'check';
+  checked?: number;
+  checked_pages?: number;
+  check_pages?: number;
 }
