@@ -137,7 +137,8 @@ Outcome<OpOutput> stamp_cover(const OpInput& input, OpContext& context) {
   auto number = input.args.value("number");
   if (!number) return fail(number.error());
   if (!number->is_number_unsigned()) {
-    return fail(input.args.invalid("number", "expected a page number of 0 or more"));
+    return fail(input.args.invalid(
+        "number", "expected the first page's Bates number, a whole number of 0 or more"));
   }
   auto margin = input.args.boolean("stamp_margin");
   if (!margin) return fail(margin.error());
