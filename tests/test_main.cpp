@@ -25,6 +25,9 @@ std::filesystem::path isolate_environment() {
   unsetenv("QUILLMARCH_GA_MEASUREMENT_ID");
   unsetenv("QUILLMARCH_GA_API_SECRET");
   unsetenv("QUILLMARCH_TELEMETRY_ENDPOINT");
+  // Engines run as they do for a user: in their sandbox, with its own cap.
+  unsetenv("QUILLMARCH_SANDBOX");
+  unsetenv("QUILLMARCH_ENGINE_MEMORY");
   return root;
 }
 

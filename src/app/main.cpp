@@ -6,6 +6,7 @@
 #include "app/call_front_end.h"
 #include "app/window_loader.h"
 #include "engine/engine_main.h"
+#include "engine/sandbox.h"
 #include "platform/allocator_tuning.h"
 
 // `quillmarch engine`, `quillmarch call …` and `quillmarch --version` answer
@@ -18,6 +19,11 @@ int main(int argc, char** argv) {
   qm::platform::tune_allocator_for_page_work();
   std::vector<std::string> arguments(argv + 1, argv + argc);
   if (!arguments.empty() && arguments.front() == "engine") return qm::engine::run_engine();
+  if (qm::engine::sandbox_switched_off()) {
+    std::cerr << "quillmarch: warning: QUILLMARCH_SANDBOX=off: the PDF engines read documents "
+                 "without their sandbox, with all of your rights. It exists to diagnose a fault; "
+                 "never process documents this way.\n";
+  }
   if (!arguments.empty() && arguments.front() == "call") {
     return qm::app::run_call({arguments.begin() + 1, arguments.end()});
   }

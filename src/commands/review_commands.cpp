@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "review/review_copies.h"
 #include "review/review_paths.h"
 #include "review/review_session.h"
 #include "util/unicode.h"
@@ -23,6 +24,14 @@ Result<ReviewTarget> target_from(const Args& args) {
   return ReviewTarget{ReviewTarget::Kind::Named, *path};
 }
 
+Result<review::SaveKind> save_kind_from(const Args& args) {
+  auto given = args.value("start_new");
+  if (!given || given->is_null()) return review::SaveKind::Continue;
+  auto start_new = args.boolean("start_new");
+  if (!start_new) return fail(start_new.error());
+  return *start_new ? review::SaveKind::StartNew : review::SaveKind::Continue;
+}
+
 std::filesystem::path default_file(const state::Store& store) {
   return review::default_review_file(store.path());
 }
@@ -39,9 +48,11 @@ Command save_review_command(std::shared_ptr<review::ReviewSession> session) {
             }
             auto target = target_from(args);
             if (!target) return fail(target.error());
+            auto kind = save_kind_from(args);
+            if (!kind) return fail(kind.error());
             return [session, &store = *context.store, review = std::move(*review),
-                    target = std::move(*target)]() -> Answer {
-              auto saved = session->save(default_file(store), review, target);
+                    target = std::move(*target), kind = *kind]() -> Answer {
+              auto saved = session->save(default_file(store), review, target, kind);
               if (!saved) return fail(saved.error());
               Json out = json_object(2);
               out["path"] = valid_utf8(saved->file.string());
@@ -65,12 +76,21 @@ Command load_review_command(std::shared_ptr<review::ReviewSession> session) {
           }};
 }
 
+Command recent_reviews_command() {
+  return {"recent_reviews", Mode::Worker,
+          [](const Args&, const CommandContext& context) -> Result<Work> {
+            return [&store = *context.store]() -> Answer {
+              return review::to_json(review::recent_reviews(default_file(store)));
+            };
+          }};
+}
+
 }  // namespace
 
 std::vector<Command> review_commands() {
   // Both commands share one idea of where the review in progress is kept.
   auto session = std::make_shared<review::ReviewSession>();
-  return {save_review_command(session), load_review_command(session)};
+  return {save_review_command(session), load_review_command(session), recent_reviews_command()};
 }
 
 }  // namespace qm::commands

@@ -1,5 +1,7 @@
 #include "commands/state_commands.h"
 
+#include "engine/sandbox_report.h"
+
 #include "ocr/installed_models.h"
 #include "state/output_root.h"
 #include "util/unicode.h"
@@ -76,6 +78,11 @@ std::vector<Command> state_commands() {
               telemetry::TelemetryConfig::from_build_and_environment().configured()});
           // The models the language setting offers, found without loading the recogniser.
           answer["languages"] = ocr::installed_model_languages();
+          // What the engines that read the documents are kept from doing.
+          engine::SandboxLayers layers = engine::engines_sandbox();
+          Json sandbox = engine::to_json(layers);
+          sandbox["summary"] = engine::describe(layers);
+          answer["sandbox"] = std::move(sandbox);
           return answer;
         };
       }));

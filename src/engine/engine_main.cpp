@@ -8,18 +8,29 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <exception>
+#include <new>
 #include <stop_token>
 #include <string>
+#include <string_view>
 
 #include "engine/engine_ops.h"
 #include "engine/frame_io.h"
+#include "engine/granted_files.h"
+#include "engine/sandbox.h"
+#include "ocr/shared_recognizer.h"
 #include "pdf/pdfium_search.h"
+#include "util/file_gate.h"
 
 namespace qm::engine {
 namespace {
 
 enum ExitCode : int { kClosed = 0, kNoEngineLibrary = 1, kConnectionBroken = 2 };
+
+constexpr std::string_view kOutOfMemoryMessage =
+    "This file needs more memory than a PDF engine may use (QUILLMARCH_ENGINE_MEMORY, 4 GiB by "
+    "default), so it cannot be processed.";
 
 [[noreturn]] void end_broken(const std::string& why) {
   std::fprintf(stderr, "quillmarch engine: %s\n", why.c_str());
@@ -64,7 +75,43 @@ class Session final : public OpContext {
     static const Json kNoArgs = Json::object();
     auto args = request.header.find("args");
     OpInput input{Args(op_name, args != request.header.end() ? *args : kNoArgs), request.body};
+    auto granted = GrantedFiles::from_request(request.header, reader_,
+                                              [this](const Json& what) { return ask(what); });
+    if (!granted) {
+      answer(fail(granted.error()));
+      return;
+    }
+    FileGateScope gate(*granted);
     answer(run(op_name, input));
+  }
+
+  // Asks the app for help with a file and waits for its reply; cancels for
+  // the request may come first.
+  Result<GrantedFiles::Reply> ask(const Json& what) {
+    send(ask_header(current_, what));
+    while (true) {
+      auto frame = reader_.read();
+      if (!frame) end_broken(frame.error());
+      if (!*frame) end_broken("the app closed the connection");
+      const Json& header = (*frame)->header;
+      auto kind = frame_kind(header);
+      auto id = frame_id(header);
+      if (kind && *kind == FrameKind::Cancel) {
+        if (id && *id == current_) cancel_.request_stop();
+        continue;
+      }
+      if (!kind || *kind != FrameKind::Reply || !id || *id != current_) {
+        end_broken("expected the reply to an ask");
+      }
+      GrantedFiles::Reply reply;
+      if (auto value = header.find("reply"); value != header.end()) reply.value = *value;
+      if (auto carried = header.find("descriptors"); carried != header.end() && *carried == 1) {
+        auto descriptors = reader_.take_descriptors(1);
+        if (!descriptors) end_broken(descriptors.error());
+        reply.descriptor = std::move(descriptors->front());
+      }
+      return reply;
+    }
   }
 
   // An answer too large for one frame becomes an error the app can show.
@@ -89,6 +136,9 @@ class Session final : public OpContext {
     if (op == nullptr) return fail("The PDF engine has no operation `" + op_name + "`.");
     try {
       return op->run(input, *this);
+    } catch (const std::bad_alloc&) {
+      // The engine's memory cap, met by a file that asks for more.
+      return fail(std::string(kOutOfMemoryMessage));
     } catch (const std::exception& error) {
       return fail(std::string("The PDF engine failed: ") + error.what());
     }
@@ -126,6 +176,27 @@ class Session final : public OpContext {
   std::stop_source cancel_;
 };
 
+// Everything the engine would load later is loaded now, while it can still
+// open files: the recogniser's module and the libraries it brings (its
+// models stay in their folder, which the sandbox lets it read), the time
+// zone. PDFium's fonts are read from their folders when first drawn.
+void load_ahead() {
+  [[maybe_unused]] auto version = ocr::recognizer_version();
+  ::tzset();
+}
+
+SandboxLayers enter_own_sandbox() {
+  // The app warned at its start.
+  if (sandbox_switched_off()) {
+    SandboxLayers none;
+    none.switched_off = true;
+    return none;
+  }
+  load_ahead();
+  const char* scratch = std::getenv(kScratchVariable);
+  return enter_sandbox(engine_sandbox_plan(scratch != nullptr ? scratch : ""));
+}
+
 }  // namespace
 
 int run_engine() {
@@ -142,7 +213,9 @@ int run_engine() {
   ::close_range(kEngineSocketFd + 1, ~0U, 0);
 
   auto bound = pdf::init_pdfium();
-  if (auto sent = write_frame(kEngineSocketFd, handshake_header(bound)); !sent) {
+  Json handshake = handshake_header(bound);
+  if (bound) handshake["sandbox"] = to_json(enter_own_sandbox());
+  if (auto sent = write_frame(kEngineSocketFd, handshake); !sent) {
     end_broken(sent.error());
   }
   if (!bound) return kNoEngineLibrary;

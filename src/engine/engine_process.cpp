@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "engine/protocol.h"
+#include "engine/sandbox.h"
+#include "platform/known_folders.h"
 #include "util/os_error.h"
 
 extern char** environ;
@@ -35,12 +37,13 @@ constexpr std::string_view kHugePages = "glibc.malloc.hugetlb=1";
 
 // The app's environment with the engine's own settings on top; tunables the
 // user set stay, the engine's joined to them.
-std::vector<std::string> engine_environment() {
+std::vector<std::string> engine_environment(const std::filesystem::path& scratch) {
   std::vector<std::string> entries;
   std::string tunables = std::string(kTunables) + std::string(kHugePages);
   for (char** entry = environ; *entry != nullptr; ++entry) {
     std::string_view text(*entry);
     if (text.starts_with("OMP_THREAD_LIMIT=")) continue;
+    if (text.starts_with(std::string(kScratchVariable) + "=")) continue;
     if (text.starts_with(kTunables)) {
       tunables = text.find("glibc.malloc.hugetlb=") == std::string_view::npos
                      ? std::string(text) + ":" + std::string(kHugePages)
@@ -50,6 +53,7 @@ std::vector<std::string> engine_environment() {
     entries.emplace_back(text);
   }
   entries.emplace_back("OMP_THREAD_LIMIT=1");
+  entries.push_back(std::string(kScratchVariable) + "=" + scratch.string());
   entries.push_back(std::move(tunables));
   return entries;
 }
@@ -113,6 +117,10 @@ Result<EngineProcess> EngineProcess::spawn(const std::filesystem::path& executab
   }
   UniqueFd app_end(ends[0]);
   UniqueFd engine_end(ends[1]);
+  std::string scratch = (platform::temporary_folder() / "quillmarch-engine-XXXXXX").string();
+  if (::mkdtemp(scratch.data()) == nullptr) return fail(os_error_text(errno));
+  // Owned from here: a failed start removes it.
+  EngineProcess owner(UniqueFd(), -1, scratch);
 
   SpawnSetup setup;
   reset_signals(setup.attributes);
@@ -126,7 +134,7 @@ Result<EngineProcess> EngineProcess::spawn(const std::filesystem::path& executab
 
   std::vector<std::string> arguments{executable.string(), "engine"};
   auto argv = pointers_to(arguments);
-  auto environment = engine_environment();
+  auto environment = engine_environment(scratch);
   auto envp = pointers_to(environment);
   pid_t pid = -1;
   if (int error =
@@ -138,12 +146,14 @@ Result<EngineProcess> EngineProcess::spawn(const std::filesystem::path& executab
 
   int flags = ::fcntl(app_end.get(), F_GETFL);
   ::fcntl(app_end.get(), F_SETFL, flags | O_NONBLOCK);
-  return EngineProcess(std::move(app_end), pid);
+  owner.scratch_.clear();
+  return EngineProcess(std::move(app_end), pid, scratch);
 }
 
 EngineProcess::EngineProcess(EngineProcess&& other) noexcept
     : socket_(std::move(other.socket_)),
       pid_(std::exchange(other.pid_, -1)),
+      scratch_(std::exchange(other.scratch_, {})),
       ended_(std::exchange(other.ended_, std::nullopt)) {}
 
 EngineProcess& EngineProcess::operator=(EngineProcess&& other) noexcept {
@@ -151,6 +161,7 @@ EngineProcess& EngineProcess::operator=(EngineProcess&& other) noexcept {
     release();
     socket_ = std::move(other.socket_);
     pid_ = std::exchange(other.pid_, -1);
+    scratch_ = std::exchange(other.scratch_, {});
     ended_ = std::exchange(other.ended_, std::nullopt);
   }
   return *this;
@@ -167,6 +178,15 @@ void EngineProcess::release() {
     reap();
   }
   pid_ = -1;
+  remove_scratch();
+}
+
+// Only once the process is gone, so that it cannot write there meanwhile.
+void EngineProcess::remove_scratch() {
+  if (scratch_.empty()) return;
+  std::error_code ignored;
+  std::filesystem::remove_all(scratch_, ignored);
+  scratch_.clear();
 }
 
 // A reaped process's number may belong to another process by now, so only
@@ -183,6 +203,7 @@ ExitStatus EngineProcess::reap() {
     done = ::waitpid(pid_, &status, 0);
   } while (done < 0 && errno == EINTR);
   ended_ = done == pid_ ? status_of(status) : ExitStatus{};
+  remove_scratch();
   return *ended_;
 }
 
@@ -192,7 +213,10 @@ ExitStatus EngineProcess::reap_within(std::chrono::milliseconds grace) {
   while (std::chrono::steady_clock::now() < until) {
     int status = 0;
     pid_t done = ::waitpid(pid_, &status, WNOHANG);
-    if (done == pid_) return *(ended_ = status_of(status));
+    if (done == pid_) {
+      remove_scratch();
+      return *(ended_ = status_of(status));
+    }
     if (done < 0 && errno != EINTR) return *(ended_ = ExitStatus{});
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }

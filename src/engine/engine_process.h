@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "util/unique_fd.h"
 #include "util/result.h"
+#include "util/unique_fd.h"
 
 namespace qm::engine {
 
@@ -31,9 +31,10 @@ class EngineProcess {
   // app's standard error, default signal handling,
   // and OMP_THREAD_LIMIT=1 in its environment (an OpenMP runtime reads it
   // when it is loaded, before the engine's own code runs) with huge pages
-  // asked of the memory allocator in GLIBC_TUNABLES. The app's end is
-  // non-blocking; every other descriptor of ours is close-on-exec. The
-  // error is the system's reason.
+  // asked of the memory allocator in GLIBC_TUNABLES, and a private scratch
+  // folder of its own, named in QUILLMARCH_ENGINE_SCRATCH, which goes when
+  // the process does. The app's end is non-blocking; every other
+  // descriptor of ours is close-on-exec. The error is the system's reason.
   static Result<EngineProcess> spawn(const std::filesystem::path& executable);
 
   EngineProcess(EngineProcess&& other) noexcept;
@@ -44,6 +45,7 @@ class EngineProcess {
 
   int socket() const { return socket_.get(); }
   pid_t pid() const { return pid_; }
+  const std::filesystem::path& scratch() const { return scratch_; }
 
   // Sends SIGKILL, unless the process was reaped already.
   void kill();
@@ -57,11 +59,14 @@ class EngineProcess {
   ExitStatus reap_within(std::chrono::milliseconds grace);
 
  private:
-  EngineProcess(UniqueFd socket, pid_t pid) : socket_(std::move(socket)), pid_(pid) {}
+  EngineProcess(UniqueFd socket, pid_t pid, std::filesystem::path scratch)
+      : socket_(std::move(socket)), pid_(pid), scratch_(std::move(scratch)) {}
   void release();
+  void remove_scratch();
 
   UniqueFd socket_;
   pid_t pid_ = -1;
+  std::filesystem::path scratch_;
   std::optional<ExitStatus> ended_;
 };
 

@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "engine/engine_messages.h"
+#include "engine/sandbox_report.h"
 #include "util/path_name.h"
 #include "util/unicode.h"
 
@@ -98,6 +99,9 @@ Result<void> EngineSlot::start_engine() {
   auto handshake = await_handshake(engine);
   if (!handshake) return fail(handshake.error());
   if (auto verdict = read_handshake(handshake->header); !verdict) return fail(verdict.error());
+  if (auto sandbox = handshake->header.find("sandbox"); sandbox != handshake->header.end()) {
+    if (auto layers = sandbox_layers_from_json(*sandbox)) note_engine_sandbox(*layers);
+  }
   pid_ = engine.process.pid();
   engine_.emplace(std::move(engine));
   return {};
@@ -153,9 +157,13 @@ void EngineSlot::watch_idle_engine() {
 }
 
 EngineSlot::Outcome EngineSlot::serve(PendingRequest& pending) {
-  Conversation talk{pending, initial_place(pending.request.args), Clock::now()};
+  // Opened for the conversation alone: the files of requests still waiting
+  // would otherwise hold a descriptor each.
+  RequestFiles files = RequestFiles::open_for(pending.request);
+  Conversation talk{pending, files, initial_place(pending.request.args), Clock::now()};
   Ending ending = converse(talk);
   if (ending == Ending::Answered) {
+    if (*talk.answer) files.keep_written();
     queue_.finish(pending, std::move(*talk.answer));
     return Outcome::Answered;
   }
@@ -182,15 +190,16 @@ EngineSlot::Outcome EngineSlot::serve(PendingRequest& pending) {
 EngineSlot::Ending EngineSlot::converse(Conversation& talk) {
   const int fd = engine_->process.socket();
   const PendingRequest& pending = talk.pending;
-  auto start =
-      encode_frame_start(request_header(pending.id, pending.request.op, pending.request.args),
-                         pending.request.body.size());
+  Json header = request_header(pending.id, pending.request.op, pending.request.args);
+  header["files"] = talk.files.listing();
+  auto start = encode_frame_start(header, pending.request.body.size());
   if (!start) {
     talk.answer = fail("The request is too large for the PDF engine: " + start.error());
     return Ending::Answered;
   }
   Deadline send_deadline = talk.last_sign_of_life + config_.timeout;
-  if (auto sent = send_frame(fd, *start, pending.request.body, send_deadline); !sent) {
+  auto descriptors = talk.files.descriptors();
+  if (auto sent = send_frame(fd, *start, pending.request.body, send_deadline, descriptors); !sent) {
     return Clock::now() >= *send_deadline ? Ending::Unresponsive : Ending::Died;
   }
 
@@ -219,6 +228,9 @@ std::optional<EngineSlot::Ending> EngineSlot::hear_engine(Conversation& talk) {
   PendingRequest& pending = talk.pending;
   auto stream = engine_->reader.receive();
   if (!stream) return Ending::Died;
+  // Descriptors go to engines, never from them: an engine that sends any
+  // is no longer one to trust.
+  if (engine_->reader.holds_descriptors()) return Ending::Damaged;
   while (true) {
     auto frame = engine_->reader.take();
     if (!frame) return Ending::Damaged;
@@ -237,6 +249,11 @@ std::optional<EngineSlot::Ending> EngineSlot::hear_engine(Conversation& talk) {
       }
       return Ending::Answered;
     }
+    if (*kind == FrameKind::Ask) {
+      talk.last_sign_of_life = Clock::now();
+      if (!answer_ask(talk, header)) return Ending::Died;
+      continue;
+    }
     if (*kind != FrameKind::Progress) return Ending::Damaged;
     talk.last_sign_of_life = Clock::now();
     if (auto place = read_work_place(header)) talk.place = std::move(*place);
@@ -244,6 +261,22 @@ std::optional<EngineSlot::Ending> EngineSlot::hear_engine(Conversation& talk) {
   }
   if (*stream == Stream::Closed) return Ending::Died;
   return std::nullopt;
+}
+
+// The engine waits for the reply, so it goes out at once; an engine that
+// will not take it is gone.
+bool EngineSlot::answer_ask(Conversation& talk, const Json& header) {
+  static const Json kNothing = Json::object();
+  auto ask = header.find("ask");
+  RequestFiles::Reply reply = talk.files.answer(ask != header.end() ? *ask : kNothing);
+  Json out = reply_header(talk.pending.id, reply.value);
+  std::vector<int> descriptors;
+  if (reply.descriptor) {
+    out["descriptors"] = 1;
+    descriptors.push_back(reply.descriptor.get());
+  }
+  Deadline deadline = Clock::now() + config_.timeout;
+  return static_cast<bool>(write_frame(engine_->process.socket(), out, {}, deadline, descriptors));
 }
 
 ExitStatus EngineSlot::drop_engine(std::optional<std::chrono::milliseconds> grace) {

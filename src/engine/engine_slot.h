@@ -12,6 +12,7 @@
 #include "engine/engine_process.h"
 #include "engine/frame_io.h"
 #include "engine/pool_config.h"
+#include "engine/request_files.h"
 #include "engine/request_queue.h"
 #include "engine/waker.h"
 
@@ -49,6 +50,7 @@ class EngineSlot {
   enum class Ending { Answered, Unresponsive, Died, Damaged, PoolClosed };
   struct Conversation {
     PendingRequest& pending;
+    RequestFiles& files;
     WorkPlace place;  // where the engine works, as far as the slot knows
     std::chrono::steady_clock::time_point last_sign_of_life;
     std::optional<std::chrono::steady_clock::time_point> cancel_deadline{};
@@ -63,6 +65,7 @@ class EngineSlot {
   Outcome serve(PendingRequest& pending);
   Ending converse(Conversation& talk);
   std::optional<Ending> hear_engine(Conversation& talk);
+  bool answer_ask(Conversation& talk, const Json& header);
   ExitStatus drop_engine(std::optional<std::chrono::milliseconds> grace);
 
   const PoolConfig& config_;

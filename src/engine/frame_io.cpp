@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "util/os_error.h"
@@ -42,8 +43,30 @@ int poll_timeout_ms(const Deadline& deadline) {
 
 Result<Stream> FrameReader::receive() {
   auto room = decoder_.reserve(std::clamp(decoder_.bytes_wanted(), kMinRead, kMaxRead));
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * kMaxDescriptorsPerMessage)];
   while (true) {
-    ssize_t got = ::read(fd_, room.data(), room.size());
+    iovec part{room.data(), room.size()};
+    msghdr message{};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    ssize_t got = ::recvmsg(fd_, &message, MSG_CMSG_CLOEXEC);
+    if (got >= 0) {
+      for (cmsghdr* entry = CMSG_FIRSTHDR(&message); entry != nullptr;
+           entry = CMSG_NXTHDR(&message, entry)) {
+        if (entry->cmsg_level != SOL_SOCKET || entry->cmsg_type != SCM_RIGHTS) continue;
+        std::size_t count = (entry->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+        for (std::size_t i = 0; i < count; ++i) {
+          int received;
+          std::memcpy(&received, CMSG_DATA(entry) + i * sizeof(int), sizeof received);
+          descriptors_.emplace_back(received);
+        }
+      }
+      // Descriptors that did not fit are lost, and with them the frame
+      // they belong to.
+      if ((message.msg_flags & MSG_CTRUNC) != 0) return fail("a message lost its descriptors");
+    }
     if (got > 0) {
       decoder_.commit(static_cast<std::size_t>(got));
       return Stream::Open;
@@ -68,25 +91,59 @@ Result<std::optional<Frame>> FrameReader::read() {
   }
 }
 
+Result<std::vector<UniqueFd>> FrameReader::take_descriptors(std::size_t count) {
+  if (descriptors_.size() < count) {
+    return fail("the message lists " + std::to_string(count) + " files but carries " +
+                std::to_string(descriptors_.size()) + " descriptors");
+  }
+  std::vector<UniqueFd> taken;
+  for (std::size_t i = 0; i < count; ++i) {
+    taken.push_back(std::move(descriptors_.front()));
+    descriptors_.pop_front();
+  }
+  return taken;
+}
+
 Result<void> write_frame(int fd, const Json& header, std::span<const std::uint8_t> body,
-                         const Deadline& deadline) {
+                         const Deadline& deadline, std::span<const int> descriptors) {
   auto start = encode_frame_start(header, body.size());
   if (!start) return fail(start.error());
-  return send_frame(fd, *start, body, deadline);
+  return send_frame(fd, *start, body, deadline, descriptors);
 }
 
 Result<void> send_frame(int fd, std::string_view start, std::span<const std::uint8_t> body,
-                        const Deadline& deadline) {
+                        const Deadline& deadline, std::span<const int> descriptors) {
   // The header and the body go out together without being copied into one
   // buffer; sendmsg only reads them, whatever its iovec type says.
   iovec parts[2] = {{const_cast<char*>(start.data()), start.size()},
                     {const_cast<std::uint8_t*>(body.data()), body.size()}};
   std::span<iovec> left(parts, body.empty() ? 1 : 2);
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * kMaxDescriptorsPerMessage)];
   while (!left.empty()) {
     msghdr message{};
     message.msg_iov = left.data();
     message.msg_iovlen = left.size();
+    // Descriptors beyond one message's worth go a byte at a time, each
+    // group on a byte of its own; the frame has bytes enough, as its
+    // header lists every file.
+    std::size_t group = std::min(descriptors.size(), kMaxDescriptorsPerMessage);
+    iovec one_byte{};
+    if (group > 0) {
+      if (descriptors.size() > group) {
+        one_byte = {left.front().iov_base, 1};
+        message.msg_iov = &one_byte;
+        message.msg_iovlen = 1;
+      }
+      message.msg_control = control;
+      message.msg_controllen = CMSG_SPACE(sizeof(int) * group);
+      cmsghdr* entry = CMSG_FIRSTHDR(&message);
+      entry->cmsg_level = SOL_SOCKET;
+      entry->cmsg_type = SCM_RIGHTS;
+      entry->cmsg_len = CMSG_LEN(sizeof(int) * group);
+      std::memcpy(CMSG_DATA(entry), descriptors.data(), sizeof(int) * group);
+    }
     ssize_t sent = ::sendmsg(fd, &message, MSG_NOSIGNAL);
+    if (sent > 0) descriptors = descriptors.subspan(group);
     if (sent < 0) {
       if (errno == EINTR) continue;
       if (errno != EAGAIN && errno != EWOULDBLOCK) {

@@ -6,12 +6,14 @@
 namespace qm::engine {
 namespace {
 
-constexpr std::array<std::pair<FrameKind, std::string_view>, 5> kKindNames{{
+constexpr std::array<std::pair<FrameKind, std::string_view>, 7> kKindNames{{
     {FrameKind::Handshake, "handshake"},
     {FrameKind::Request, "request"},
     {FrameKind::Progress, "progress"},
     {FrameKind::Answer, "answer"},
     {FrameKind::Cancel, "cancel"},
+    {FrameKind::Ask, "ask"},
+    {FrameKind::Reply, "reply"},
 }};
 
 Json header_of(FrameKind kind) {
@@ -67,6 +69,18 @@ Json request_header(RequestId id, std::string_view op, const Json& args) {
   Json header = header_of(FrameKind::Request, id);
   header["op"] = op;
   header["args"] = args;
+  return header;
+}
+
+Json ask_header(RequestId id, const Json& ask) {
+  Json header = header_of(FrameKind::Ask, id);
+  header["ask"] = ask;
+  return header;
+}
+
+Json reply_header(RequestId id, const Json& reply) {
+  Json header = header_of(FrameKind::Reply, id);
+  header["reply"] = reply;
   return header;
 }
 

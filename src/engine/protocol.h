@@ -34,9 +34,31 @@
 //              the error's kind and place, when known, in "failure": {kind, message, doc?, path?,
 //              page?}
 //   cancel     app → engine                {"id":7}: drop request 7 if it is still running
+//   ask        engine → app, while working {"id":7,"ask":{"do":…}}: a file the engine needs
+//              made or named (request_files.h); the app answers each with
+//   reply      app → engine                {"id":7,"reply":{…}}
 //
-// An engine serves one request at a time; only cancel frames may arrive
-// while it works. Each op's body, in and out, is described in engine_ops.h.
+// An engine serves one request at a time; only cancel and reply frames may
+// arrive while it works. Each op's body, in and out, is described in
+// engine_ops.h.
+//
+// Files travel as descriptors. An engine is sandboxed (sandbox.h) and can
+// open none of the user's files, so a request carries the descriptors of
+// every file its op reads or fills, passed with SCM_RIGHTS on the frame's
+// first bytes, and lists them in its header in the same order:
+//
+//   "files": [{"path":P,"use":"read"}, {"path":Q,"use":"write"},
+//             {"path":R,"use":"read","error":"Could not open this PDF (…)."}, …]
+//
+// "read" is a file the app opened read-only with the checks of
+// pdf::open_source_file (a regular file, not a FIFO, under 4 GiB); "write"
+// one it created empty; an entry with "error" carries no descriptor and
+// gives the op the message that opening it gave the app. The paths are the
+// ones the op's arguments name, as path_to_json writes them, and an op that
+// opens a path the list lacks is refused. Which op carries which files, and
+// which folders its asks may write to, is request_files.h's table. A
+// descriptor travels on the last of at most kMaxDescriptorsPerMessage bytes
+// of the frame, so a frame can carry more than one message's worth.
 
 #include <cstddef>
 #include <cstdint>
@@ -61,7 +83,7 @@ inline constexpr std::size_t kMaxBodyBytes = std::size_t{1} << 30;
 
 using RequestId = std::uint64_t;
 
-enum class FrameKind { Handshake, Request, Progress, Answer, Cancel };
+enum class FrameKind { Handshake, Request, Progress, Answer, Cancel, Ask, Reply };
 
 std::string_view kind_name(FrameKind kind);
 
@@ -79,6 +101,8 @@ Json request_header(RequestId id, std::string_view op, const Json& args);
 Json progress_header(RequestId id, const WorkPlace& place, const std::optional<Json>& event);
 Json answer_header(RequestId id, const Outcome<Json>& outcome);
 Json cancel_header(RequestId id);
+Json ask_header(RequestId id, const Json& ask);
+Json reply_header(RequestId id, const Json& reply);
 
 // A handshake's verdict: nothing, or the engine's reason it cannot work.
 Result<void> read_handshake(const Json& header);

@@ -102,7 +102,8 @@ Result<void> OcrCache::store(const CacheKey& key, const RecognizedPage& page) co
   // Readings hold the documents' text: for the user's eyes only.
   ::chmod(folder_.c_str(), S_IRWXU);
   fs::path path = folder_ / entry_file_name(key);
-  if (auto written = replace_file_atomically(path, encode_entry(key, page)); !written) {
+  // Written by the engine itself, in the one folder its sandbox lets it write.
+  if (auto written = replace_own_file_atomically(path, encode_entry(key, page)); !written) {
     return written;
   }
   trim(path);

@@ -11,6 +11,7 @@
 
 #include "pdf/document.h"
 #include "pdf/fingerprint.h"
+#include "util/file_gate.h"
 #include "util/os_error.h"
 #include "util/path_name.h"
 #include "util/unicode.h"
@@ -49,7 +50,8 @@ Result<std::string> read_to_end(int fd, std::uint64_t expected, Sha256* digest) 
                                   std::min<std::uint64_t>(2 * bytes.size(), kMaxSourceBytes)));
     }
     std::size_t room = std::min(bytes.size() - filled, kFingerprintPieceBytes);
-    ssize_t got = ::read(fd, bytes.data() + filled, room);
+    // At an offset of its own: the descriptor may be shared with the app.
+    ssize_t got = ::pread(fd, bytes.data() + filled, room, static_cast<off_t>(filled));
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return fail(open_failure_message(os_error_text(errno)));
     if (got == 0) break;
@@ -93,6 +95,20 @@ std::string open_failure_message(const std::string& reason) {
 }
 
 Result<UniqueFd> open_source_file(const std::string& path) {
+  if (FileGate* gate = file_gate()) {
+    // The app opened it with the checks below; they are made again on
+    // what arrived, which is all an engine can see of the file.
+    auto given = gate->open_to_read(path);
+    if (!given) return fail(given.error());
+    UniqueFd file(given->release());
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0) return fail(open_failure_message(os_error_text(errno)));
+    if (auto kind = check_kind(info); !kind) return fail(kind.error());
+    if (static_cast<std::uint64_t>(info.st_size) >= kMaxSourceBytes) {
+      return fail(too_large_message());
+    }
+    return file;
+  }
   // Asked before opening too, since some special files (sockets) cannot be
   // opened at all and would fail with a less telling error.
   struct stat info {};

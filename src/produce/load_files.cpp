@@ -11,6 +11,7 @@
 #include "produce/naming.h"
 #include "produce/new_file.h"
 #include "produce/sources.h"
+#include "util/file_gate.h"
 #include "util/os_error.h"
 #include "util/path_name.h"
 #include "util/unicode.h"
@@ -32,6 +33,11 @@ std::string cannot_list(std::string_view what, std::string_view value) {
 }
 
 Result<void> make_folder(const std::filesystem::path& path) {
+  if (FileGate* gate = file_gate()) {
+    int error = gate->make_folder(path);
+    if (error == 0) return {};
+    return fail("Cannot create the folder " + text_of(path) + ": " + os_error_text(error));
+  }
   if (::mkdir(path.c_str(), 0777) == 0) return {};
   int error = errno;
   struct stat info {};

@@ -16,6 +16,7 @@
 #include "produce/production_plan.h"
 #include "produce/sources.h"
 #include "scrub/scrub.h"
+#include "util/file_gate.h"
 #include "util/json_fields.h"
 #include "util/os_error.h"
 #include "util/path_name.h"
@@ -69,7 +70,15 @@ Result<void> write_scratch_file(const fs::path& path, const fs::path& output,
   auto failure = [&] {
     return fail("Cannot write " + valid_utf8(output.string()) + ": " + os_error_text(errno));
   };
-  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+  UniqueFd fd;
+  if (FileGate* gate = file_gate()) {
+    // The app made the file for the engine, which cannot.
+    auto given = gate->open_to_write(path.native());
+    if (!given) return fail(given.error());
+    fd = std::move(*given);
+  } else {
+    fd.reset(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+  }
   if (!fd) return failure();
   while (!bytes.empty()) {
     ssize_t written = ::write(fd.get(), bytes.data(), bytes.size());

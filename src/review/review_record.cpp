@@ -91,7 +91,7 @@ pdf::PageSize read_page_size(const Json& value, const std::string& what, FieldRe
   return size;
 }
 
-void read_detection(FieldReader& fields, const std::string& what, Mark& mark) {
+void read_detection(FieldReader& fields, const Json& value, const std::string& what, Mark& mark) {
   mark.kind = fields.string("kind");
   if (fields.ok() && mark.kind != kSearchTermKind && !is_detection_kind(mark.kind)) {
     refuse(fields, what, "kind",
@@ -100,6 +100,10 @@ void read_detection(FieldReader& fields, const std::string& what, Mark& mark) {
   mark.conf = fields.f32("conf");
   if (fields.ok() && !(mark.conf >= 0 && mark.conf <= 1)) {
     refuse(fields, what, "conf", "expected 0 to 1, found " + to_compact(Json(mark.conf)));
+  }
+  auto reviewed = value.find("reviewed");
+  if (fields.ok() && reviewed != value.end() && !reviewed->is_null()) {
+    mark.reviewed = fields.boolean("reviewed");
   }
   mark.read_as = fields.string_or("read_as", "");
 }
@@ -131,7 +135,7 @@ Mark read_mark(const Json& value, const std::string& what, std::size_t page_tota
   mark.source = known.value_or(MarkSource::Box);
   mark.on = fields.boolean("on");
   if (mark.source != MarkSource::Box) mark.text = fields.string("text");
-  if (mark.source == MarkSource::Detected) read_detection(fields, what, mark);
+  if (mark.source == MarkSource::Detected) read_detection(fields, value, what, mark);
   if (!fields.ok()) outer.fail_with(fields.error());
   return mark;
 }
@@ -272,7 +276,7 @@ Json to_json(const pdf::PageSize& size) {
 Json to_json(const Mark& mark) {
   Json rects = Json::array();
   for (const pdf::Rect& rect : mark.rects) rects.push_back(pdf::to_json(rect));
-  Json out = json_object(8);
+  Json out = json_object(9);
   out["page"] = mark.page;
   out["rects"] = std::move(rects);
   out["label"] = mark.label;
@@ -282,6 +286,7 @@ Json to_json(const Mark& mark) {
   if (mark.source == MarkSource::Detected) {
     out["kind"] = mark.kind;
     out["conf"] = mark.conf;
+    if (mark.reviewed) out["reviewed"] = true;
     if (!mark.read_as.empty()) out["read_as"] = mark.read_as;
   }
   return out;

@@ -65,6 +65,8 @@
 //   "text":   string               "word" and "auto" only: the covered text
 //   "kind":   KIND or "term"       "auto" only: what found it
 //   "conf":   number 0..1          "auto" only: the detection confidence
+//   "reviewed": true               "auto" only, optional: the user has
+//                                  switched it on or off themselves
 //   "read_as": string, optional    "auto" only: the number as read, when
 //                                  letters on the page were read as digits
 //
@@ -80,9 +82,10 @@ struct Mark {
   std::string label;
   MarkSource source = MarkSource::Box;
   bool on = true;
-  std::string text{};  // Word and Detected
-  std::string kind{};  // Detected
-  float conf = 0;      // Detected
+  std::string text{};     // Word and Detected
+  std::string kind{};     // Detected
+  float conf = 0;         // Detected
+  bool reviewed = false;  // Detected
   // Detected: the number as read, when the page misprints its digits.
   std::string read_as{};
 };

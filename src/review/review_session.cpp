@@ -4,6 +4,7 @@
 #include <chrono>
 #include <variant>
 
+#include "review/review_copies.h"
 #include "review/review_file.h"
 #include "review/review_paths.h"
 #include "review/saved_time.h"
@@ -109,6 +110,12 @@ Result<std::optional<LoadedReview>> ReviewSession::load(const std::filesystem::p
     if (!review) return fail("Cannot open the review " + shown(file) + ": " + review.error() + ".");
     saved = std::move(*review);
   } else {
+    bool kept_elsewhere = false;
+    {
+      std::scoped_lock guard(mutex_);
+      kept_elsewhere = !hold_.keeps(default_file);
+    }
+    if (kept_elsewhere) return std::optional<LoadedReview>{};
     auto content = default_content(file);
     if (!content) return fail(content.error());
     if (!*content) {
@@ -139,10 +146,22 @@ Result<std::optional<LoadedReview>> ReviewSession::load(const std::filesystem::p
 }
 
 Result<ReviewSession::Saved> ReviewSession::save(const std::filesystem::path& default_file,
-                                                 const Review& review, const ReviewTarget& target) {
+                                                 const Review& review, const ReviewTarget& target,
+                                                 SaveKind kind) {
   std::scoped_lock guard(mutex_);
   Saved saved{file_meant(default_file, target), saved_time_text(std::chrono::system_clock::now())};
   const FileRole role = role_of(saved.file, default_file);
+  // A named file's first save puts a note in place of the default file's
+  // review, which is kept just the same.
+  if (kind == SaveKind::StartNew) {
+    auto kept = keep_replaced_review(default_file);
+    if (!kept) {
+      return fail(
+          "The new review was not saved, so as not to replace the last one, which could "
+          "not be kept: " +
+          kept.error());
+    }
+  }
   auto written =
       write_review_file(saved.file, review_file_text(review, saved.file, saved.saved), role);
   if (!written) return fail(written.error());

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "util/file_gate.h"
 #include "util/os_error.h"
 #include "util/unicode.h"
 
@@ -22,6 +23,26 @@ bool write_all(int fd, std::string_view bytes) {
   return true;
 }
 
+// Behind a gate the app makes the temporary and names it.
+Result<void> replace_through(FileGate& gate, const std::filesystem::path& path,
+                             std::string_view bytes) {
+  auto failure = [&](int error) {
+    return fail("Cannot write " + valid_utf8(path.string()) + ": " + os_error_text(error));
+  };
+  auto staged = gate.stage(path.parent_path());
+  if (!staged) return fail("Cannot write " + valid_utf8(path.string()) + ": " + staged.error());
+  if (!write_all(staged->fd.get(), bytes) || ::fsync(staged->fd.get()) != 0) {
+    int error = errno;
+    gate.discard(staged->path);
+    return failure(error);
+  }
+  if (int error = gate.place(staged->path, path, FileGate::Naming::Replace); error != 0) {
+    gate.discard(staged->path);
+    return failure(error);
+  }
+  return {};
+}
+
 }  // namespace
 
 std::string temporary_prefix(const std::filesystem::path& path) {
@@ -29,6 +50,12 @@ std::string temporary_prefix(const std::filesystem::path& path) {
 }
 
 Result<void> replace_file_atomically(const std::filesystem::path& path, std::string_view bytes) {
+  if (FileGate* gate = file_gate()) return replace_through(*gate, path, bytes);
+  return replace_own_file_atomically(path, bytes);
+}
+
+Result<void> replace_own_file_atomically(const std::filesystem::path& path,
+                                         std::string_view bytes) {
   auto failure = [&](int error) {
     return fail("Cannot write " + valid_utf8(path.string()) + ": " + os_error_text(error));
   };

@@ -9,7 +9,9 @@
 #include <random>
 #include <string>
 
+#include "util/file_gate.h"
 #include "util/os_error.h"
+#include "util/unique_fd.h"
 
 namespace qm {
 namespace {
@@ -28,10 +30,12 @@ int write_all(int fd, std::string_view bytes) {
   return 0;
 }
 
-// Names `temporary` as `path` only if `path` is free. The kernel checks and
-// renames in one step; file systems that cannot (some network ones) get a
-// hard link, which fails on a taken name just the same; those without hard
-// links get a check before the rename, which is the best they allow.
+}  // namespace
+
+// The kernel checks and renames in one step; file systems that cannot
+// (some network ones) get a hard link, which fails on a taken name just the
+// same; those without hard links get a check before the rename, which is
+// the best they allow.
 int rename_without_replacing(const std::filesystem::path& temporary,
                              const std::filesystem::path& path) {
   if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) {
@@ -50,9 +54,9 @@ int rename_without_replacing(const std::filesystem::path& temporary,
   return ::rename(temporary.c_str(), path.c_str()) == 0 ? 0 : errno;
 }
 
-}  // namespace
-
 void sync_folder(const std::filesystem::path& folder) {
+  // Behind a gate the app names files, and flushes their folders itself.
+  if (file_gate() != nullptr) return;
   int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   ::fsync(fd);
@@ -60,6 +64,16 @@ void sync_folder(const std::filesystem::path& folder) {
 }
 
 Result<StagedFile> StagedFile::write(const std::filesystem::path& folder, std::string_view bytes) {
+  if (FileGate* gate = file_gate()) {
+    auto given = gate->stage(folder);
+    if (!given) return fail(given.error());
+    StagedFile staged{given->path};
+    UniqueFd fd = std::move(given->fd);
+    int error = write_all(fd.get(), bytes);
+    if (error == 0 && ::fsync(fd.get()) != 0) error = errno;
+    if (error != 0) return fail(os_error_text(error));
+    return staged;
+  }
   // Created like any new file (0666 less the umask), which mkstemp's 0600
   // would not be; the random part keeps concurrent writers apart.
   std::random_device random;
@@ -86,11 +100,18 @@ StagedFile::StagedFile(StagedFile&& other) noexcept : temporary_(std::move(other
 }
 
 StagedFile::~StagedFile() {
-  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  if (temporary_.empty()) return;
+  if (FileGate* gate = file_gate()) {
+    gate->discard(temporary_);
+  } else {
+    ::unlink(temporary_.c_str());
+  }
 }
 
 Result<StagedFile::Placement> StagedFile::place(const std::filesystem::path& path) {
-  int error = rename_without_replacing(temporary_, path);
+  FileGate* gate = file_gate();
+  int error = gate ? gate->place(temporary_, path, FileGate::Naming::KeepExisting)
+                   : rename_without_replacing(temporary_, path);
   if (error == EEXIST) return Placement::NameTaken;
   if (error != 0) return fail(os_error_text(error));
   temporary_.clear();

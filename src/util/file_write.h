@@ -40,6 +40,11 @@ class StagedFile {
 // production folder may still hold after a kill.
 inline constexpr std::string_view kStagedFilePrefix = ".writing-";
 
+// Names `temporary` as `path` only if `path` is free: 0, or the error
+// number (EEXIST when the name is taken).
+int rename_without_replacing(const std::filesystem::path& temporary,
+                             const std::filesystem::path& path);
+
 // Flushes the folder's entries, so a file just named in it stays named
 // after a crash. Failures are ignored: the file itself is already safe.
 void sync_folder(const std::filesystem::path& folder);

@@ -23,6 +23,9 @@ class UniqueFd {
   int get() const { return fd_; }
   explicit operator bool() const { return fd_ >= 0; }
 
+  // Gives the descriptor up to a caller who will close it.
+  int release() { return std::exchange(fd_, -1); }
+
   // Closing is not retried on EINTR: on Linux the descriptor is gone either way.
   void reset(int fd = -1) {
     if (fd_ >= 0) ::close(fd_);

@@ -93,6 +93,9 @@ class ReviewCommands : public ::testing::Test {
     if (path) args["path"] = *path;
     return answer("save_review", args);
   }
+  Json start_new(const Json& review) {
+    return answer("save_review", {{"review", review}, {"path", ""}, {"start_new", true}});
+  }
   Json load(std::optional<std::string> path = std::nullopt) {
     Json args = Json::object();
     if (path) args["path"] = *path;
@@ -125,6 +128,92 @@ TEST_F(ReviewCommands, ASavedReviewComesBackAtTheNextStartWithItsSummary) {
   EXPECT_EQ(loaded["review"]["documents"][1]["name"], "b b.pdf");
   EXPECT_EQ(loaded["review"]["documents"][1]["status"], "ok");
   EXPECT_FALSE(std::filesystem::exists(stale));
+}
+
+TEST_F(ReviewCommands, ANewReviewKeepsTheOneItReplacesAmongTheRecentReviews) {
+  EXPECT_EQ(answer("recent_reviews", Json::object()), Json::array()) << "none yet";
+  Json first =
+      review_of({document_at(folder / "in" / "a.pdf", 2), document_at(config / "b.pdf", 1)});
+  ASSERT_TRUE(save(first).is_object());
+  ASSERT_TRUE(start_new(review_of(Json::array())).is_object());
+
+  Json recent = answer("recent_reviews", Json::object());
+  ASSERT_EQ(recent.size(), 1u) << recent;
+  EXPECT_EQ(recent[0]["summary"], Json({{"documents", 2}, {"pages", 3}, {"redactions", 1}}));
+  EXPECT_EQ(recent[0]["names"], Json({"a.pdf", "b.pdf"}));
+  EXPECT_EQ(load()["review"]["documents"].size(), 0u) << "the default file holds the new one";
+
+  // The copy opens as a review of its own, its documents where they were,
+  // also the one that lay beside the default file and was stored relative to it.
+  Json copy = load(recent[0]["path"].get<std::string>());
+  ASSERT_TRUE(copy.is_object()) << copy;
+  EXPECT_EQ(as_sent(copy["review"]), first);
+  EXPECT_EQ(copy["review"]["documents"][1]["status"], "ok");
+}
+
+TEST_F(ReviewCommands, ACopyStartedBesideOneKeepingTheReviewStartsAReviewOfItsOwn) {
+  ASSERT_TRUE(save(review_of({document_at(folder / "in" / "a.pdf", 1)})).is_object());
+  ASSERT_TRUE(load().is_object()) << "this copy keeps it from now on";
+  auto beside = std::make_unique<Dispatcher>(review_commands(), 2);
+  CommandContext context;
+  context.store = &store;
+  auto offered = testing::call(*beside, "load_review", Json::object(), context);
+  ASSERT_TRUE(offered) << offered.error().message;
+  EXPECT_EQ(testing::json_of(*offered), Json(nullptr));
+
+  dispatcher.reset();  // the first copy ends
+  offered = testing::call(*beside, "load_review", Json::object(), context);
+  ASSERT_TRUE(offered) << offered.error().message;
+  EXPECT_EQ(testing::json_of(*offered)["summary"]["documents"], 1);
+}
+
+TEST_F(ReviewCommands, ANamedReviewOpenedInsteadKeepsTheOneItsNoteReplaces) {
+  ASSERT_TRUE(save(review_of({document_at(folder / "in" / "a.pdf", 1)})).is_object());
+  auto named = folder / "Matters" / "b.quillmarch";
+  std::filesystem::create_directories(named.parent_path());
+  Json saved =
+      answer("save_review", {{"review", review_of({document_at(folder / "in" / "b.pdf", 1)})},
+                             {"path", named.string()},
+                             {"start_new", true}});
+  ASSERT_TRUE(saved.is_object()) << saved;
+  ASSERT_EQ(saved["path"], named.string()) << saved;
+  EXPECT_TRUE(read_file(default_file).find("saved_as") != std::string::npos);
+  Json recent = answer("recent_reviews", Json::object());
+  ASSERT_EQ(recent.size(), 1u) << recent;
+  EXPECT_EQ(recent[0]["names"], Json({"a.pdf"}));
+}
+
+TEST_F(ReviewCommands, OnlyTheTenNewestReplacedReviewsAreKeptNewestFirst) {
+  for (int n = 1; n <= 12; ++n) {
+    Json review = review_of({document_at(folder / "in" / (std::to_string(n) + ".pdf"), 1)});
+    ASSERT_TRUE(start_new(review).is_object()) << n;
+  }
+  Json recent = answer("recent_reviews", Json::object());
+  ASSERT_EQ(recent.size(), 10u) << recent;
+  // The twelfth is the one in progress; the eleventh the newest copy.
+  EXPECT_EQ(recent[0]["names"], Json({"11.pdf"}));
+  EXPECT_EQ(recent[9]["names"], Json({"2.pdf"}));
+}
+
+TEST_F(ReviewCommands, ANewReviewIsNotWrittenWhenTheOneItReplacesCannotBeKept) {
+  Json first = review_of({document_at(folder / "in" / "a.pdf", 2)});
+  ASSERT_TRUE(save(first).is_object());
+  write_file(config / "Recent reviews", "a file where the folder goes");
+  Json refused = start_new(review_of(Json::array()));
+  ASSERT_TRUE(refused.is_string()) << refused;
+  EXPECT_TRUE(refused.get<std::string>().starts_with(
+      "error: The new review was not saved, so as not to replace the last one"))
+      << refused;
+  EXPECT_EQ(as_sent(load()["review"]), first);
+}
+
+TEST_F(ReviewCommands, StartingNewWithNothingSavedOrAnEmptyReviewKeepsNoCopy) {
+  ASSERT_TRUE(start_new(review_of(Json::array())).is_object());
+  ASSERT_TRUE(start_new(review_of(Json::array())).is_object());
+  EXPECT_EQ(answer("recent_reviews", Json::object()), Json::array());
+  EXPECT_TRUE(answer("save_review", {{"review", review_of(Json::array())}, {"start_new", "yes"}})
+                  .get<std::string>()
+                  .starts_with("error: invalid args `start_new`"));
 }
 
 TEST_F(ReviewCommands, EachDocumentSaysWhetherItsFileStillHoldsTheReviewedBytes) {

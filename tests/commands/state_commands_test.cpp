@@ -4,6 +4,7 @@
 
 #include <future>
 
+#include "engine/sandbox_report.h"
 #include "fixtures/pdf_writer.h"
 #include "platform/known_folders.h"
 #include "state/state_file.h"
@@ -112,7 +113,14 @@ TEST_F(StateCommands, SettingsCarryTheFlagVersionKindsAndLanguages) {
   std::string settings = json("settings");
   ::unsetenv("QUILLMARCH_GA_MEASUREMENT_ID");
   ::unsetenv("TESSDATA_PREFIX");
-  EXPECT_EQ(settings,
+  // The sandbox is the one this system gives an engine, and said in words.
+  Json answer = Json::parse(settings);
+  auto layers = engine::sandbox_layers_from_json(answer["sandbox"]);
+  ASSERT_TRUE(layers) << settings;
+  EXPECT_EQ(*layers, engine::engines_sandbox());
+  EXPECT_EQ(answer["sandbox"]["summary"], engine::describe(*layers));
+  answer.erase("sandbox");
+  EXPECT_EQ(answer.dump(),
             R"({"telemetry":true,"telemetry_configured":false,"version":"0.1.0","kinds":["ssn",)"
             R"("email","phone","card","account","ein","dob","date","address","ip","id_number",)"
             R"("name","covered"],"languages":["deu","eng"]})");

@@ -1,10 +1,11 @@
 // Failures reach the user as the backend's own words: a locked PDF in the
-// error bar (which clears itself), a bad search pattern likewise.
+// error bar, which stays until dismissed, and a bad search pattern, whose
+// message clears itself.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { join } from 'node:path';
 import { test } from './time_limits.mjs';
-import { App, freshHome, sleep, waitFor } from './harness.mjs';
+import { App, freshHome, waitFor } from './harness.mjs';
 
 const EXAMPLE = new URL('../../resources/example.pdf', import.meta.url).pathname;
 
@@ -19,12 +20,25 @@ test('a locked PDF and a bad pattern show their messages in the error bar', asyn
     assert.equal(shown, 'locked.pdf: This PDF is password-protected. Remove the password and open it again.');
     // The other file of the batch still opened.
     assert.equal(await app.execute(`return document.querySelector('.viewer .name')?.textContent`), 'example.pdf');
+    // A refused file's message stays until the user dismisses it, by the
+    // bar's own record: it sets no time to clear.
+    const record = () =>
+      app.execute(
+        `const bar = document.querySelector('.toast');
+         return { shownAt: Number(bar.dataset.shownAt), clearsAt: Number(bar.dataset.clearsAt) };`,
+      );
+    assert.equal((await record()).clearsAt, 0);
+    await app.click('.toast button[aria-label="Dismiss"]');
+    await waitFor(async () => (await toast()) === '', { what: 'the bar dismissed' });
+
+    await app.click('#terms');
+    await app.keys('r', 'e', ':', '[', 'a', 'b', 'c');
+    await app.click('.actions button.primary');
+    const message = await waitFor(toast, { what: 'the pattern error' });
+    assert.ok(message.startsWith('Search pattern "re:[abc" is not valid: '), message);
     // How long it stays, by the bar's own record and the page's clock, not by
     // a clock around WebDriver's round trips.
-    const { shownAt, clearsAt } = await app.execute(
-      `const bar = document.querySelector('.toast');
-       return { shownAt: Number(bar.dataset.shownAt), clearsAt: Number(bar.dataset.clearsAt) };`,
-    );
+    const { shownAt, clearsAt } = await record();
     assert.ok(clearsAt - shownAt > 6000 && clearsAt - shownAt < 9000, `set to stay ${clearsAt - shownAt} ms`);
     const watching = await app.execute(
       `const bar = document.querySelector('.toast');
@@ -42,15 +56,6 @@ test('a locked PDF and a bad pattern show their messages in the error bar', asyn
     // The page's clock counts whole milliseconds, its timers finer ones.
     assert.ok(gone >= clearsAt - 1, `cleared ${clearsAt - gone} ms before its time`);
     assert.ok(gone - shownAt < 9000, `stayed ${gone - shownAt} ms`);
-    assert.equal(await toast(), '');
-
-    await app.click('#terms');
-    await app.keys('r', 'e', ':', '[', 'a', 'b', 'c');
-    await app.click('.actions button.primary');
-    const message = await waitFor(toast, { what: 'the pattern error' });
-    assert.ok(message.startsWith('Search pattern "re:[abc" is not valid: '), message);
-    await app.click('.toast button[aria-label="Dismiss"]');
-    await sleep(100);
     assert.equal(await toast(), '');
   } finally {
     await app.close();

@@ -17,6 +17,9 @@ test('theme and usage counts are chosen in settings and kept', async () => {
     await app.click('button[aria-label="Settings"]');
     const version = await app.execute(`return document.querySelector('[role="dialog"] .version').textContent`);
     assert.equal(version, 'Quillmarch 0.1.0');
+    // Said whichever layers this kernel offers the engines.
+    const sandbox = await app.execute(`return document.querySelector('[role="dialog"] [data-testid="sandbox"]')?.textContent ?? ''`);
+    assert.match(sandbox, /^Documents are read (in a sandbox\.|in a partial sandbox: )/);
     await app.execute(`[...document.querySelectorAll('[role="radio"]')].find((b) => b.textContent === 'Dark').click(); return null;`);
     assert.equal(await app.execute(`return document.documentElement.className`), 'dark');
     await app.click('[role="dialog"] .toggle');

@@ -92,8 +92,12 @@ test('start screen to produced set and back', async () => {
     await app.click('button[aria-label="Settings"]');
     await app.click('[role="dialog"] .toggle');
     await app.click('[role="dialog"] button[aria-label="Close"]');
-    // The row's buttons show on hover; the last document leaves the start screen.
+    // The row's buttons show on hover; the last document, asked about for
+    // its redactions, leaves the start screen.
     await app.execute(`document.querySelector('button[aria-label="Remove from production"]').click(); return null;`);
+    await app.execute(
+      `[...document.querySelectorAll('[role="dialog"] footer button')].find((b) => b.textContent.trim() === 'Remove').click(); return null;`,
+    );
     await waitFor(async () => (await text('.welcome')).includes('Usage counts are off.'), { what: 'the start screen' });
   } finally {
     await app.close();

@@ -79,24 +79,26 @@ TEST_P(ReviewMembers, AreTheContractsInItsOrder) {
 
 const pdf::Rect kRect{0.1f, 0.2f, 0.3f, 0.4f};
 
-INSTANTIATE_TEST_SUITE_P(Marks, ReviewMembers,
-                         ::testing::Values(MembersCase{"a_misread_hit_of_a_scanned_document",
-                                                       {0,
-                                                        {kRect},
-                                                        "PII",
-                                                        MarkSource::Detected,
-                                                        true,
-                                                        "123-45-678B",
-                                                        "ssn",
-                                                        0.76f,
-                                                        "123-45-6788"},
-                                                       1765000000000u,
-                                                       Optional::Written},
-                                           MembersCase{"a_drawn_box_before_any_scan",
-                                                       {0, {kRect}, "PII", MarkSource::Box, true},
-                                                       std::nullopt,
-                                                       Optional::Left}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Marks, ReviewMembers,
+    ::testing::Values(MembersCase{"a_decided_misread_hit_of_a_scanned_document",
+                                  {0,
+                                   {kRect},
+                                   "PII",
+                                   MarkSource::Detected,
+                                   true,
+                                   "123-45-678B",
+                                   "ssn",
+                                   0.76f,
+                                   true,
+                                   "123-45-6788"},
+                                  1765000000000u,
+                                  Optional::Written},
+                      MembersCase{"a_drawn_box_before_any_scan",
+                                  {0, {kRect}, "PII", MarkSource::Box, true},
+                                  std::nullopt,
+                                  Optional::Left}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace qm::review

@@ -28,7 +28,7 @@ Json valid_review() {
          {"page": 1, "rects": [{"x": 0.1, "y": 0.6, "w": 0.2, "h": 0.02},
                                {"x": 0.0, "y": 0.62, "w": 0.15, "h": 0.02}],
           "label": "PII", "source": "auto", "on": true, "text": "123-45-6789",
-          "kind": "ssn", "conf": 0.95},
+          "kind": "ssn", "conf": 0.95, "reviewed": true},
          {"page": 0, "rects": [{"x": 0.5, "y": 0.5, "w": 0.1, "h": 0.02}], "label": "Privileged",
           "source": "auto", "on": false, "text": "Acme", "kind": "term", "conf": 1.0}
        ]},
@@ -151,6 +151,8 @@ TEST(ReviewRecord, AnythingOutOfShapeRefusesTheWholeReview) {
        "document 1, mark 3 `conf`: expected 0 to 1, found 1.5"},
       {"a switch as a number", [&](Json& r) { mark(r)["on"] = 1; },
        "document 1, mark 3 `on`: expected a boolean, found 1"},
+      {"a decision as a number", [&](Json& r) { mark(r)["reviewed"] = 1; },
+       "document 1, mark 3 `reviewed`: expected a boolean, found 1"},
       {"NUL in a label", [&](Json& r) { mark(r)["label"] = std::string("P\0I", 3); },
        "document 1, mark 3 `label`: holds a NUL character (U+0000)"},
       {"a current document past the last", [](Json& r) { r["current"]["document"] = 2; },

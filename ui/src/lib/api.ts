@@ -1,6 +1,6 @@
 import { OUTSIDE_SHELL, inShell, post } from './bridge';
 import type { ReadingArgs } from './ocr.svelte';
-import type { LoadedReview, ReviewRecord, SavedReview } from './review';
+import type { LoadedReview, RecentReview, ReviewRecord, SavedReview } from './review';
 import type { Bates, DocInfo, Hit, Job, Report, Settings, StampCover, Word } from './types';
 
 // Sends one backend command; rejects with the CommandError it failed with.
@@ -34,7 +34,11 @@ export const api = {
   // Without a path, the review saves go to now.
   loadReview: (path?: string) =>
     invokeCommand<LoadedReview | null>('load_review', path === undefined ? {} : { path }),
-  saveReview: (review: ReviewRecord, path: string) => invokeCommand<SavedReview>('save_review', { review, path }),
+  // `startNew`: the review replaces the one kept beside the settings, which
+  // is first kept among the recent reviews.
+  saveReview: (review: ReviewRecord, path: string, startNew = false) =>
+    invokeCommand<SavedReview>('save_review', { review, path, ...(startNew ? { start_new: true } : {}) }),
+  recentReviews: () => invokeCommand<RecentReview[]>('recent_reviews'),
   samplePdf: () => invokeCommand<string>('sample_pdf'),
   // The pages of a document whose own content its stamps would cover; `number` is its first page's.
   stampCover: (path: string, bates: Bates, number: number, stampMargin: boolean) =>

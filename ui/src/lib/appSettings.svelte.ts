@@ -23,6 +23,9 @@ export class AppSettings {
   telemetry = $state(true);
   // Until the backend says otherwise, nothing claims counts are sent.
   telemetryConfigured = $state(false);
+  // How documents are kept from the rest of the computer, as the backend says it.
+  sandbox = $state('');
+  sandboxComplete = $state(true);
 
   constructor(private backend: SettingsBackend = desktopSettings) {}
 
@@ -34,6 +37,14 @@ export class AppSettings {
       this.telemetry = s.telemetry;
       this.telemetryConfigured = s.telemetry_configured === true;
       ocr.offerLanguages(s.languages ?? []);
+      this.sandbox = s.sandbox?.summary ?? '';
+      this.sandboxComplete =
+        s.sandbox !== undefined &&
+        !s.sandbox.off &&
+        s.sandbox.no_new_privs &&
+        s.sandbox.landlock > 0 &&
+        s.sandbox.seccomp &&
+        s.sandbox.limits !== false;
     } catch (error) {
       notices.fail(error);
     }

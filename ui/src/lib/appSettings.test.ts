@@ -45,6 +45,23 @@ describe('what the backend says of itself', () => {
     expect([notices.error, settings.telemetryConfigured, settings.kinds]).toEqual(['Unknown command settings', false, []]);
   });
 
+  test.each([
+    [{ no_new_privs: true, landlock: 3, seccomp: true, limits: true, summary: 'Documents are read in a sandbox.' }, true],
+    [{ no_new_privs: true, landlock: 0, seccomp: true, limits: true, summary: 'partial: no Landlock' }, false],
+    [{ no_new_privs: true, landlock: 5, seccomp: false, limits: true, summary: 'partial: no seccomp' }, false],
+    [{ no_new_privs: false, landlock: 0, seccomp: false, limits: false, off: true, summary: 'off' }, false],
+  ])('says how documents are kept apart: %o', async (sandbox, complete) => {
+    const { settings, ocr, notices } = desk({ settings: async () => ({ ...answer, sandbox }) });
+    await settings.load(ocr, notices);
+    expect([settings.sandbox, settings.sandboxComplete]).toEqual([sandbox.summary, complete]);
+  });
+
+  test('an answer without the sandbox claims none', async () => {
+    const { settings, ocr, notices } = desk({});
+    await settings.load(ocr, notices);
+    expect([settings.sandbox, settings.sandboxComplete]).toEqual(['', false]);
+  });
+
   test('switching counts off is sent, and a failure to keep it is not shown', async () => {
     const { settings, sent } = desk({});
     settings.setTelemetry(false);

@@ -20,6 +20,8 @@ export interface Mark {
   conf?: number;
   readAs?: string; // a hit's number as read, when the page misprints it
   context?: HitContext;
+  // A hit the user has switched on or off themselves.
+  reviewed?: boolean;
 }
 
 export class DocEntry implements DocInfo {

@@ -65,11 +65,14 @@ export class Documents {
     const fresh = paths.filter((p) => !known.has(p));
     this.loading += fresh.length;
     const failures: string[] = [];
+    let shown = false;
     for (const path of fresh) {
       try {
         const info = await this.backend.docInfo(path);
         this.list.push(new DocEntry(info));
-        if (this.list.length === 1) this.current = 0;
+        // The first file added is shown, so the user sees what came in.
+        if (!shown) this.current = this.list.length - 1;
+        shown = true;
         void this.backend
           .track('file_loaded', { pages: bucketCount(info.pages.length), scanned: info.scanned })
           .catch(() => null);
@@ -80,7 +83,7 @@ export class Documents {
       }
     }
     // Of several files opened at once, each one that failed says which.
-    if (failures.length > 0) this.notices.error = failures.join('\n');
+    if (failures.length > 0) this.notices.keep(failures.join('\n'));
   }
 
   remove(index: number): void {
@@ -88,6 +91,14 @@ export class Documents {
     const [gone] = this.list.splice(index, 1);
     this.#tell({ kind: 'removed', path: gone.path });
     if (this.current >= this.list.length) this.current = Math.max(this.list.length - 1, 0);
+  }
+
+  // Puts a document (back) at `index` and shows it.
+  insert(doc: DocEntry, index: number): void {
+    const at = Math.min(Math.max(index, 0), this.list.length);
+    this.list.splice(at, 0, doc);
+    this.#current = at;
+    this.#tell({ kind: 'switched' });
   }
 
   // Opens a document's file again, as it is now, keeping its marks: the
@@ -100,7 +111,7 @@ export class Documents {
     try {
       info = await this.backend.docInfo(old.path);
     } catch (error) {
-      this.notices.error = aboutFile(old.name, errorText(error));
+      this.notices.keep(aboutFile(old.name, errorText(error)));
       return false;
     }
     const at = this.list.indexOf(old);
@@ -111,7 +122,7 @@ export class Documents {
     fresh.scannedAt = old.scannedAt;
     const lost = old.marks.length - kept.length;
     if (lost > 0) {
-      this.notices.error = `${fresh.name}: ${lost} ${lost === 1 ? 'mark was' : 'marks were'} on pages the file no longer has and ${lost === 1 ? 'is' : 'are'} gone.`;
+      this.notices.keep(`${fresh.name}: ${lost} ${lost === 1 ? 'mark was' : 'marks were'} on pages the file no longer has and ${lost === 1 ? 'is' : 'are'} gone.`);
     }
     this.#tell({ kind: 'reopened', path: old.path });
     this.list[at] = fresh;

@@ -198,10 +198,10 @@ describe('keyboard map', () => {
     ['Delete with a selection', press('Delete'), false, 'delete'],
     ['Escape with a dialog open', press('Escape'), true, null],
   ])('%s', (_, key, dialogOpen, action) => {
-    expect(decideKey(key, dialogOpen, true).action).toBe(action);
+    expect(decideKey(key, { dialogOpen, hasSelection: true }).action).toBe(action);
   });
 
   test('Delete without a selection does nothing', () => {
-    expect(decideKey(press('Backspace'), false, false).action).toBeNull();
+    expect(decideKey(press('Backspace'), { dialogOpen: false, hasSelection: false }).action).toBeNull();
   });
 });

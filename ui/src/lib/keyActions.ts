@@ -2,7 +2,7 @@
 // key asks for what).
 import { tick } from 'svelte';
 import type { PageFrame } from './frame.svelte';
-import { decideKey, isField, type KeyAction } from './keyboard';
+import { decideKey, isChoice, isControl, isField, isInHitList, isInSidePanel, type KeyAction } from './keyboard';
 import { zoomIn, zoomOut } from './geometry';
 import type { Workspace } from './workspace.svelte';
 
@@ -11,11 +11,50 @@ export interface KeyTarget {
   frame: PageFrame;
   addFiles(): Promise<void>;
   termsField(): HTMLTextAreaElement | undefined;
+  // The detection kinds in the order the hit list groups them.
+  kinds?: () => readonly string[];
 }
 
-export function runKeyAction(action: KeyAction, { ws, frame, addFiles, termsField }: KeyTarget): unknown {
-  const { documents, view, undoRedo } = ws;
+// Focus that was in the hit list stays there, on the row of the hit now
+// focused, once the list has scrolled it into sight and drawn it.
+function keepFocusOnRow(id: number): void {
+  let tries = 0;
+  const look = () => {
+    const button = document.querySelector<HTMLElement>(`.hit-row[data-mark="${id}"] button.hit`);
+    if (button) button.focus({ preventScroll: true });
+    else if (++tries < 10) requestAnimationFrame(look);
+  };
+  requestAnimationFrame(look);
+}
+
+// Scrolls the pages by most of a screenful, keeping a line of the last in view.
+function pageThrough(direction: number): void {
+  const pages = document.querySelector<HTMLElement>('.viewer .scroll');
+  if (pages) pages.scrollBy({ top: direction * pages.clientHeight * 0.9 });
+}
+
+export function runKeyAction(action: KeyAction, { ws, frame, addFiles, termsField, kinds }: KeyTarget): unknown {
+  const { documents, view, undoRedo, hits } = ws;
+  const order = kinds?.() ?? [];
   switch (action) {
+    case 'hit-next':
+    case 'hit-previous':
+      return hits.step(action === 'hit-next' ? 1 : -1, order);
+    case 'hit-undecided':
+      return hits.nextUndecided(order);
+    case 'hit-accept':
+      return hits.decide(true);
+    case 'hit-reject':
+      return hits.decide(false);
+    case 'hit-flip':
+      return hits.decide('flip');
+    case 'group-accept':
+      return hits.decideGroup(true);
+    case 'group-reject':
+      return hits.decideGroup(false);
+    case 'page-down':
+    case 'page-up':
+      return pageThrough(action === 'page-down' ? 1 : -1);
     case 'add':
       return addFiles();
     case 'produce':
@@ -75,6 +114,7 @@ export function runKeyAction(action: KeyAction, { ws, frame, addFiles, termsFiel
 }
 
 export function onWindowKey(event: KeyboardEvent, target: KeyTarget): void {
+  const inHitList = isInHitList(event.target);
   const decision = decideKey(
     {
       key: event.key,
@@ -83,10 +123,22 @@ export function onWindowKey(event: KeyboardEvent, target: KeyTarget): void {
       altKey: event.altKey,
       shiftKey: event.shiftKey,
       inField: isField(event.target),
+      inChoice: isChoice(event.target),
+      onControl: isControl(event.target),
+      inHitList,
+      inSidePanel: isInSidePanel(event.target),
     },
-    target.frame.dialog !== 'none',
-    target.ws.view.selected !== null,
+    {
+      dialogOpen: target.frame.dialog !== 'none',
+      hasSelection: target.ws.view.selected !== null,
+      hasHit: target.ws.hits.focused() !== undefined,
+    },
   );
   if (decision.preventDefault) event.preventDefault();
-  if (decision.action) runKeyAction(decision.action, target);
+  if (!decision.action) return;
+  const outcome = runKeyAction(decision.action, target);
+  if (inHitList && (decision.action === 'hit-next' || decision.action === 'hit-previous')) {
+    const hit = outcome as { id: number } | undefined;
+    if (hit) keepFocusOnRow(hit.id);
+  }
 }

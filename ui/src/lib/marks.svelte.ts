@@ -50,7 +50,7 @@ export class Marks {
     return mark;
   }
 
-  update(id: number, patch: Partial<Pick<Mark, 'on' | 'label'>>): void {
+  update(id: number, patch: Partial<Pick<Mark, 'on' | 'label' | 'reviewed'>>): void {
     const doc = this.documents.doc;
     if (!doc || !doc.marks.some((m) => m.id === id)) return;
     this.undoRedo.remember(doc);
@@ -65,12 +65,14 @@ export class Marks {
     if (this.view.selected === id) this.view.selected = null;
   }
 
-  // Switches the automatic marks that pass the filter; marks made by hand
-  // are never touched.
+  // Switches the automatic marks that pass the filter, each then decided
+  // on; marks made by hand are never touched.
   setAll(on: boolean, filter: (mark: Mark) => boolean = () => true): void {
     const doc = this.documents.doc;
     if (!doc) return;
     this.undoRedo.remember(doc);
-    doc.marks = doc.marks.map((m) => (m.source === 'auto' && m.on !== on && filter(m) ? { ...m, on } : m));
+    doc.marks = doc.marks.map((m) =>
+      m.source === 'auto' && (m.on !== on || !m.reviewed) && filter(m) ? { ...m, on, reviewed: true } : m,
+    );
   }
 }

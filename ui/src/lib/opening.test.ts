@@ -22,7 +22,7 @@ async function reviewFile(): Promise<LoadedReview> {
   };
 }
 
-async function desk(backend: Partial<OpeningBackend> = {}) {
+async function desk(backend: Partial<OpeningBackend> = {}, lastRun = false) {
   const loaded = await reviewFile();
   const asked: string[] = [];
   const ws = new Workspace(
@@ -36,9 +36,15 @@ async function desk(backend: Partial<OpeningBackend> = {}) {
     }),
     memoryStorage(),
   );
+  const saves: [string[], boolean][] = [];
   const keeper = new ReviewKeeper(ws, {
-    loadReview: async (path) => (path === REVIEW ? loaded : null),
-    saveReview: async (_, path) => ({ path, saved: 'now' }),
+    // The review in progress, kept from the last run, is the review file's.
+    loadReview: async (path) => (path === REVIEW || (path === undefined && lastRun) ? loaded : null),
+    saveReview: async (review, path, startNew = false) => {
+      saves.push([review.documents.map((d) => d.path), startNew]);
+      return { path, saved: 'now' };
+    },
+    recentReviews: async () => [],
     pickReviewFile: async () => null,
   });
   const frame = new PageFrame();
@@ -47,7 +53,7 @@ async function desk(backend: Partial<OpeningBackend> = {}) {
     samplePdf: async () => '/tmp/Quillmarch sample.pdf',
     ...backend,
   });
-  return { ws, keeper, frame, opening, asked };
+  return { ws, keeper, frame, opening, asked, saves };
 }
 
 describe('files coming in', () => {
@@ -92,5 +98,58 @@ describe('files coming in', () => {
     await opening.sample();
     expect(ws.notices.error).toBe('Cannot write /tmp/Quillmarch sample.pdf: No space left on device (os error 28)');
     expect(ws.documents.list).toEqual([]);
+  });
+});
+
+describe('files given to the program at start', () => {
+  test('join the review in progress, with a note offering a new review of them alone', async () => {
+    const { ws, keeper, opening, saves } = await desk({}, true);
+    await keeper.lookForReview();
+    await opening.launched(['/m/launched.pdf']);
+    expect(ws.documents.list.map((d) => [d.name, d.marks.length])).toEqual([
+      ['reviewed.pdf', 1],
+      ['launched.pdf', 0],
+    ]);
+    expect(ws.documents.doc?.name).toBe('launched.pdf');
+    expect(ws.notices.note?.text).toMatch(/^1 file added to your review in progress \(1 file · 2 pages · 1 redaction · saved /);
+    expect(ws.notices.note?.action?.label).toBe('Start a new review instead');
+
+    ws.scanner.terms = 'Acme';
+    await ws.notices.act();
+    expect(ws.documents.list.map((d) => d.name)).toEqual(['launched.pdf']);
+    expect(ws.scanner.terms).toBe('');
+    // The review in progress was saved as it was before the file joined,
+    // then the new one in its place, which keeps the old among the recent
+    // reviews.
+    expect(saves).toEqual([
+      [['/m/reviewed.pdf'], false],
+      [['/m/launched.pdf'], true],
+    ]);
+  });
+
+  test('a joined file the user has worked on stays in the review kept', async () => {
+    const { ws, keeper, opening, saves } = await desk({}, true);
+    await keeper.lookForReview();
+    await opening.launched(['/m/launched.pdf']);
+    ws.marks.add(0, [rect], 'manual');
+    await ws.notices.act();
+    expect(saves[0]).toEqual([['/m/reviewed.pdf', '/m/launched.pdf'], false]);
+    expect(ws.documents.list.map((d) => [d.name, d.marks.length])).toEqual([['launched.pdf', 0]]);
+  });
+
+  test('with no review in progress, simply open', async () => {
+    const { ws, keeper, opening } = await desk();
+    await keeper.lookForReview();
+    await opening.launched(['/m/launched.pdf']);
+    expect(ws.documents.list.map((d) => d.name)).toEqual(['launched.pdf']);
+    expect(ws.notices.note).toBeNull();
+  });
+
+  test('a file already in the review is not added twice, and the note says so', async () => {
+    const { ws, keeper, opening } = await desk({}, true);
+    await keeper.lookForReview();
+    await opening.launched(['/m/reviewed.pdf']);
+    expect(ws.documents.list.map((d) => d.marks.length)).toEqual([1]);
+    expect(ws.notices.note?.text).toMatch(/^The file is already in your review in progress/);
   });
 });

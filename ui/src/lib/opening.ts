@@ -3,7 +3,7 @@
 import { api } from './api';
 import type { PageFrame } from './frame.svelte';
 import { pickPdfs } from './native';
-import { isNamedReview } from './review';
+import { isNamedReview, summaryLine } from './review';
 import type { ReviewKeeper } from './reviewKeeper.svelte';
 import type { Workspace } from './workspace.svelte';
 
@@ -53,6 +53,41 @@ export class FileOpening {
     const review = paths.find(isNamedReview);
     if (review) await this.keeper.openFile(review);
     await this.ws.documents.add(paths.filter((p) => !isNamedReview(p)));
+  }
+
+  // Files the program was started with. They join the review in progress
+  // kept from the last run, never silently replace it; a note says so and
+  // offers a new review of them alone instead.
+  async launched(paths: string[]): Promise<void> {
+    const pdfs = paths.filter((p) => !isNamedReview(p));
+    const last = this.keeper.offered;
+    if (!last || pdfs.length === 0 || pdfs.length < paths.length) return this.open(paths);
+    this.keeper.continueReview();
+    const { documents, notices } = this.ws;
+    const before = documents.list.length;
+    await documents.add(pdfs);
+    const joined = documents.list.slice(before);
+    const added = joined.length;
+    if (added === 0 && pdfs.every((p) => documents.find(p) === undefined)) return;
+    const files = added === 1 ? '1 file' : `${added} files`;
+    notices.note = {
+      text:
+        added === 0
+          ? `The file is already in your review in progress (${summaryLine(last)}).`
+          : `${files} added to your review in progress (${summaryLine(last)}).`,
+      action: {
+        label: 'Start a new review instead',
+        run: () => {
+          // The review in progress is kept as it was before they joined,
+          // unless the user has worked on them there since.
+          for (const doc of joined) {
+            const at = documents.list.indexOf(doc);
+            if (at >= 0 && doc.marks.length === 0) documents.remove(at);
+          }
+          return this.keeper.replaceWithNew(() => documents.add(pdfs));
+        },
+      },
+    };
   }
 
   drop(paths: string[]): void {

@@ -30,6 +30,7 @@ async function worked(paths: string[]) {
   const word = ws.marks.add(0, [rect], 'word', 'Hartwell')!;
   ws.marks.update(word.id, { on: false });
   ws.marks.update(ws.documents.doc!.marks[0].id, { label: 'HIPAA' });
+  ws.marks.update(ws.documents.doc!.marks[2].id, { reviewed: true }); // the user left it off
   ws.scanner.kinds = ['ssn', 'email'];
   ws.scanner.terms = 'Acme Holdings\nre:Case No\\. \\d+';
   Object.assign(ws.numbering.prefs, { prefix: 'ACME-', start: 41, digits: 8, position: 'tl', legend: 'Confidential' });
@@ -81,12 +82,12 @@ describe('a review saved and brought back', () => {
   test('each source is kept with exactly the members that describe it', async () => {
     const ws = await worked(['/m/a.pdf']);
     const marks = reviewOf(ws).documents[0].marks;
-    expect(marks.map((m) => [m.source, m.kind, m.text, m.conf, m.label, m.on])).toEqual([
-      ['auto', 'ssn', 'ssn 0.95', 0.95, 'HIPAA', true],
-      ['auto', 'term', 'Acme Holdings', 1, 'Redacted', true],
-      ['auto', 'phone', 'phone 0.5', 0.5, 'PII', false],
-      ['manual', undefined, undefined, undefined, 'Redacted', true],
-      ['word', undefined, 'Hartwell', undefined, 'Privileged', false],
+    expect(marks.map((m) => [m.source, m.kind, m.text, m.conf, m.label, m.on, m.reviewed])).toEqual([
+      ['auto', 'ssn', 'ssn 0.95', 0.95, 'HIPAA', true, undefined],
+      ['auto', 'term', 'Acme Holdings', 1, 'Redacted', true, undefined],
+      ['auto', 'phone', 'phone 0.5', 0.5, 'PII', false, true],
+      ['manual', undefined, undefined, undefined, 'Redacted', true, undefined],
+      ['word', undefined, 'Hartwell', undefined, 'Privileged', false, undefined],
     ]);
     expect(marks[3].rects).toEqual(twoRects);
     expect(Object.keys(marks[3]).sort()).toEqual(['label', 'on', 'page', 'rects', 'source']);

@@ -4,7 +4,7 @@
 // what is sent here is only ever what a production would accept.
 import { DocEntry, type Mark } from './docEntry.svelte';
 import type { DocStatus } from './types';
-import { normaliseOutput } from './vocabulary';
+import { defaultKinds, normaliseOutput } from './vocabulary';
 import { SEARCH_TERM_KIND, type ReviewDoc, type ReviewMark, type ReviewRecord } from './wire';
 import type { Workspace } from './workspace.svelte';
 
@@ -31,6 +31,14 @@ export interface SavedReview {
   saved: string;
 }
 
+// A review a new one replaced, kept as a copy to reopen.
+export interface RecentReview {
+  path: string;
+  saved: string;
+  summary: LoadedReview['summary'];
+  names: string[]; // the first few documents' file names
+}
+
 // What a file the user names for a review ends in; the review kept beside
 // the settings is not such a file.
 export const REVIEW_EXTENSION = '.quillmarch';
@@ -51,6 +59,7 @@ function markRecord(mark: Mark): ReviewMark {
   if (mark.source === 'auto') {
     record.kind = mark.kind ?? SEARCH_TERM_KIND;
     record.conf = mark.conf ?? 0;
+    if (mark.reviewed) record.reviewed = true;
     if (mark.readAs) record.read_as = mark.readAs;
   }
   return record;
@@ -96,6 +105,7 @@ function markFrom(record: ReviewMark, id: number): Mark {
   if (record.text !== undefined) mark.text = record.text;
   if (record.kind !== undefined) mark.kind = record.kind;
   if (record.conf !== undefined) mark.conf = record.conf;
+  if (record.reviewed) mark.reviewed = true;
   if (record.read_as) mark.readAs = record.read_as;
   return mark;
 }
@@ -130,6 +140,15 @@ export function restoreReview(ws: Workspace, loaded: LoadedReview): void {
   if (review.current.page > 0) ws.view.showPage(review.current.page);
 }
 
+// Empties the workspace for a new review: no documents, the Redact tab's
+// choices as a first start has them. Numbering and output stay as the
+// preferences hold them.
+export function clearReview(ws: Workspace): void {
+  ws.documents.replaceAll([], 0);
+  ws.scanner.kinds = [...defaultKinds];
+  ws.scanner.terms = '';
+}
+
 const MONTHS = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec'];
 
 // "14 Dec 17:02" in local time; the year only when it is not this year's.
@@ -146,7 +165,7 @@ function counted(n: number, one: string, many: string): string {
 }
 
 // "7 files · 146 pages · 23 redactions · saved 14 Dec 17:02"
-export function summaryLine(loaded: LoadedReview, now: Date = new Date()): string {
+export function summaryLine(loaded: Pick<LoadedReview, 'summary' | 'saved'>, now: Date = new Date()): string {
   const { documents, pages, redactions } = loaded.summary;
   const parts = [
     counted(documents, 'file', 'files'),

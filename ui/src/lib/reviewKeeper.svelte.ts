@@ -1,15 +1,19 @@
 // Keeps the review on disk while the user works: offers the last one at
 // start, saves about a second after each change, and follows a file the
-// user names for it.
+// user names for it. A new review never silently replaces the one kept
+// beside the settings: its first save keeps that one among the recent
+// reviews, which the start screen offers to reopen.
 import { untrack } from 'svelte';
 import { api } from './api';
 import { errorText } from './messages';
 import { pickReviewFile } from './native';
 import {
+  clearReview,
   isNamedReview,
   restoreReview,
   reviewOf,
   type LoadedReview,
+  type RecentReview,
   type ReviewRecord,
   type SavedReview,
 } from './review';
@@ -19,14 +23,17 @@ export interface ReviewBackend {
   // The review saves go to now (path absent), or the one in `path`; null
   // when there is none.
   loadReview(path?: string): Promise<LoadedReview | null>;
-  // `path` '' is the review kept beside the settings, else a named file.
-  saveReview(review: ReviewRecord, path: string): Promise<SavedReview>;
+  // `path` '' is the review kept beside the settings, else a named file;
+  // `startNew` keeps the review that file held among the recent ones first.
+  saveReview(review: ReviewRecord, path: string, startNew?: boolean): Promise<SavedReview>;
+  recentReviews(): Promise<RecentReview[]>;
   pickReviewFile(purpose: 'open' | 'save'): Promise<string | null>;
 }
 
 export const desktopReviews: ReviewBackend = {
   loadReview: api.loadReview,
   saveReview: api.saveReview,
+  recentReviews: api.recentReviews,
   pickReviewFile,
 };
 
@@ -44,8 +51,13 @@ export class ReviewKeeper {
   target = $state('');
   saved = $state.raw<SavedReview | null>(null);
   saveError = $state('');
+  // Reviews that new ones replaced, newest first.
+  recent = $state.raw<RecentReview[]>([]);
 
   #mode: Mode = 'deciding';
+  // The next save replaces the review the file beside the settings holds:
+  // the backend first keeps that one among the recent reviews.
+  #fresh = false;
   #lastText = '';
   #timer: ReturnType<typeof setTimeout> | null = null;
   #saving: Promise<void> = Promise.resolve();
@@ -88,14 +100,54 @@ export class ReviewKeeper {
     }
   }
 
+  async loadRecent(): Promise<void> {
+    try {
+      this.recent = await this.backend.recentReviews();
+    } catch {
+      this.recent = []; // the start screen simply offers none
+    }
+  }
+
   continueReview(): void {
     if (this.offered) this.#adopt(this.offered);
   }
 
-  // The last review stays on disk until the first change of the new one.
+  // The last review stays on disk until the first change of the new one,
+  // which keeps it among the recent reviews.
   startNew(): void {
     this.#keep('');
+    this.#fresh = true;
     this.offered = null;
+  }
+
+  // Puts a new review, which `fill` gives its first documents, in place of
+  // the one in hand; that one is saved as it stands and kept among the
+  // recent reviews.
+  async replaceWithNew(fill: () => Promise<void>): Promise<void> {
+    await this.flush();
+    clearReview(this.ws);
+    this.startNew();
+    await fill();
+    await this.flush();
+  }
+
+  // Reopens a review kept among the recent ones as the review in progress,
+  // in place of the one in hand, which is kept among them in its turn.
+  async openRecent(path: string): Promise<boolean> {
+    try {
+      await this.flush();
+      const loaded = await this.backend.loadReview(path);
+      if (!loaded) return false;
+      this.#adopt(loaded);
+      this.saved = null;
+      this.startNew();
+      this.#lastText = '';
+      await this.flush();
+      return true;
+    } catch (error) {
+      this.ws.notices.fail(error);
+      return false;
+    }
   }
 
   async saveAs(): Promise<void> {
@@ -163,9 +215,14 @@ export class ReviewKeeper {
     const text = JSON.stringify(record);
     if (text === this.#lastText) return;
     try {
-      this.saved = await this.backend.saveReview(record, this.target);
+      const fresh = this.#fresh;
+      this.saved = await this.backend.saveReview(record, this.target, fresh);
       this.#lastText = text;
       this.saveError = '';
+      if (fresh) {
+        this.#fresh = false;
+        await this.loadRecent(); // the review replaced is among them now
+      }
     } catch (error) {
       // Tried again with the next change; the header says it is not saved.
       this.saveError = errorText(error);
@@ -178,6 +235,9 @@ export class ReviewKeeper {
   }
 
   #adopt(loaded: LoadedReview): void {
+    // Any review but the one the settings' file holds takes its place there
+    // (a named one as a note naming it), which must first be kept.
+    this.#fresh = loaded !== this.offered;
     restoreReview(this.ws, loaded);
     this.#keep(isNamedReview(loaded.path) ? loaded.path : '');
     this.saved = { path: loaded.path, saved: loaded.saved };

@@ -24,6 +24,9 @@ async function onDisk(path: string, docPath = '/m/old.pdf'): Promise<LoadedRevie
 // A backend whose review files are a table; every save is recorded.
 function reviewDesk(files: Record<string, LoadedReview | null>, picked: string | null = null) {
   const saves: { path: string; review: ReviewRecord }[] = [];
+  // Whether each save started a new review, keeping the one it replaced.
+  const fresh: boolean[] = [];
+  let recentAsked = 0;
   let failure: string | null = null;
   const backend: ReviewBackend = {
     loadReview: async (path = '') => {
@@ -31,14 +34,19 @@ function reviewDesk(files: Record<string, LoadedReview | null>, picked: string |
       if (found === undefined) throw new Error(`${path}: not a review file`);
       return found;
     },
-    saveReview: async (review, path) => {
+    saveReview: async (review, path, startNew = false) => {
       if (failure) throw new Error(failure);
       saves.push({ path, review: JSON.parse(JSON.stringify(review)) });
+      fresh.push(startNew);
       return { path: path || DEFAULT_FILE, saved: `save ${saves.length}` };
+    },
+    recentReviews: async () => {
+      recentAsked += 1;
+      return [];
     },
     pickReviewFile: async () => picked,
   };
-  return { backend, saves, failWith: (message: string | null) => (failure = message) };
+  return { backend, saves, fresh, recentAsked: () => recentAsked, failWith: (message: string | null) => (failure = message) };
 }
 
 async function started(files: Record<string, LoadedReview | null>, picked: string | null = null) {
@@ -249,5 +257,57 @@ describe('named reviews', () => {
     await keeper.open();
     expect(ws.notices.error).toBe('/m/broken.quillmarch: not a review file');
     expect([ws.documents.list.map((d) => d.path), keeper.target]).toEqual([['/m/a.pdf'], '']);
+  });
+});
+
+describe('a review never replaced silently', () => {
+  test('the first save of a review started anew keeps the one it replaces; later saves do not', async () => {
+    const { ws, keeper, fresh } = await started({ '': await onDisk(DEFAULT_FILE) });
+    keeper.startNew();
+    await ws.documents.add(['/m/new.pdf']);
+    await settle();
+    ws.marks.add(0, [rect], 'manual');
+    await settle();
+    expect(fresh).toEqual([true, false]);
+  });
+
+  test('a review continued is saved over itself', async () => {
+    const { ws, keeper, fresh } = await started({ '': await onDisk(DEFAULT_FILE) });
+    keeper.continueReview();
+    ws.marks.add(0, [rect], 'manual');
+    await settle();
+    expect(fresh).toEqual([false]);
+  });
+
+  test('files added while the last review is on offer start a new one, keeping the last', async () => {
+    const { ws, fresh } = await started({ '': await onDisk(DEFAULT_FILE) });
+    await ws.documents.add(['/m/dropped.pdf']);
+    await settle();
+    expect(fresh).toEqual([true]);
+  });
+
+  test('a named review opened in place of the one on offer keeps that one too', async () => {
+    const named = '/matters/acme.quillmarch';
+    const { keeper, ws, saves, fresh } = await started({ '': await onDisk(DEFAULT_FILE), [named]: await onDisk(named, '/m/acme.pdf') });
+    expect(await keeper.openFile(named)).toBe(true);
+    ws.marks.add(0, [rect], 'manual');
+    await settle();
+    expect([saves.map((s) => s.path), fresh]).toEqual([[named], [true]]);
+  });
+
+  test('a recent review reopened becomes the review in progress, saved at once beside the settings', async () => {
+    const copy = '/home/ana/.config/Quillmarch/Recent reviews/review-20261219-174605123.quillmarch';
+    const { ws, keeper, saves, fresh, recentAsked } = await started({ '': null, [copy]: await onDisk(copy, '/m/earlier.pdf') });
+    await ws.documents.add(['/m/now.pdf']);
+    await settle();
+    expect(await keeper.openRecent(copy)).toBe(true);
+    expect(ws.documents.list.map((d) => d.path)).toEqual(['/m/earlier.pdf']);
+    expect(saves.map((s) => [s.path, s.review.documents.map((d) => d.path)])).toEqual([
+      ['', ['/m/now.pdf']],
+      ['', ['/m/earlier.pdf']],
+    ]);
+    expect(fresh).toEqual([true, true]);
+    expect(keeper.target).toBe('');
+    expect(recentAsked()).toBe(2); // after each save that kept a review among them
   });
 });

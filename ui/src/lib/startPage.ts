@@ -22,7 +22,7 @@ export function startPage({ ws, keeper, settings, frame, opening }: PageParts): 
   void ws.output.load();
   const stopKeeping = keeper.watch();
   const stopReading = ws.ocr.watch();
-  void keeper.lookForReview();
+  void keeper.loadRecent();
   // The last changes go to disk before the page goes, not a second later.
   const keepNow = () => void keeper.flush();
   const keepWhenHidden = () => document.visibilityState === 'hidden' && keepNow();
@@ -30,8 +30,12 @@ export function startPage({ ws, keeper, settings, frame, opening }: PageParts): 
   addEventListener('beforeunload', keepNow);
   document.addEventListener('visibilitychange', keepWhenHidden);
   const stopClosing = onWindowClosing(() => keeper.flush());
-  launchFiles()
-    .then((paths) => opening.open(paths))
+  // Files given at start join the review kept from the last run, so that
+  // review is looked for first.
+  keeper
+    .lookForReview()
+    .then(() => launchFiles())
+    .then((paths) => opening.launched(paths))
     .catch((error) => ws.notices.fail(error));
   const stopDrops = onFileDrop(
     (paths) => opening.drop(paths),

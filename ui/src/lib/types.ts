@@ -90,6 +90,18 @@ export interface Settings {
   kinds: string[];
   // The installed OCR models, by language.
   languages?: string[];
+  // What keeps the processes that read documents from the rest of the
+  // computer, with a sentence saying so.
+  sandbox?: SandboxLayers;
+}
+
+export interface SandboxLayers {
+  no_new_privs: boolean;
+  landlock: number;
+  seccomp: boolean;
+  limits?: boolean;
+  off?: boolean;
+  summary: string;
 }
 
 // The pages (from 0) of one document whose own content the Bates number and

@@ -113,11 +113,11 @@ describe('undo and redo keys', () => {
     ['Ctrl+Y in a text field is the field’s own', press('y', { inField: true }), null],
     ['Y alone does nothing', press('y', { ctrlKey: false }), null],
   ])('%s', (_, key, action) => {
-    expect(decideKey(key, false, false).action).toBe(action);
+    expect(decideKey(key, { dialogOpen: false, hasSelection: false }).action).toBe(action);
   });
 
   test('with a dialog open neither undoes nor redoes', () => {
-    expect(decideKey(press('z'), true, false).action).toBeNull();
-    expect(decideKey(press('y'), true, false).action).toBeNull();
+    expect(decideKey(press('z'), { dialogOpen: true, hasSelection: false }).action).toBeNull();
+    expect(decideKey(press('y'), { dialogOpen: true, hasSelection: false }).action).toBeNull();
   });
 });

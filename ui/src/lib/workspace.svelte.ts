@@ -3,6 +3,7 @@
 // fields and operations; the workspace only makes them and joins them up.
 import { api } from './api';
 import { Documents, type DocumentsBackend } from './documents.svelte';
+import { HitReview } from './hitReview.svelte';
 import { Marks } from './marks.svelte';
 import { pickFolder } from './native';
 import { Notices } from './notices.svelte';
@@ -36,6 +37,7 @@ export class Workspace {
   readonly undoRedo: UndoRedo;
   readonly view: ViewerState;
   readonly marks: Marks;
+  readonly hits: HitReview;
   // Reading scanned pages: the choices sent with every reading, and its progress.
   readonly ocr: OcrSettings;
   readonly words: PageWords;
@@ -48,6 +50,7 @@ export class Workspace {
     this.undoRedo = new UndoRedo(this.documents);
     this.view = new ViewerState(this.documents);
     this.marks = new Marks(this.documents, this.undoRedo, this.view);
+    this.hits = new HitReview(this.documents, this.marks, this.view);
     this.ocr = new OcrSettings(storage);
     this.words = new PageWords(backend, this.documents, this.ocr);
     this.scanner = new Scanner(backend, {
