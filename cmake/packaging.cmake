@@ -24,9 +24,10 @@ reject or draw redactions, numbers the pages with Bates labels and writes
 the produced set, with its logs, into a dated folder. Documents never leave
 the computer. The same program answers single commands without a window.")
 # The libraries come from what the binaries link (dpkg-shlibdeps), the
-# recogniser's module included; the English OCR model and the Unicode font
-# of searchable scans are read at run time, so they are named here.
+# recogniser's module included; the English OCR model, the model of page
+# turns and the Unicode font of searchable scans are read at run time, so
+# they are named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "tesseract-ocr-eng, fonts-dejavu-core")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "tesseract-ocr-eng, tesseract-ocr-osd, fonts-dejavu-core")
 
 include(CPack)

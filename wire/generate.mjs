@@ -70,6 +70,29 @@ function checkRule(key, rule) {
   }
 }
 
+function checkReasons(reasons) {
+  for (const limit of ['code_limit', 'description_limit']) {
+    if (!Number.isSafeInteger(reasons[limit]) || reasons[limit] < 1) fail(`reasons.${limit}`, 'expected a positive whole number');
+  }
+  names('reasons.sets', reasons.sets.map((s) => s.set));
+  const seen = new Set();
+  for (const [at, set] of reasons.sets.entries()) {
+    plainText(`reasons.sets[${at}].label`, set.label);
+    if (typeof set.privilege !== 'boolean') fail(`reasons.sets[${at}].privilege`, 'expected true or false');
+    if (!Array.isArray(set.codes) || set.codes.length === 0) fail(`reasons.sets[${at}].codes`, 'expected a list of codes');
+    for (const [i, { code, description }] of set.codes.entries()) {
+      const where = `reasons.sets[${at}].codes[${i}]`;
+      plainText(`${where}.code`, code);
+      plainText(`${where}.description`, description);
+      if (code.trim() !== code || code === '') fail(`${where}.code`, 'expected a code without surrounding spaces');
+      if (code.length > reasons.code_limit) fail(`${where}.code`, 'is longer than the code limit');
+      if (description.length > reasons.description_limit) fail(`${where}.description`, 'is longer than the description limit');
+      if (seen.has(code)) fail(`${where}.code`, `"${code}" is listed twice`);
+      seen.add(code);
+    }
+  }
+}
+
 function checkRecords(records) {
   const known = new Set(Object.keys(records).filter((k) => k !== 'about'));
   const typeOk = (type) => type in SCALARS || ENUMS.has(type) || known.has(type);
@@ -91,7 +114,8 @@ export function readContract(path = contractPath) {
 
 // Answers the contract when it keeps its own rules; throws the first it breaks.
 export function checkContract(contract) {
-  const { bates, kinds, mark_sources, errors, records } = contract;
+  const { bates, kinds, reasons, mark_sources, errors, records } = contract;
+  checkReasons(reasons);
   for (const [key, rule] of Object.entries(bates.number_rules)) checkRule(key, rule);
   for (const [key, limit] of Object.entries(bates.text_limits)) {
     if (!Number.isSafeInteger(limit) || limit < 1) fail(`bates.text_limits.${key}`, 'expected a positive whole number');
@@ -141,7 +165,7 @@ function tsType(type) {
 }
 
 export function typescriptModule(contract) {
-  const { bates, kinds, mark_sources, errors } = contract;
+  const { bates, kinds, reasons, mark_sources, errors } = contract;
   const out = [`// ${NOTICE}`, ''];
   out.push('export interface NumberRule {');
   out.push('  min: number;', '  max: number;');
@@ -166,6 +190,15 @@ export function typescriptModule(contract) {
   out.push('];', '');
   out.push(`export const SEARCH_TERM_KIND = ${ts(kinds.search_term.kind)};`);
   out.push(`export const SEARCH_TERM_LABEL = ${ts(kinds.search_term.label)};`, '');
+  out.push('export interface ReasonSet {', '  set: string;', '  label: string;', '  privilege: boolean;');
+  out.push('  codes: readonly { code: string; description: string }[];', '}', '');
+  out.push(`export const REASON_CODE_LIMIT = ${reasons.code_limit};`);
+  out.push(`export const REASON_DESCRIPTION_LIMIT = ${reasons.description_limit};`);
+  out.push('export const reasonSets: readonly ReasonSet[] = [');
+  for (const s of reasons.sets) {
+    out.push(`  { set: ${ts(s.set)}, label: ${ts(s.label)}, privilege: ${s.privilege}, codes: ${ts(s.codes.map(({ code, description }) => ({ code, description })))} },`);
+  }
+  out.push('];', '');
   out.push(`export const markSources = ${ts(mark_sources.names)} as const;`);
   out.push('export type MarkSource = (typeof markSources)[number];', '');
   out.push(`export const errorKinds = ${ts(errors.kinds)} as const;`);
@@ -202,7 +235,7 @@ function cppArray(type, values) {
 }
 
 export function cppHeader(contract) {
-  const { bates, kinds, mark_sources, errors } = contract;
+  const { bates, kinds, reasons, mark_sources, errors } = contract;
   const out = ['#pragma once', '', `// ${NOTICE}`, ''];
   out.push('#include <array>', '#include <cstddef>', '#include <cstdint>', '#include <string_view>', '');
   out.push('namespace qm::wire {', '');
@@ -231,6 +264,14 @@ export function cppHeader(contract) {
   out.push(`    ${kinds.scan.map((k) => cppString(k.kind)).join(', ')}};`, '');
   out.push(`inline constexpr std::string_view kSearchTermKind = ${cppString(kinds.search_term.kind)};`);
   out.push(`inline constexpr std::string_view kSearchTermLabel = ${cppString(kinds.search_term.label)};`, '');
+  out.push(`inline constexpr std::size_t kReasonCodeLimit = ${reasons.code_limit};  // characters`);
+  out.push(`inline constexpr std::size_t kReasonDescriptionLimit = ${reasons.description_limit};  // characters`, '');
+  out.push('struct ReasonCode {', '  std::string_view code;', '  std::string_view description;', '  std::string_view set;', '  bool privilege;', '};', '');
+  const codes = reasons.sets.flatMap((s) => s.codes.map((c) => ({ ...c, set: s.set, privilege: s.privilege })));
+  out.push('// Every built-in reason, set after set in the order the page offers them.');
+  out.push(`inline constexpr ${cppArray('ReasonCode', codes)} kReasonCodes = {{`);
+  for (const c of codes) out.push(`    {${cppString(c.code)}, ${cppString(c.description)}, ${cppString(c.set)}, ${c.privilege}},`);
+  out.push('}};', '');
   out.push(`inline constexpr ${cppArray('std::string_view', mark_sources.names)} kMarkSources = {`);
   out.push(`    ${mark_sources.names.map(cppString).join(', ')}};`, '');
   out.push(`enum class ErrorKind { ${errors.kinds.map(pascal).join(', ')} };`, '');

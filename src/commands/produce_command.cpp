@@ -8,6 +8,7 @@
 #include "produce/in_process_runner.h"
 #include "produce/job.h"
 #include "produce/production.h"
+#include "produce/production_steps.h"
 #include "produce/sources.h"
 #include "state/output_root.h"
 #include "util/unicode.h"
@@ -99,6 +100,39 @@ Command produce_command(std::shared_ptr<RunningProductions> running) {
           }};
 }
 
+// Where the job leaves readable what it boxes elsewhere: the list the
+// Produce dialog shows, with the rectangles that would box each place.
+Answer find_repeats(const CommandContext& context, const produce::Job& job) {
+  produce::StepRequest request{std::string(produce::kRepeatsStep), {{"job", to_json(job)}}};
+  if (!job.docs.empty()) request.args["path"] = job.docs.front().path;
+  Outcome<Json> answer = [&]() -> Outcome<Json> {
+    if (context.engines == nullptr) {
+      produce::InProcessRunner runner;
+      return runner.open(context.stop)->run(std::move(request));
+    }
+    auto pool = context.engines->pool();
+    if (!pool) return fail(pool.error());
+    engine::PoolRunner runner(**pool);
+    return runner.open(context.stop)->run(std::move(request));
+  }();
+  if (!answer) return failure(std::move(answer.error()));
+  auto repeats = answer->find("repeats");
+  if (repeats == answer->end() || !repeats->is_array()) return fail("find_repeats: no list");
+  return *repeats;
+}
+
+Command find_repeats_command() {
+  return {"find_repeats", Mode::Worker,
+          [](const Args& args, const CommandContext& context) -> Result<Work> {
+            auto value = args.value("job");
+            if (!value) return fail(value.error());
+            auto job = produce::read_job(*value);
+            if (!job) return fail(args.invalid("job", job.error()));
+            return
+                [context, job = std::move(*job)]() -> Answer { return find_repeats(context, job); };
+          }};
+}
+
 Command cancel_production_command(std::shared_ptr<RunningProductions> running) {
   return {"cancel_production", Mode::Inline,
           [running](const Args&, const CommandContext&) -> Result<Work> {
@@ -113,7 +147,7 @@ Command cancel_production_command(std::shared_ptr<RunningProductions> running) {
 
 std::vector<Command> production_commands() {
   auto running = std::make_shared<RunningProductions>();
-  return {produce_command(running), cancel_production_command(running)};
+  return {produce_command(running), cancel_production_command(running), find_repeats_command()};
 }
 
 }  // namespace qm::commands

@@ -46,7 +46,7 @@ std::vector<Command> state_commands() {
         if (!path) return fail(path.error());
         std::optional<std::string> root;
         if (!is_blank(*path)) {
-          if (auto usable = state::check_output_folder(*path); !usable) {
+          if (auto usable = state::check_output_folder_on_disk(*path); !usable) {
             return fail(args.invalid("path", usable.error()));
           }
           root = *path;
@@ -83,6 +83,7 @@ std::vector<Command> state_commands() {
           Json sandbox = engine::to_json(layers);
           sandbox["summary"] = engine::describe(layers);
           answer["sandbox"] = std::move(sandbox);
+          answer["reason_codes"] = state::to_json(store.snapshot().reason_codes);
           return answer;
         };
       }));
@@ -93,6 +94,19 @@ std::vector<Command> state_commands() {
         return [&store = *context.store, allowed = *telemetry]() -> Answer {
           if (auto saved = store.set_telemetry(allowed); !saved) return unsaved(saved.error());
           return Json(nullptr);
+        };
+      }));
+  commands.push_back(inline_command(
+      "set_reason_codes", [](const Args& args, const CommandContext& context) -> Result<Work> {
+        auto codes = args.value("codes");
+        if (!codes) return fail(codes.error());
+        auto reasons = state::reasons_from_json(*codes);
+        if (!reasons) return fail(args.invalid("codes", reasons.error()));
+        return [&store = *context.store, reasons = std::move(*reasons)]() mutable -> Answer {
+          if (auto saved = store.set_reason_codes(std::move(reasons)); !saved) {
+            return unsaved(saved.error());
+          }
+          return state::to_json(store.snapshot().reason_codes);
         };
       }));
   commands.push_back(

@@ -5,9 +5,12 @@
 #include <exception>
 #include <iterator>
 #include <thread>
+#include <utility>
 
+#include "detect/court_rules.h"
 #include "detect/covered_text.h"
 #include "detect/detectors.h"
+#include "detect/hidden_hits.h"
 #include "detect/misread_digits.h"
 #include "detect/name_hits.h"
 #include "detect/search_terms.h"
@@ -34,6 +37,20 @@ std::vector<const Detector*> select_detectors(const std::vector<std::string>& ki
   return selected;
 }
 
+void write_rects(JsonWriter& out, const std::vector<pdf::Rect>& rects) {
+  out.begin_array();
+  for (const pdf::Rect& rect : rects) {
+    out.begin_object();
+    for (auto [name, number] :
+         {std::pair{"x", rect.x}, {"y", rect.y}, {"w", rect.w}, {"h", rect.h}}) {
+      out.key(name);
+      out.value(number);
+    }
+    out.end_object();
+  }
+  out.end_array();
+}
+
 }  // namespace
 
 std::string hits_json_text(const std::vector<Hit>& hits) {
@@ -48,19 +65,21 @@ std::string hits_json_text(const std::vector<Hit>& hits) {
     out.key("text");
     out.value(hit.text);
     out.key("rects");
-    out.begin_array();
-    for (const pdf::Rect& rect : hit.rects) {
-      out.begin_object();
-      for (auto [name, number] :
-           {std::pair{"x", rect.x}, {"y", rect.y}, {"w", rect.w}, {"h", rect.h}}) {
-        out.key(name);
-        out.value(number);
-      }
-      out.end_object();
-    }
-    out.end_array();
+    write_rects(out, hit.rects);
     out.key("conf");
     out.value(hit.confidence);
+    if (!hit.kept.empty()) {
+      out.key("kept");
+      out.value(hit.kept);
+      out.key("shown");
+      out.value(hit.shown);
+      out.key("whole_rects");
+      write_rects(out, hit.whole_rects);
+    }
+    if (!hit.initials.empty()) {
+      out.key("initials");
+      out.value(hit.initials);
+    }
     if (!hit.read_as.empty()) {
       out.key("read_as");
       out.value(hit.read_as);
@@ -88,18 +107,112 @@ namespace {
 
 enum class CoveredText { Skip, Find };
 
+enum class CourtRules { Off, On };
+
+bool overlap(const pdf::Rect& a, const pdf::Rect& b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+// Cuts the box back to the side of `keep` where it loses least, so that
+// the two no longer overlap.
+void clear_of(pdf::Rect& box, const pdf::Rect& keep) {
+  if (!overlap(box, keep)) return;
+  const float right = box.x + box.w - keep.x;  // lost when the box ends where keep begins
+  const float left = keep.x + keep.w - box.x;  // lost when it begins where keep ends
+  const float below = box.y + box.h - keep.y;
+  const float above = keep.y + keep.h - box.y;
+  const float least = std::min({right, left, below, above});
+  if (least == right) {
+    box.w = keep.x - box.x;
+    while (box.w > 0 && box.x + box.w > keep.x) box.w = std::nextafter(box.w, 0.0f);
+  } else if (least == left) {
+    float end = box.x + box.w;
+    box.x = keep.x + keep.w;
+    while (box.x < keep.x + keep.w) box.x = std::nextafter(box.x, 2.0f);
+    box.w = end - box.x;
+  } else if (least == below) {
+    box.h = keep.y - box.y;
+    while (box.h > 0 && box.y + box.h > keep.y) box.h = std::nextafter(box.h, 0.0f);
+  } else {
+    float end = box.y + box.h;
+    box.y = keep.y + keep.h;
+    while (box.y < keep.y + keep.h) box.y = std::nextafter(box.y, 2.0f);
+    box.h = end - box.y;
+  }
+  box.w = std::max(box.w, 0.0f);
+  box.h = std::max(box.h, 0.0f);
+}
+
+// Boxes the hidden part of a hit alone, from its own characters' boxes, so
+// the kept digits stay clear on every line and at every page rotation.
+// A hit the rules keep nothing of stays boxed whole.
+void keep_what_rules_allow(const pdf::PageText& text, Span span, Hit& hit,
+                           std::string_view rule_kind) {
+  auto part = kept_part(rule_kind, hit.text);
+  if (!part) return;
+  std::vector<pdf::Rect> rects;
+  for (const Span& hidden : part->hidden) {
+    auto piece = span_rects(text, span.start + hidden.start, span.start + hidden.end);
+    rects.insert(rects.end(), piece.begin(), piece.end());
+  }
+  if (rects.empty()) return;
+  // Neighbouring characters' boxes overlap a little ("5" and "6" of
+  // "123456789"): a box stops where a kept character begins.
+  std::size_t kept_from = span.start;
+  for (const Span& hidden : part->hidden) {
+    for (const pdf::TextChar& c : pdf::chars_in(text, kept_from, span.start + hidden.start)) {
+      if (!c.has_box) continue;
+      for (pdf::Rect& rect : rects) clear_of(rect, c.box);
+    }
+    kept_from = span.start + hidden.end;
+  }
+  for (const pdf::TextChar& c : pdf::chars_in(text, kept_from, span.end)) {
+    if (!c.has_box) continue;
+    for (pdf::Rect& rect : rects) clear_of(rect, c.box);
+  }
+  hit.whole_rects = std::exchange(hit.rects, std::move(rects));
+  hit.kept = std::move(part->kept);
+  hit.shown = std::move(part->shown);
+}
+
+constexpr std::string_view kBirthKind = "dob";
+constexpr std::string_view kDateKind = "date";
+
+// A date that is also a date of birth keeps its year as the birth date
+// does: its whole box would hide the year the other leaves readable.
+std::string_view rule_kind(std::string_view kind, Span span, const std::vector<Span>& births) {
+  if (kind != kDateKind) return kind;
+  for (const Span& birth : births) {
+    if (birth.start == span.start && birth.end == span.end) return kBirthKind;
+  }
+  return kind;
+}
+
+void give_initials(Hit& hit) {
+  if (hit.kind == names::kNameKind) hit.initials = initials(hit.text);
+}
+
+enum class HiddenText { Skip, Find };
+
 enum class PersonNames { Skip, Find };
 
 struct ScanPlan {
   std::vector<const Detector*> detectors;
   PersonNames names = PersonNames::Skip;
   CoveredText covered = CoveredText::Skip;
+  HiddenText hidden = HiddenText::Skip;
   std::vector<SearchTerm> terms;
+  CourtRules court = CourtRules::Off;
 };
 
 CoveredText covered_text_wanted(const std::vector<std::string>& kinds) {
   bool wanted = std::find(kinds.begin(), kinds.end(), kCoveredKind) != kinds.end();
   return wanted ? CoveredText::Find : CoveredText::Skip;
+}
+
+HiddenText hidden_text_wanted(const std::vector<std::string>& kinds) {
+  bool wanted = std::find(kinds.begin(), kinds.end(), kHiddenKind) != kinds.end();
+  return wanted ? HiddenText::Find : HiddenText::Skip;
 }
 
 PersonNames person_names_wanted(const std::vector<std::string>& kinds) {
@@ -111,6 +224,7 @@ struct ExtractedPage {
   std::uint16_t number;
   pdf::PageText text;
   std::vector<Hit> covered;  // found while the page was loaded
+  std::vector<Hit> hidden;   // likewise
 };
 
 // Rounded to hundredths, as confidences are written.
@@ -157,22 +271,23 @@ Result<void> add_misread_hits(const Detector& detector, const pdf::PageText& tex
     auto rects = span_rects(text, span.start, span.end);
     if (rects.empty()) continue;
     std::erase_if(found, overlaps);
-    found.push_back(
-        {span,
-         {page_number, std::string(detector.name), std::string(as_written), std::move(rects),
-          misread_confidence(detector.confidence), std::string(as_read)}});
+    Hit hit{page_number, std::string(detector.name), std::string(as_written), std::move(rects),
+            misread_confidence(detector.confidence)};
+    hit.read_as = std::string(as_read);
+    found.push_back({span, std::move(hit)});
   }
   return {};
 }
 
 // Appends the hits of one page, in the order the scan reports them:
-// detectors in table order, names, covered text, then the terms.
+// detectors in table order, names, covered text, hidden text, then the terms.
 Result<void> match_page(const ScanPlan& plan, ExtractedPage& page, MatchScratch& scratch,
                         DocumentNames& document_names, std::vector<Hit>& hits) {
   const pdf::PageText& text = page.text;
   std::uint16_t page_number = page.number;
   std::optional<DigitReading> reading;
   std::vector<Span> spans;
+  std::vector<Span> births;  // the spans of dates of birth, which dates may find again
   for (const Detector* detector : plan.detectors) {
     spans.clear();
     auto searched = detector->find(text.text, scratch, spans);
@@ -185,6 +300,11 @@ Result<void> match_page(const ScanPlan& plan, ExtractedPage& page, MatchScratch&
           {span,
            {page_number, std::string(detector->name), std::string(span_text(text.text, span)),
             std::move(rects), detector->confidence}});
+      if (plan.court == CourtRules::On) {
+        keep_what_rules_allow(text, span, found.back().hit,
+                              rule_kind(detector->name, span, births));
+      }
+      if (detector->name == kBirthKind) births.push_back(span);
     }
     if (detector->misread == MisreadDigits::Read) {
       if (!reading) reading = DigitReading::of(text.text);
@@ -197,8 +317,13 @@ Result<void> match_page(const ScanPlan& plan, ExtractedPage& page, MatchScratch&
     }
     for (PlacedHit& placed : found) hits.push_back(std::move(placed.hit));
   }
+  std::size_t first_name = hits.size();
   if (plan.names == PersonNames::Find) document_names.read_page(text, page_number, hits);
+  if (plan.court == CourtRules::On) {
+    for (std::size_t i = first_name; i < hits.size(); ++i) give_initials(hits[i]);
+  }
   std::move(page.covered.begin(), page.covered.end(), std::back_inserter(hits));
+  std::move(page.hidden.begin(), page.hidden.end(), std::back_inserter(hits));
   for (const SearchTerm& term : plan.terms) {
     auto searched = for_each_match(term.expression, text.text, scratch, [&](const Match& match) {
       auto rects = span_rects(text, match.whole.start, match.whole.end);
@@ -235,6 +360,9 @@ class PageMatcher {
     if (thrown_) std::rethrow_exception(thrown_);
     if (!failure_.empty()) return fail(failure_);
     std::vector<Hit> echoed = names_.finish(rest);
+    if (plan_.court == CourtRules::On) {
+      for (Hit& hit : echoed) give_initials(hit);
+    }
     if (!echoed.empty()) {
       std::move(echoed.begin(), echoed.end(), std::back_inserter(hits_));
       std::stable_sort(hits_.begin(), hits_.end(),
@@ -345,7 +473,8 @@ Result<ScanOutcome> scan_range(const ScanRequest& request, const ocr::OnPageRead
   auto prepared_terms = prepare_terms(request.terms);
   if (!prepared_terms) return fail(prepared_terms.error());
   ScanPlan plan{select_detectors(request.kinds), person_names_wanted(request.kinds),
-                covered_text_wanted(request.kinds), std::move(*prepared_terms)};
+                covered_text_wanted(request.kinds), hidden_text_wanted(request.kinds),
+                std::move(*prepared_terms), request.court_rules ? CourtRules::On : CourtRules::Off};
 
   ocr::ReadingChoice choice{request.ocr ? ocr::ScannedPages::Read : ocr::ScannedPages::Skip,
                             request.language};
@@ -380,7 +509,14 @@ Result<ScanOutcome> scan_range(const ScanRequest& request, const ocr::OnPageRead
       // holds only what the page shows: nothing in it can lie under a box.
       covered = find_covered_text(pdf::shown(*page, reading->printed), reading->text, number);
     }
-    if (!matcher.hand_over({number, std::move(reading->text), std::move(covered)})) break;
+    std::vector<Hit> hidden;
+    if (plan.hidden == HiddenText::Find && !reading->hidden.empty()) {
+      hidden = hidden_text_hits(reading->whole, reading->hidden, number);
+    }
+    if (!matcher.hand_over(
+            {number, std::move(reading->text), std::move(covered), std::move(hidden)})) {
+      break;
+    }
   }
   // Pages before a failed extraction were all matched first, so a matching
   // failure among them is the one a page-by-page walk would have met.
@@ -388,8 +524,12 @@ Result<ScanOutcome> scan_range(const ScanRequest& request, const ocr::OnPageRead
   auto hits = matcher.finish(request.pages ? WaitingNames::Keep : WaitingNames::Settle);
   if (!hits) return fail(hits.error());
   if (!extraction_failure.empty()) return fail(extraction_failure);
+  std::vector<NameEcho> echoes = matcher.document_names().take_waiting();
+  if (plan.court == CourtRules::On) {
+    for (NameEcho& echo : echoes) give_initials(echo.hit);
+  }
   return ScanOutcome{std::move(*hits), stopped_early, matcher.document_names().sure_words(),
-                     matcher.document_names().take_waiting()};
+                     std::move(echoes)};
 }
 
 Result<std::vector<Hit>> scan(const std::string& path, const std::vector<std::string>& kinds,

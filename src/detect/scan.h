@@ -19,12 +19,22 @@ struct Hit {
   std::string text;
   std::vector<pdf::Rect> rects;  // one per line the match runs over; never empty
   float confidence = 1.0f;
+  // With court rules: what stays readable, the text as the filing shows it
+  // ("•••-••-6789"), and the boxes of the whole value, for a reviewer who
+  // turns the rules off again; empty when the hit is boxed whole.
+  std::string kept{};
+  std::string shown{};
+  std::vector<pdf::Rect> whole_rects{};
+  // With court rules, a name's initials ("J.D.").
+  std::string initials{};
   // The number as it was read, when letters or dashes in the text were
   // read as digits and hyphens; empty when found as it stands.
   std::string read_as{};
 };
 
-// The hits as a JSON array of {page, kind, text, rects, conf, read_as?}.
+// The hits as a JSON array of {page, kind, text, rects, conf}, with
+// kept, shown, whole_rects, initials and read_as when a hit has them.
+
 std::string hits_json_text(const std::vector<Hit>& hits);
 
 // The rectangles of the characters starting in [start, end): a character on
@@ -33,7 +43,7 @@ std::vector<pdf::Rect> span_rects(const pdf::PageText& text, std::size_t start, 
 
 struct ScanRequest {
   std::string path;
-  std::vector<std::string> kinds;  // detector names, "name" and "covered"
+  std::vector<std::string> kinds;  // detector names, "name", "covered" and "hidden"
   std::vector<std::string> terms;
   // Full names of people found in the other documents of the set: where
   // they stand capitalised in this one, they are names here too.
@@ -45,11 +55,15 @@ struct ScanRequest {
   // The pages [first, end) counted from 0, or all when empty; an end past
   // the last page stops at it.
   std::optional<std::pair<int, int>> pages;
+  // Whether hits are boxed as court filings allow: the last four digits of
+  // numbers, the year of a birth date, the city and state of an address
+  // left readable, and names given their initials.
+  bool court_rules = false;
 };
 
 // Finds the selected kinds of personal data and the search terms on the
 // requested pages of the document: by page, then detectors in table order,
-// then names, then covered text, then terms in their order, each in text
+// then names, then covered text, then hidden text, then terms in their order, each in text
 // order; names settled once the whole range was read (a bare surname, an
 // unsure name) come last on their page. Pages without characters are read
 // by the recogniser when the request allows it, and `on_page_read` is told

@@ -73,6 +73,7 @@ Json hit_json(const detect::Hit& hit) {
   out["text"] = hit.text;
   out["rects"] = std::move(rects);
   out["conf"] = hit.confidence;
+  if (!hit.initials.empty()) out["initials"] = hit.initials;
   if (!hit.read_as.empty()) out["read_as"] = hit.read_as;
   return out;
 }
@@ -118,6 +119,11 @@ Outcome<OpOutput> scan(const OpInput& input, OpContext& context) {
                               choice->scanned == ocr::ScannedPages::Read,
                               choice->language,
                               *pages};
+  if (input.args.object().contains("court_rules")) {
+    auto court_rules = input.args.boolean("court_rules");
+    if (!court_rules) return fail(court_rules.error());
+    request.court_rules = *court_rules;
+  }
   auto outcome = detect::scan_range(request, reading_reporter(*path, context));
   if (!outcome) return fail(outcome.error());
   std::string text = detect::hits_json_text(outcome->hits);
@@ -174,6 +180,7 @@ constexpr std::array kOps{
     Op{produce::kDocumentStep, production_step},
     Op{produce::kVerifyStep, production_step},
     Op{produce::kLoadFilesStep, production_step},
+    Op{produce::kRepeatsStep, production_step},
 };
 
 }  // namespace

@@ -54,7 +54,7 @@ struct Op {
 //                                        the pages whose own ink a stamp
 //                                        would cover (produce/stamp_cover.h)
 //   produce_plan, produce_pages, produce_document, verify_part,
-//   write_load_files
+//   write_load_files, find_repeats
 //                                      → a production's steps, as
 //                                        produce/production_steps.h
 //                                        describes them

@@ -77,7 +77,7 @@ RequestFiles RequestFiles::open_for(const EngineRequest& request) {
   if (op == "doc_info" || op == "doc_shape" || op == "page_image" || op == "page_words" ||
       op == "scan" || op == "stamp_cover") {
     if (auto path = string_member(args, "path")) files.add_read(*path);
-  } else if (op == produce::kPlanStep) {
+  } else if (op == produce::kPlanStep || op == produce::kRepeatsStep) {
     for (const std::string& path : job_documents(args)) files.add_read(path);
   } else if (op == produce::kPagesStep) {
     for (const std::string& path : job_documents(args)) files.add_read(path);

@@ -19,7 +19,8 @@ namespace qm::engine {
 //
 //   doc_info, doc_shape, page_image, page_words, scan, stamp_cover
 //                     read `path`
-//   produce_plan      read each document of `job`
+//   produce_plan, find_repeats
+//                     read each document of `job`
 //   produce_pages     read the job's document; write `batch.scratch`
 //                     (created here, empty, readable by the user alone)
 //   produce_document  read each of `document.parts` and the job's document;

@@ -49,7 +49,12 @@ Result<PageReading> DocumentReader::page_text(const pdf::Page& page, int index) 
   if (!printed) return fail(printed.error());
   auto shown = pdf::page_text(pdf::shown(page, *printed));
   if (!shown) return fail(shown.error());
-  PageReading reading{std::move(*shown), TextSource::TextLayer, std::move(*printed)};
+  PageReading reading{std::move(*shown), TextSource::TextLayer, std::move(*printed), {}, {}};
+  if (auto split = reading.printed ? note_hidden_text_of(page, reading)
+                                   : set_aside_hidden_text(page.handle(), reading);
+      !split) {
+    return fail(split.error());
+  }
   if (choice_.scanned == ScannedPages::Skip) return reading;
   // Whether the page is a scan depends on its own text: the values its
   // fields print do not make its picture readable.
@@ -65,6 +70,29 @@ Result<PageReading> DocumentReader::page_text(const pdf::Page& page, int index) 
   reading.text = join_printed_text(std::move(*read), reading.text);
   reading.source = TextSource::Recognizer;
   return reading;
+}
+
+Result<void> note_hidden_text_of(const pdf::Page& source, PageReading& reading) {
+  auto own = pdf::page_text(source);
+  if (!own) return fail(own.error());
+  auto ink = pdf::page_ink(source.handle(), *own);
+  if (!ink) return fail(ink.error());
+  if (!ink->any_hidden()) return {};
+  reading.whole = std::move(*own);
+  reading.hidden = std::move(ink->hidden);
+  return {};
+}
+
+Result<void> set_aside_hidden_text(pdf::FPDF_PAGE shown, PageReading& reading) {
+  auto ink = pdf::page_ink(shown, reading.text);
+  if (!ink) return fail(ink.error());
+  if (!ink->any_hidden()) return {};
+  std::vector<bool> visible(ink->hidden.size());
+  for (std::size_t i = 0; i < visible.size(); ++i) visible[i] = !ink->hidden[i];
+  reading.whole = std::move(reading.text);
+  reading.text = pdf::selected_chars(reading.whole, visible);
+  reading.hidden = std::move(ink->hidden);
+  return {};
 }
 
 pdf::PageText join_printed_text(pdf::PageText reading, const pdf::PageText& printed) {

@@ -7,6 +7,7 @@
 
 #include "ocr/ocr.h"
 #include "pdf/document.h"
+#include "pdf/hidden_text.h"
 #include "pdf/page_text.h"
 #include "pdf/printed_page.h"
 #include "pdf/source_file.h"
@@ -37,7 +38,21 @@ struct PageReading {
   // The page flattened for print, when it has annotations: the text's boxes
   // and indexes are of this page, less a reading's part.
   std::optional<pdf::PrintedPage> printed;
+  // When the text layer holds text the page does not show (see
+  // pdf::page_ink): the whole layer and which of its characters are
+  // hidden; `text` then holds only the rest. For a page printed as a copy,
+  // which leaves out what its source hides, the source page's own text
+  // and what of it is hidden. Empty otherwise.
+  pdf::PageText whole;
+  std::vector<bool> hidden;
 };
+
+// Splits a text layer into what the page (loaded, as shown) shows and what
+// it hides, as PageReading holds them.
+Result<void> set_aside_hidden_text(pdf::FPDF_PAGE shown, PageReading& reading);
+// Notes what the source of a printed copy hides, as PageReading holds it;
+// the reading's text, the copy's, is left as it is.
+Result<void> note_hidden_text_of(const pdf::Page& source, PageReading& reading);
 
 // A document opened for reading its pages' text. The file's fingerprint,
 // which keys the reading cache, is taken only when a page has to be read,

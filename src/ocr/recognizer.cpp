@@ -6,12 +6,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
+#include "ocr/page_turn.h"
 #include "ocr/single_thread.h"
 #include "util/unicode.h"
 
 namespace qm::ocr {
 namespace {
+
+// Below this the orientation model's answer is a guess: it gave 3.5 to 5.3
+// for pages of three lines of 14-point text at 200 dpi, whichever way up.
+constexpr float kMinOrientationConfidence = 1.0f;
 
 // The symbol's text as valid UTF-8 without white space, which a word may
 // not contain; empty when nothing is left.
@@ -115,7 +121,7 @@ std::vector<std::string> Recognizer::installed_languages() const {
   return languages;
 }
 
-RecognizedPage Recognizer::read(const ImageView& image, int dpi) {
+RecognizedPage Recognizer::read_as_is(const ImageView& image, int dpi) {
   keep_recognition_single_threaded();
   RecognizedPage page;
   page.width = image.width;
@@ -132,6 +138,63 @@ RecognizedPage Recognizer::read(const ImageView& image, int dpi) {
   }
   api_->Clear();
   return page;
+}
+
+int Recognizer::upright_quarters(const ImageView& image, int dpi) {
+  if (!orientation_tried_) {
+    orientation_tried_ = true;
+    Api api(new tesseract::TessBaseAPI());
+    api->SetVariable("debug_file", "/dev/null");
+    // The orientation model is of the older kind, which only that engine reads.
+    if (api->Init(nullptr, "osd", tesseract::OEM_TESSERACT_ONLY) == 0) {
+      api->SetPageSegMode(tesseract::PSM_OSD_ONLY);
+      orientation_ = std::move(api);
+    }
+  }
+  if (!orientation_) return 0;
+  orientation_->SetImage(image.pixels, image.width, image.height, image.bytes_per_pixel,
+                         image.stride);
+  orientation_->SetSourceResolution(dpi);
+  int degrees = 0;
+  float confidence = 0;
+  const char* script = nullptr;
+  float script_confidence = 0;
+  bool found =
+      orientation_->DetectOrientationScript(&degrees, &confidence, &script, &script_confidence);
+  orientation_->Clear();
+  if (!found || confidence < kMinOrientationConfidence) return 0;
+  // The model tells how far the page is turned clockwise; turning it on
+  // by the rest of a whole turn sets it upright.
+  return ((360 - degrees) / 90) % 4;
+}
+
+RecognizedPage Recognizer::read(const ImageView& image, int dpi) {
+  keep_recognition_single_threaded();
+  if (static_cast<long long>(image.width) * image.height > kMaxTurnedPixels) {
+    return read_as_is(image, dpi);
+  }
+  const int quarters = upright_quarters(image, dpi);
+  // Only a page that must be turned is copied.
+  std::optional<OwnedGrey> upright;
+  if (quarters != 0) upright = turn_quarters(grey_copy(image), quarters);
+  double skew = text_skew_degrees(upright ? upright->view() : image);
+  if (std::abs(skew) < kMinSkewDegrees) skew = 0;
+  if (quarters == 0 && skew == 0) return read_as_is(image, dpi);
+
+  if (!upright) upright = grey_copy(image);
+  Turn turn{quarters, -skew, image.width, image.height, upright->width, upright->height};
+  if (skew != 0) {
+    upright = turn_degrees(*upright, turn.degrees);
+    turn.out_width = upright->width;
+    turn.out_height = upright->height;
+  }
+  RecognizedPage turned = placed_back(read_as_is(upright->view(), dpi), turn);
+  if (quarters == 0) return turned;
+  upright.reset();
+  // A sparse page can fool the orientation model; the reading that finds
+  // more it is sure of stands.
+  RecognizedPage as_is = read_as_is(image, dpi);
+  return confident_characters(as_is) > confident_characters(turned) ? as_is : turned;
 }
 
 }  // namespace qm::ocr

@@ -40,18 +40,29 @@ class Recognizer {
   std::vector<std::string> installed_languages() const;
 
   // Reads the words of an image made at `dpi` dots per inch, with their
-  // boxes and confidences, in reading order.
+  // boxes and confidences, in reading order. A page turned a quarter, a
+  // half or three quarters, or slanted by up to kMaxSkewDegrees, is read
+  // upright, its words placed where they stand on the image.
   RecognizedPage read(const ImageView& image, int dpi);
 
  private:
   struct ApiDeleter {
     void operator()(tesseract::TessBaseAPI* api) const;
   };
-  Recognizer(std::unique_ptr<tesseract::TessBaseAPI, ApiDeleter> api, std::string language)
+  using Api = std::unique_ptr<tesseract::TessBaseAPI, ApiDeleter>;
+  Recognizer(Api api, std::string language)
       : api_(std::move(api)), language_(std::move(language)) {}
 
-  std::unique_ptr<tesseract::TessBaseAPI, ApiDeleter> api_;
+  // Reads the image as it stands.
+  RecognizedPage read_as_is(const ImageView& image, int dpi);
+  // The quarter turns clockwise that set the image upright, by the
+  // orientation model; 0 when it is missing or unsure.
+  int upright_quarters(const ImageView& image, int dpi);
+
+  Api api_;
   std::string language_;
+  Api orientation_;  // loaded on first use
+  bool orientation_tried_ = false;
 };
 
 }  // namespace qm::ocr

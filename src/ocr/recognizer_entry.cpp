@@ -21,12 +21,19 @@ RecognizedPage read(Recognizer& recognizer, const ImageView& image, int dpi) {
   return recognizer.read(image, dpi);
 }
 
+// What decides a reading: the recogniser's version and the way pages are
+// set upright before it reads them, so readings cached before pages were
+// turned are read again.
+std::string reading_version() {
+  return tesseract_version() + "-upright";
+}
+
 std::vector<std::string> installed_languages(const Recognizer& recognizer) {
   return recognizer.installed_languages();
 }
 
 constexpr RecognizerEntry kEntry{
-    QUILLMARCH_VERSION, tesseract_version, create, destroy, read, installed_languages,
+    QUILLMARCH_VERSION, reading_version, create, destroy, read, installed_languages,
 };
 
 }  // namespace

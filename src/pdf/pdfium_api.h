@@ -14,6 +14,8 @@ struct EngineFont;
 struct EnginePageObject;
 struct EngineAnnotation;
 struct EnginePageObjectMark;
+struct EngineClipPath;
+struct EnginePathSegment;
 
 using FPDF_DOCUMENT = EngineDocument*;
 using FPDF_PAGE = EnginePage*;
@@ -24,6 +26,8 @@ using FPDF_FONT = EngineFont*;
 using FPDF_PAGEOBJECT = EnginePageObject*;
 using FPDF_ANNOTATION = EngineAnnotation*;
 using FPDF_PAGEOBJECTMARK = EnginePageObjectMark*;
+using FPDF_CLIPPATH = EngineClipPath*;
+using FPDF_PATHSEGMENT = EnginePathSegment*;
 using FPDF_BOOL = int;
 using FPDF_DWORD = unsigned int;
 
@@ -81,7 +85,9 @@ inline constexpr int kTextRenderModeInvisible = 3;  // neither filled nor stroke
 // FPDFPageObj_GetType's answers for the kinds of page object we look into.
 inline constexpr int kPageObjectText = 1;
 inline constexpr int kPageObjectPath = 2;
+inline constexpr int kPageObjectImage = 3;
 inline constexpr int kPageObjectForm = 5;
+inline constexpr int kTextRenderModeClipInvisible = 7;  // adds to the clip, paints nothing
 inline constexpr int kFillModeNone = 0;      // FPDFPath_GetDrawMode: the path is not filled
 inline constexpr int kFillModeNonZero = 2;   // filled by the non-zero winding rule
 inline constexpr int kAnnotationSquare = 5;  // FPDFPage_CreateAnnot's subtype of a square
@@ -174,7 +180,20 @@ inline constexpr int kAnnotationSquare = 5;  // FPDFPage_CreateAnnot's subtype o
   X(FPDFDoc_GetJavaScriptActionCount, int, (FPDF_DOCUMENT))                                      \
   X(FPDFPage_CreateAnnot, FPDF_ANNOTATION, (FPDF_PAGE, int))                                     \
   X(FPDFAnnot_SetRect, FPDF_BOOL, (FPDF_ANNOTATION, const FS_RECTF*))                            \
-  X(FPDFAnnot_HasKey, FPDF_BOOL, (FPDF_ANNOTATION, const char*))
+  X(FPDFAnnot_HasKey, FPDF_BOOL, (FPDF_ANNOTATION, const char*))                                 \
+  X(FPDFPageObj_SetIsActive, FPDF_BOOL, (FPDF_PAGEOBJECT, FPDF_BOOL))                            \
+  X(FPDFPageObj_GetClipPath, FPDF_CLIPPATH, (FPDF_PAGEOBJECT))                                   \
+  X(FPDFClipPath_CountPaths, int, (FPDF_CLIPPATH))                                               \
+  X(FPDFClipPath_CountPathSegments, int, (FPDF_CLIPPATH, int))                                   \
+  X(FPDFClipPath_GetPathSegment, FPDF_PATHSEGMENT, (FPDF_CLIPPATH, int, int))                    \
+  X(FPDFPathSegment_GetPoint, FPDF_BOOL, (FPDF_PATHSEGMENT, float*, float*))                     \
+  X(FPDFTextObj_GetFont, FPDF_FONT, (FPDF_PAGEOBJECT))                                           \
+  X(FPDFTextObj_GetTextRenderMode, int, (FPDF_PAGEOBJECT))                                       \
+  X(FPDFFont_GetIsEmbedded, int, (FPDF_FONT))                                                    \
+  X(FPDFFont_GetFontData, FPDF_BOOL, (FPDF_FONT, unsigned char*, unsigned long, unsigned long*)) \
+  X(FPDFFormObj_RemoveObject, FPDF_BOOL, (FPDF_PAGEOBJECT, FPDF_PAGEOBJECT))                     \
+  X(FPDFPage_Delete, void, (FPDF_DOCUMENT, int))                                                 \
+  X(FPDF_MovePages, FPDF_BOOL, (FPDF_DOCUMENT, const int*, unsigned long, int))
 
 struct PdfiumApi {
 #define QM_DECLARE_ENTRY_POINT(name, ret, params) ret(*name) params = nullptr;

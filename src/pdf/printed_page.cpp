@@ -1,6 +1,7 @@
 #include "pdf/printed_page.h"
 
 #include "pdf/pdfium_error.h"
+#include "pdf/unseen_objects.h"
 
 namespace qm::pdf {
 namespace {
@@ -32,6 +33,18 @@ Result<void> remove_annotations(FPDF_PAGE page) {
     }
     pdf.call(&PdfiumApi::FPDFPage_GenerateContent, page);
   }
+}
+
+Result<void> remove_unseen_from_copy(FPDF_DOCUMENT copy_document, const Page& source) {
+  auto copy = load(copy_document, 0);
+  if (!copy) return fail(copy.error());
+  auto removed = remove_unseen_objects(copy->get(), source);
+  if (!removed) return fail(removed.error());
+  if (*removed == HiddenContent::Removed &&
+      !pdfium().call(&PdfiumApi::FPDFPage_GenerateContent, copy->get())) {
+    return fail(describe(PdfiumErrorKind::CallFailed));
+  }
+  return {};
 }
 
 }  // namespace
@@ -98,6 +111,12 @@ Result<std::optional<PrintedPage>> PrintedPage::of(const Page& page, int index) 
   if (!pdf.call(&PdfiumApi::FPDF_ImportPagesByIndex, document->handle(), page.document().handle(),
                 &index, 1ul, 0)) {
     return fail(describe(PdfiumErrorKind::PageImport));
+  }
+  // The copy's document has no configuration of the source's layers, in
+  // which a layer that is off would print: what the source does not show
+  // goes before the copy is flattened.
+  if (auto cleaned = remove_unseen_from_copy(document->handle(), page); !cleaned) {
+    return fail(cleaned.error());
   }
   auto flat = flatten_for_print(document->handle(), 0);
   if (!flat) return fail(flat.error());

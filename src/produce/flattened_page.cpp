@@ -1,5 +1,6 @@
 #include "produce/flattened_page.h"
 
+#include "pdf/hidden_text.h"
 #include "pdf/page_text.h"
 #include "pdf/printed_page.h"
 #include "pdf/words.h"
@@ -27,8 +28,12 @@ Result<FlattenedPage> flatten_redacted_page(const OutputDocument& output,
                          ? source_page_text(source, *source_page, shown, index, reading)
                          : pdf::page_text(shown);
   if (!source_text) return fail(source_text.error());
+  // What the page shows of its text, and where its ink lies, decide what
+  // the boxes hide and what the page may keep.
+  auto ink = pdf::page_ink(shown.handle(), *source_text);
+  if (!ink) return fail(ink.error());
   FlattenedPage flattened;
-  flattened.redacted = redacted_page(*source_text, redactions);
+  flattened.redacted = redacted_page(*source_text, redactions, ink->ink);
 
   auto raster = raster_page(output, shown, redactions, dpi);
   if (!raster) return fail(raster.error());
@@ -36,8 +41,13 @@ Result<FlattenedPage> flatten_redacted_page(const OutputDocument& output,
   flattened.dpi = raster->dpi;
   if (searchable == SearchableText::Off) return flattened;
 
-  auto words = words_clear_of_boxes(pdf::split_words(*source_text), flattened.redacted.boxes,
+  auto clear = shown_text_clear_of_boxes(*source_text, *ink, flattened.redacted.boxes,
+                                         source_page->width(), source_page->height());
+  auto words = words_clear_of_boxes(pdf::split_words(clear), flattened.redacted.boxes,
                                     source_page->width(), source_page->height());
+  auto pieces = kept_word_pieces(*source_text, redactions, flattened.redacted.boxes,
+                                 source_page->width(), source_page->height());
+  words.insert(words.end(), pieces.begin(), pieces.end());
   auto layer = add_searchable_text(writer, flattened.page.get(), words, flattened.redacted);
   if (!layer) return fail(layer.error());
   flattened.layer = *layer;

@@ -1,6 +1,7 @@
 #include "produce/job_limits.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <limits>
 #include <string_view>
 
@@ -16,6 +17,23 @@ std::string field(std::string_view record, std::string_view key) {
 Result<void> check_text(std::string_view record, std::string_view key, std::string_view text) {
   if (text.find('\0') == std::string_view::npos) return {};
   return fail(field(record, key) + "contains a NUL character");
+}
+
+std::string code_point_text(char32_t c) {
+  char text[16];
+  std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(c));
+  return text;
+}
+
+// A stamped text holds no control character: the page cannot print one,
+// and the DAT load file uses U+0014 as its separator, so a label holding
+// it would split its row and name a file that does not exist.
+Result<void> check_printed_text(std::string_view key, std::string_view text) {
+  if (auto valid = check_text("bates", key, text); !valid) return valid;
+  auto control = first_control(text);
+  if (!control) return {};
+  return fail(field("bates", key) + "contains a control character (" + code_point_text(*control) +
+              ")");
 }
 
 std::string number_text(float value) {
@@ -41,7 +59,15 @@ Result<void> check_doc(const JobDoc& doc) {
     return fail(field("doc", "sha256") + "expected 64 lower-case hexadecimal digits");
   }
   for (const Redaction& redaction : doc.redactions) {
-    if (auto valid = check_text("redaction", "label", redaction.label); !valid) return valid;
+    const std::pair<std::string_view, const std::string*> texts[] = {
+        {"label", &redaction.label},
+        {"kept", &redaction.kept},
+        {"kind", &redaction.kind},
+        {"text", &redaction.text},
+    };
+    for (const auto& [key, text] : texts) {
+      if (auto valid = check_text("redaction", key, *text); !valid) return valid;
+    }
   }
   return {};
 }
@@ -50,12 +76,12 @@ Result<void> check_bates(const Bates& bates) {
   const std::pair<std::string_view, const std::string*> texts[] = {
       {"prefix", &bates.prefix},
       {"suffix", &bates.suffix},
-      {"position", &bates.position},
       {"legend", &bates.legend},
   };
   for (const auto& [key, text] : texts) {
-    if (auto valid = check_text("bates", key, *text); !valid) return valid;
+    if (auto valid = check_printed_text(key, *text); !valid) return valid;
   }
+  if (auto valid = check_text("bates", "position", bates.position); !valid) return valid;
   if (bates.digits < kMinDigits || bates.digits > kMaxDigits) {
     return fail(field("bates", "digits") + "expected " + std::to_string(kMinDigits) + " to " +
                 std::to_string(kMaxDigits) + ", found " + std::to_string(bates.digits));

@@ -20,7 +20,8 @@ inline constexpr float kMaxStampMargin = wire::kBatesMargin.max;
 inline constexpr const auto& kStampPositions = wire::kStampPositions;
 
 // Checks every value the job carries: no text holds a NUL character (the
-// system would cut a path or name there), the numbering settings lie within
+// system would cut a path or name there), the stamped texts (prefix, suffix,
+// legend) hold no control character, the numbering settings lie within
 // the limits above, and fingerprints are 64 lower-case hexadecimal digits.
 // The error names the record and the member, e.g.
 // "bates `digits`: expected 1 to 12, found 40".

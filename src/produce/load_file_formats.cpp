@@ -58,11 +58,12 @@ std::string dat_text(std::span<const LoadFileRecord> records) {
   for (std::size_t i = 0; i < names.size(); ++i) names[i] = std::string(kDatFields[i]);
   append_line(text, names);
   for (const LoadFileRecord& record : records) {
-    append_line(text, std::array<std::string, std::size(kDatFields)>{
-                          record.first, record.last, std::to_string(record.pages), record.file_name,
-                          backslashed(record.produced), backslashed(record.text),
-                          record.redactions > 0 ? "Y" : "N", std::to_string(record.redactions),
-                          record.sha256});
+    append_line(text,
+                std::array<std::string, std::size(kDatFields)>{
+                    record.first, record.last, record.begin_attach, record.end_attach,
+                    std::to_string(record.pages), record.file_name, backslashed(record.produced),
+                    backslashed(record.text), record.redactions > 0 ? "Y" : "N",
+                    std::to_string(record.redactions), record.sha256});
   }
   return text;
 }

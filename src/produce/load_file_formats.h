@@ -22,12 +22,16 @@ struct LoadFileRecord {
   std::string text;       // the document's text file
   std::uint32_t redactions = 0;
   std::string sha256;  // of the produced PDF
+  // The first and last Bates labels of the document's family (an e-mail
+  // and its attachments); empty for a document on its own.
+  std::string begin_attach{};
+  std::string end_attach{};
 };
 
 // The DAT's field names, in the order each line holds them.
-inline constexpr std::string_view kDatFields[] = {"BEGBATES", "ENDBATES",   "PAGECOUNT",
-                                                  "FILENAME", "PRODFILE",   "TEXTPATH",
-                                                  "REDACTED", "REDACTIONS", "SHA256"};
+inline constexpr std::string_view kDatFields[] = {
+    "BEGBATES", "ENDBATES", "BEGATTACH", "ENDATTACH",  "PAGECOUNT", "FILENAME",
+    "PRODFILE", "TEXTPATH", "REDACTED",  "REDACTIONS", "SHA256"};
 
 // The whole DAT: a UTF-8 byte-order mark, a line of field names, then one
 // line per record; every value between þ quotes, values separated by the

@@ -86,6 +86,21 @@ Result<std::string> produced_text(const std::filesystem::path& file, std::stop_t
   return text;
 }
 
+// The first and last documents of the family of document `at`, whose
+// members stand next to each other.
+std::pair<std::size_t, std::size_t> family_range(const Job& job, const state::Report& report,
+                                                 std::size_t at) {
+  const std::string& family = job.docs[at].family;
+  std::size_t first = at;
+  while (first > 0 && job.docs[first - 1].family == family) --first;
+  std::size_t last = at;
+  while (last + 1 < job.docs.size() && last + 1 < report.files.size() &&
+         job.docs[last + 1].family == family) {
+    ++last;
+  }
+  return {first, last};
+}
+
 }  // namespace
 
 Result<void> check_load_files(const Job& job) {
@@ -97,7 +112,8 @@ Result<void> check_load_files(const Job& job) {
     return fail(cannot_list("the Bates suffix", job.bates.suffix));
   if (job.name_by_bates) return {};
   for (const JobDoc& doc : job.docs) {
-    std::string name = final_component(doc.path);
+    // The produced file's name, which keeps no line break of its source's.
+    std::string name = sanitize_file_name(final_component(doc.path));
     if (!fits_opt_field(name)) {
       return fail(cannot_list("the file", name) +
                   " Name the produced files by Bates range, or rename the file.");
@@ -117,7 +133,8 @@ Result<void> add_load_files(const Job& job, const std::filesystem::path& folder,
   if (auto made = make_folder(data); !made) return fail(made.error());
 
   std::vector<LoadFileRecord> records;
-  for (const state::OutFile& file : report.files) {
+  for (std::size_t at = 0; at < report.files.size(); ++at) {
+    const state::OutFile& file = report.files[at];
     if (stop.stop_requested()) return fail(kCancelledMessage);
     // Produced names are made valid UTF-8 before they are used, so the
     // report's name is the name on the disk.
@@ -131,11 +148,19 @@ Result<void> add_load_files(const Job& job, const std::filesystem::path& folder,
     record.first = file.first;
     record.last = file.last;
     record.pages = file.pages;
-    record.file_name = valid_utf8(final_component(file.source));
+    // The other side learns nothing of a withheld document but its slip
+    // sheet: not even its file's name.
+    bool withheld = at < job.docs.size() && job.docs[at].withhold.has_value();
+    record.file_name = withheld ? "" : valid_utf8(final_component(file.source));
     record.produced = produced;
     record.text = std::string(kTextFolder) + "/" + valid_utf8(text_path->filename().string());
     record.redactions = file.redactions;
     record.sha256 = file.sha256;
+    if (at < job.docs.size() && !job.docs[at].family.empty()) {
+      auto [first, last] = family_range(job, report, at);
+      record.begin_attach = report.files[first].first;
+      record.end_attach = report.files[last].last;
+    }
     records.push_back(std::move(record));
   }
 

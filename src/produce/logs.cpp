@@ -7,8 +7,10 @@
 namespace qm::produce {
 namespace {
 
+// RFC 4180: a field holding a separator, a quote or either half of a line
+// break is quoted; a lone CR left bare ends the row for most readers.
 bool needs_quotes(std::string_view field) {
-  return field.find_first_of(",\"\n") != std::string_view::npos;
+  return field.find_first_of(",\"\r\n") != std::string_view::npos;
 }
 
 // The characters a spreadsheet reads as the start of a formula.
@@ -45,17 +47,25 @@ std::string csv_row(std::span<const std::string> fields) {
 
 void redaction_log_rows(std::string& log, std::span<const Redaction* const> redactions,
                         std::string_view label, std::string_view source_name, int page_number,
-                        std::string_view note) {
+                        std::string_view note, std::span<const Reason> own_reasons) {
   for (const Redaction* redaction : redactions) {
-    const std::string fields[] = {
-        std::string(label), std::string(source_name), std::to_string(page_number),
-        redaction->label.empty() ? "Redacted" : redaction->label, std::string(note)};
+    std::string shown = redaction->label;
+    if (shown.empty()) shown = redaction->kept.empty() ? kUnlabelledReason : kCourtRuleReason;
+    auto reason = find_reason(own_reasons, redaction->label);
+    const std::string fields[] = {std::string(label),
+                                  std::string(source_name),
+                                  std::to_string(page_number),
+                                  std::move(shown),
+                                  reason ? reason->description : std::string(),
+                                  std::string(note),
+                                  redaction->kept};
     log += csv_row(fields);
   }
 }
 
 std::string production_log(std::span<const state::OutFile> files) {
-  std::string log = "Bates Begin,Bates End,Pages,Redactions,Source File,Produced File,SHA-256\n";
+  std::string log =
+      "Bates Begin,Bates End,Pages,Redactions,Source File,Produced File,SHA-256,Withheld\n";
   for (const state::OutFile& file : files) {
     const std::string fields[] = {file.first,
                                   file.last,
@@ -63,7 +73,8 @@ std::string production_log(std::span<const state::OutFile> files) {
                                   std::to_string(file.redactions),
                                   file_name_of(file.source),
                                   file_name_of(file.output),
-                                  file.sha256};
+                                  file.sha256,
+                                  file.withheld};
     log += csv_row(fields);
   }
   return log;

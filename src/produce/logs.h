@@ -15,7 +15,12 @@
 namespace qm::produce {
 
 inline constexpr const char* kRedactionLogHeader =
-    "Bates Number,Source File,Source Page,Reason,Note\n";
+    "Bates Number,Source File,Source Page,Reason,Description,Note,Kept Visible\n";
+
+// The reason of a redaction without a label: a box that leaves what court
+// filings allow readable says so.
+inline constexpr const char* kUnlabelledReason = "Redacted";
+inline constexpr const char* kCourtRuleReason = "Redacted (court rule)";
 
 // One CSV line: a field that begins with =, +, -, @, a tab or a carriage
 // return gets a leading ' so a spreadsheet shows it as text instead of
@@ -26,10 +31,11 @@ std::string csv_row(std::span<const std::string> fields);
 
 // Appends one redaction-log line per redaction of a page; `note` says what
 // the reader must know of the page, such as a page left without searchable
-// text, and is mostly empty.
+// text, and is mostly empty. A label that is a reason code, built in or one
+// of `own_reasons`, is described by the code's description.
 void redaction_log_rows(std::string& log, std::span<const Redaction* const> redactions,
                         std::string_view label, std::string_view source_name, int page_number,
-                        std::string_view note = {});
+                        std::string_view note = {}, std::span<const Reason> own_reasons = {});
 
 // The whole production log: its header, then one line per produced file.
 std::string production_log(std::span<const state::OutFile> files);

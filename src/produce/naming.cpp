@@ -74,7 +74,9 @@ std::string bates_label(const Bates& bates, std::uint64_t n) {
 }
 
 std::string sanitize_file_name(std::string_view name) {
-  std::string out(name);
+  // A control character would break a listing, a log row or a terminal
+  // that shows the name; it carries nothing a reader of the name needs.
+  std::string out = without_controls(name);
   for (char& c : out) {
     switch (c) {
       case '\\':

@@ -18,7 +18,8 @@ inline constexpr std::uint64_t kMaxNameTries = 10000;
 // prefix, n padded with zeros to at least `digits` digits, suffix.
 std::string bates_label(const Bates& bates, std::uint64_t n);
 
-// The name with each of \ / : * ? " < > | replaced by "_"; nothing else changes.
+// The name with each of \ / : * ? " < > | replaced by "_" and every control
+// character (see is_control) left out; nothing else changes.
 std::string sanitize_file_name(std::string_view name);
 
 // "base.ext" for counter 1, "base (n).ext" after; without an extension no dot.

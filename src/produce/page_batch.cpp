@@ -7,10 +7,13 @@
 #include "produce/copy_page.h"
 #include "produce/finish_page.h"
 #include "produce/flattened_page.h"
+#include "produce/hidden_objects.h"
 #include "produce/logs.h"
 #include "produce/naming.h"
+#include "produce/slip_sheet.h"
 #include "produce/sources.h"
 #include "produce/stamp.h"
+#include "produce/withholding.h"
 #include "produce/stamp_layout.h"
 
 namespace qm::produce {
@@ -42,7 +45,7 @@ struct Builder {
   pdf::InvisibleText& writer;
   PageRange pages;
   int dpi;
-  std::vector<bool> redacted;  // by index within the batch
+  std::vector<bool> redacted;  // or withheld in full, by index within the batch
   int imported_until;          // the pages before it are in the batch already
 
   // The end of the run of pages without redactions that starts at `first`.
@@ -62,11 +65,53 @@ struct BuiltPage {
   TextLayer layer = TextLayer::Off;
 };
 
-// Builds source page `index` into the batch: flattened when redacted,
-// otherwise copied, importing the whole run of copied pages it starts.
+// A page of the source's size as displayed, or of the standard size for a
+// source without pages, saying what it stands in for.
+Result<BuiltPage> build_slip_sheet(const Builder& builder, int index, const SlipSheet& sheet) {
+  float width = kSlipSheetWidth;
+  float height = kSlipSheetHeight;
+  if (index < builder.source.document.page_count()) {
+    auto page = builder.source.document.load_page(index);
+    if (!page) return fail(page.error());
+    width = page->width();
+    height = page->height();
+  }
+  auto slip = add_slip_sheet(builder.batch, width, height, sheet);
+  if (!slip) return fail(slip.error());
+  return BuiltPage{std::move(*slip), {}};
+}
+
+// Builds copied page `index` again as a picture with the words it shows,
+// in place of its copy: the copy holds hidden text inside objects that
+// also show, which cannot be taken out of it alone.
+Result<BuiltPage> build_as_picture(Builder& builder, int index) {
+  const BatchSource& source = builder.source;
+  auto flattened =
+      flatten_redacted_page(builder.batch, builder.writer, source.document, index, {}, builder.dpi,
+                            SearchableText::Keep, source_reading(builder.job, source.doc));
+  if (!flattened) return fail(flattened.error());
+  if (auto replaced = replace_with_last_page(builder.batch, index - builder.pages.first);
+      !replaced) {
+    return fail(replaced.error());
+  }
+  return BuiltPage{std::move(flattened->page),
+                   page_failure(source.name, index,
+                                "made a picture with its visible text, as it holds text that "
+                                "does not show where it lies"),
+                   std::nullopt, TextLayer::Off};
+}
+
+// Builds source page `index` into the batch: a slip sheet when withheld in
+// full, flattened when redacted, otherwise copied, importing the whole run
+// of copied pages it starts.
 Result<BuiltPage> build_page(Builder& builder, int index,
                              std::span<const Redaction* const> redactions) {
   const BatchSource& source = builder.source;
+  if (const WithheldPage* withheld = withheld_page(source.doc, index)) {
+    return build_slip_sheet(
+        builder, index,
+        page_slip_sheet(reason_of(builder.job, withheld->code), withheld->description));
+  }
   if (!redactions.empty()) {
     auto flattened = flatten_redacted_page(builder.batch, builder.writer, source.document, index,
                                            redactions, builder.dpi, searchable_text(builder.job),
@@ -87,12 +132,26 @@ Result<BuiltPage> build_page(Builder& builder, int index,
   }
   auto page = flatten_copied_page(builder.batch, index - builder.pages.first);
   if (!page) return fail(page.error());
+  auto source_page = source.document.load_page(index);
+  if (!source_page) return fail(source_page.error());
+  auto hidden = remove_unseen_objects(page->get(), *source_page);
+  if (!hidden) return fail(hidden.error());
+  if (*hidden == HiddenContent::Entangled) {
+    page->reset();
+    return build_as_picture(builder, index);
+  }
   if (auto read = add_scan_text(builder.writer, page->get(), source.document, index, builder.job,
                                 source.doc);
       !read) {
     return fail(read.error());
   }
   return BuiltPage{std::move(*page), {}};
+}
+
+SlipSheet withheld_slip_sheet(const Job& job, const BatchSource& source) {
+  const Withholding& withhold = *source.doc.withhold;
+  return document_slip_sheet(reason_of(job, withhold.code), withhold.description,
+                             std::max(source.document.page_count(), 0));
 }
 
 // With the job's margin on, the page's content first shrinks clear of the
@@ -144,12 +203,22 @@ Result<Batch> build_batch(const Job& job, const BatchSource& source, PageRange p
       builder.redacted[static_cast<std::size_t>(redaction.page - pages.first)] = true;
     }
   }
+  for (const WithheldPage& withheld : source.doc.withheld_pages) {
+    if (withheld.page >= pages.first && withheld.page < pages.end) {
+      builder.redacted[static_cast<std::size_t>(withheld.page - pages.first)] = true;
+    }
+  }
 
   std::uint64_t number = first_number;
   for (int index = pages.first; index < pages.end; ++index, ++number) {
     if (stop.stop_requested()) return fail(kCancelledMessage);
-    auto redactions = redactions_of_page(source.doc, index);
-    auto built = build_page(builder, index, redactions);
+    // Nothing of a page withheld in full is produced, its redactions included.
+    auto redactions = source.doc.withhold || withheld_page(source.doc, index)
+                          ? std::vector<const Redaction*>{}
+                          : redactions_of_page(source.doc, index);
+    auto built = source.doc.withhold
+                     ? build_slip_sheet(builder, index, withheld_slip_sheet(job, source))
+                     : build_page(builder, index, redactions);
     if (!built) return fail(page_failure(source.name, index, built.error()));
 
     std::string label = bates_label(job.bates, number);
@@ -165,7 +234,7 @@ Result<Batch> build_batch(const Job& job, const BatchSource& source, PageRange p
     if (built->hidden) batch.hidden.emplace_back(index, std::move(*built->hidden));
 
     redaction_log_rows(batch.log_rows, redactions, label, source.name, index + 1,
-                       text_layer_note(built->layer));
+                       text_layer_note(built->layer), job.reason_codes);
     if (page_built) page_built(index, std::move(built->note));
   }
   return batch;

@@ -5,6 +5,7 @@
 #include "produce/logs.h"
 #include "produce/naming.h"
 #include "produce/new_file.h"
+#include "produce/withholding.h"
 #include "scrub/scrub.h"
 #include "util/path_name.h"
 #include "util/unicode.h"
@@ -12,9 +13,23 @@
 namespace qm::produce {
 namespace {
 
+// Redactions on pages that exist and are produced.
 std::uint32_t applied_redactions(const JobDoc& doc, int pages) {
-  return static_cast<std::uint32_t>(std::ranges::count_if(
-      doc.redactions, [&](const Redaction& redaction) { return redaction.page < pages; }));
+  if (doc.withhold) return 0;
+  return static_cast<std::uint32_t>(std::ranges::count_if(doc.redactions, [&](const Redaction& r) {
+    return r.page < pages && withheld_page(doc, r.page) == nullptr;
+  }));
+}
+
+// The produced pages that stand in for withheld content.
+std::vector<int> slip_sheet_pages(const JobDoc& doc, int pages) {
+  if (doc.withhold) return {0};
+  std::vector<int> slips;
+  for (const WithheldPage& page : doc.withheld_pages) {
+    if (page.page < pages) slips.push_back(page.page);
+  }
+  std::ranges::sort(slips);
+  return slips;
 }
 
 // The source's author, creator and title; none when they cannot be read,
@@ -34,12 +49,19 @@ Result<WrittenDocument> write_produced_bytes(std::string scrubbed,
     return fail("Cannot write " + valid_utf8(path.error().path.string()) + ": " +
                 path.error().reason);
   }
-  return WrittenDocument{std::move(*path), sha256_hex(scrubbed), source_info_strings(doc)};
+  WrittenDocument written{std::move(*path), sha256_hex(scrubbed), source_info_strings(doc)};
+  // A source only the engine's repairs can open has no details to offer.
+  if (auto details = scrub::document_details(doc.path)) {
+    written.author = std::move(details->author);
+    written.date = std::move(details->date);
+  }
+  return written;
 }
 
-ProducedDocument describe_produced(const Job& job, const JobDoc& doc, int pages,
+ProducedDocument describe_produced(const Job& job, const JobDoc& doc, int source_pages,
                                    std::uint64_t first_number, WrittenDocument written,
                                    std::vector<std::pair<int, RedactedPage>> hidden) {
+  int pages = produced_pages(doc, source_pages);
   std::uint64_t next_number = first_number + static_cast<std::uint64_t>(std::max(pages, 0));
   state::OutFile file;
   file.source = doc.path;
@@ -54,7 +76,8 @@ ProducedDocument describe_produced(const Job& job, const JobDoc& doc, int pages,
   expected.path = std::move(written.path);
   expected.sha256 = std::move(written.sha256);
   expected.pages = pages;
-  expected.redactions = applied_redactions(doc, pages);
+  expected.redactions = applied_redactions(doc, source_pages);
+  expected.slip_sheets = slip_sheet_pages(doc, source_pages);
   expected.source_strings = std::move(written.source_strings);
   expected.redacted_pages = std::move(hidden);
   return ProducedDocument{std::move(file), std::move(expected)};

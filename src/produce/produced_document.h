@@ -20,6 +20,9 @@ struct WrittenDocument {
   std::string sha256;
   // The source's author, creator and title, which the file must not carry.
   std::vector<std::string> source_strings;
+  // The source's author and creation date, for the privilege log.
+  std::string author{};
+  std::string date{};
 };
 
 // Writes bytes already scrubbed as a new file `name`.pdf in the folder and
@@ -34,9 +37,9 @@ struct ProducedDocument {
   ExpectedFile expected;
 };
 
-// What the report and the check say of a document whose `pages` pages were
-// numbered from `first_number`.
-ProducedDocument describe_produced(const Job& job, const JobDoc& doc, int pages,
+// What the report and the check say of a document of `source_pages` pages
+// whose produced pages were numbered from `first_number`.
+ProducedDocument describe_produced(const Job& job, const JobDoc& doc, int source_pages,
                                    std::uint64_t first_number, WrittenDocument written,
                                    std::vector<std::pair<int, RedactedPage>> hidden);
 

@@ -1,7 +1,5 @@
 #include "produce/production.h"
 
-#include <stdlib.h>
-
 #include <deque>
 #include <filesystem>
 #include <mutex>
@@ -11,46 +9,23 @@
 
 #include "produce/logs.h"
 #include "produce/naming.h"
+#include "produce/privilege_log.h"
 #include "produce/produced_document.h"
 #include "produce/production_folder.h"
 #include "produce/production_json.h"
 #include "produce/production_plan.h"
 #include "produce/production_steps.h"
+#include "produce/reference_list.h"
+#include "produce/scratch_folder.h"
 #include "produce/sources.h"
 #include "produce/verification.h"
 #include "util/json_fields.h"
-#include "util/os_error.h"
 #include "util/unicode.h"
 
 namespace qm::produce {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A folder for the batches of one production, inside its own folder so
-// they land on the same disk; gone with its owner, whatever happened.
-class ScratchFolder {
- public:
-  static Result<ScratchFolder> create(const fs::path& inside) {
-    std::string pattern = (inside / ".pages-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-      return fail("Cannot create a folder in " + valid_utf8(inside.string()) + ": " +
-                  os_error_text(errno));
-    }
-    return ScratchFolder(pattern);
-  }
-  ScratchFolder(ScratchFolder&& other) noexcept : path_(std::exchange(other.path_, {})) {}
-  ScratchFolder& operator=(ScratchFolder&&) = delete;
-  ~ScratchFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  explicit ScratchFolder(fs::path path) : path_(std::move(path)) {}
-  fs::path path_;
-};
 
 std::unexpected<Error> cancelled() {
   return failure(ErrorKind::Cancelled, kCancelledMessage);
@@ -83,6 +58,8 @@ Result<WrittenDocument> written_document_from(const Json& answer) {
       written.source_strings.push_back(text.get<std::string>());
     }
   }
+  written.author = fields.string_or("author", "");
+  written.date = fields.string_or("date", "");
   if (!fields.ok()) return fail(fields.error());
   auto exact_path = path_from_json(*path);
   if (!exact_path) return fail("document answer `path`: " + exact_path.error());
@@ -129,11 +106,12 @@ class Production {
         plan_(plan),
         on_progress_(on_progress),
         stop_(std::move(stop)),
-        total_pages_(static_cast<std::uint32_t>(plan.counted.total_pages)) {
+        produced_(produced_page_counts(job, plan.counted)) {
     std::uint64_t number = job.bates.start;
-    for (const CountedSource& source : plan.counted.sources) {
+    for (int pages : produced_) {
+      total_pages_ += static_cast<std::uint32_t>(pages);
       DocumentWork work;
-      work.batches = page_batches(source.pages);
+      work.batches = page_batches(pages);
       for (const PageRange& range : work.batches) {
         work.first_numbers.push_back(number);
         number += static_cast<std::uint64_t>(range.end - range.first);
@@ -148,6 +126,8 @@ class Production {
 
     std::string redaction_log = kRedactionLogHeader;
     std::vector<ExpectedFile> expected;
+    std::vector<std::uint64_t> first_numbers;
+    std::vector<WrittenDocument> written;
     for (std::size_t doc = 0; doc < documents_.size(); ++doc) {
       DocumentWork& work = documents_[doc];
       HiddenPages hidden;
@@ -157,25 +137,50 @@ class Production {
       }
       std::uint64_t first_number =
           work.first_numbers.empty() ? next_number(doc) : work.first_numbers.front();
-      auto produced = describe_produced(job_, job_.docs[doc], plan_.counted.sources[doc].pages,
-                                        first_number, std::move(*work.written), std::move(hidden));
+      first_numbers.push_back(first_number);
+      written.push_back(*work.written);
+      int source_pages = plan_.counted.sources[doc].pages;
+      auto produced = describe_produced(job_, job_.docs[doc], source_pages, first_number,
+                                        std::move(*work.written), std::move(hidden));
+      produced.file.withheld = withheld_note(job_, job_.docs[doc], source_pages);
       report.files.push_back(std::move(produced.file));
       expected.push_back(std::move(produced.expected));
     }
+    std::vector<int> source_pages;
+    for (const CountedSource& source : plan_.counted.sources) source_pages.push_back(source.pages);
+    report.summary = production_summary(job_, source_pages);
+    std::optional<std::string> privileged;
+    if (needs_privilege_log(job_)) {
+      std::vector<LoggedDocument> logged;
+      for (std::size_t doc = 0; doc < job_.docs.size(); ++doc) {
+        logged.push_back({job_.docs[doc], source_pages[doc], first_numbers[doc], report.files[doc],
+                          written[doc].author, written[doc].date});
+      }
+      privileged = privilege_log(job_, logged);
+    }
+    // The production log ends with its counts where something was left
+    // out, so the log alone accounts for every page.
+    std::string log_end = report.summary->withheld_documents + report.summary->withheld_pages > 0
+                              ? summary_rows(*report.summary)
+                              : std::string();
     auto finished = write_logs_and_verify(
         folder, std::move(report), redaction_log, expected,
-        [&](std::span<const ExpectedFile> files) { return verify(folder, files); });
+        [&](std::span<const ExpectedFile> files) { return verify(folder, files); }, log_end,
+        privileged);
     if (!finished) return finished;
     QM_TRY(add_load_files(folder, *finished));
+    QM_TRY(add_reference_list(folder, *finished));
     return finished;
   }
+
+  std::uint32_t total_pages() const { return total_pages_; }
 
  private:
   // The number of the first page of document `doc`, which may have none.
   std::uint64_t next_number(std::size_t doc) const {
     std::uint64_t number = job_.bates.start;
     for (std::size_t earlier = 0; earlier < doc; ++earlier) {
-      number += static_cast<std::uint64_t>(plan_.counted.sources[earlier].pages);
+      number += static_cast<std::uint64_t>(produced_[earlier]);
     }
     return number;
   }
@@ -450,12 +455,26 @@ class Production {
     return {};
   }
 
+  // With the job's reference list on, writes it into the sealed folder
+  // beside the production's.
+  Outcome<void> add_reference_list(const fs::path& folder, state::Report& report) const {
+    if (!job_.reference_list) return {};
+    std::vector<int> pages;
+    for (const CountedSource& source : plan_.counted.sources) pages.push_back(source.pages);
+    auto written =
+        write_log(sealed_folder_for(folder), kReferenceListTitle, reference_list(job_, pages));
+    if (!written) return failure(ErrorKind::Io, written.error());
+    report.reference_list = std::move(*written);
+    return {};
+  }
+
   Runner& runner_;
   const Job& job_;
   const Plan& plan_;
   const ProgressSink& on_progress_;
   std::stop_token stop_;
-  std::uint32_t total_pages_;
+  std::vector<int> produced_;  // pages each document takes in the production
+  std::uint32_t total_pages_ = 0;
   std::vector<DocumentWork> documents_;
   fs::path folder_;
   fs::path scratch_;
@@ -474,6 +493,8 @@ Outcome<state::Report> produce_job(Runner& runner, const Job& job, const Progres
   if (is_blank(job.out_dir)) {
     return failure(ErrorKind::InvalidArgument, "The job names no output folder.");
   }
+  // A production killed earlier may have left its batches behind.
+  sweep_abandoned_scratch(job.out_dir);
   std::string folder_name = production_folder_name(started);
   Json plan_args = {
       {"job", to_json(job)}, {"folder_name", folder_name}, {"out_dir", path_to_json(job.out_dir)}};
@@ -483,8 +504,7 @@ Outcome<state::Report> produce_job(Runner& runner, const Job& job, const Progres
   if (!plan) return fail(plan.error());
 
   Production production(runner, job, *plan, progress, stop);
-  return produce_in_new_folder(job, folder_name, started,
-                               static_cast<std::uint32_t>(plan->counted.total_pages), stop,
+  return produce_in_new_folder(job, folder_name, started, production.total_pages(), stop,
                                [&](const fs::path& folder, state::Report report) {
                                  return production.fill(folder, std::move(report));
                                });

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <span>
 #include <stop_token>
 #include <string>
@@ -39,10 +40,13 @@ Outcome<state::Report> produce_in_new_folder(const Job& job, std::string_view fo
 using VerifyFiles = std::function<Outcome<state::Verification>(std::span<const ExpectedFile>)>;
 
 // The production's last steps once its documents are written: the
-// production log and the redaction log, then the check of every file.
+// production log (ended by `log_end`), the redaction log and, when given,
+// the privilege log, then the check of every file.
 Outcome<state::Report> write_logs_and_verify(const std::filesystem::path& folder,
                                              state::Report report, std::string_view redaction_log,
                                              std::span<const ExpectedFile> expected,
-                                             const VerifyFiles& verify);
+                                             const VerifyFiles& verify,
+                                             std::string_view log_end = {},
+                                             const std::optional<std::string>& privilege_log = {});
 
 }  // namespace qm::produce

@@ -56,7 +56,7 @@ int hex_value(char digit) {
 // The checks by name, in the order of Check.
 constexpr std::string_view kCheckNames[] = {
     "readable",         "fingerprint",      "page_count", "annotations", "interactive_content",
-    "text_under_boxes", "redacted_strings", "dark_boxes", "hidden_data",
+    "text_under_boxes", "redacted_strings", "dark_boxes", "slip_sheets", "hidden_data",
 };
 static_assert(std::size(kCheckNames) == static_cast<std::size_t>(Check::HiddenData) + 1);
 
@@ -135,7 +135,8 @@ Json to_json(const ExpectedFile& file) {
           {"pages", file.pages},
           {"redactions", file.redactions},
           {"source_strings", file.source_strings},
-          {"hidden", to_json(file.redacted_pages)}};
+          {"hidden", to_json(file.redacted_pages)},
+          {"slip_sheets", file.slip_sheets}};
 }
 
 Result<ExpectedFile> expected_file_from_json(const Json& value) {
@@ -161,6 +162,12 @@ Result<ExpectedFile> expected_file_from_json(const Json& value) {
   auto redacted = hidden_pages_from_json(*hidden);
   if (!redacted) return fail(redacted.error());
   file.redacted_pages = std::move(*redacted);
+  for (const Json& page : fields.array_or_empty("slip_sheets")) {
+    auto index = json_integer<std::int32_t>(page);
+    if (!index) return fail("expected file `slip_sheets`: expected page indexes");
+    file.slip_sheets.push_back(*index);
+  }
+  if (!fields.ok()) return fail(fields.error());
   return file;
 }
 

@@ -6,7 +6,11 @@
 
 #include "produce/job_limits.h"
 #include "produce/naming.h"
+#include "produce/repeats.h"
+#include "produce/withholding.h"
 #include "util/json_fields.h"
+#include "util/path_name.h"
+#include "util/unicode.h"
 
 namespace qm::produce {
 namespace {
@@ -27,12 +31,42 @@ Result<std::vector<std::string>> plan_names(const Job& job, const CountedSources
   std::vector<std::string> names;
   std::uint64_t next = job.bates.start;
   for (std::size_t i = 0; i < job.docs.size(); ++i) {
-    int pages = counted.sources[i].pages;
+    int pages = produced_pages(job.docs[i], counted.sources[i].pages);
     std::uint64_t last = pages > 0 ? next + static_cast<std::uint64_t>(pages) - 1 : next;
-    names.push_back(output_name(job, job.docs[i].path, next, last, pages, *budget));
+    // A withheld document's own name may say what is privileged about it,
+    // so its slip sheet is named after its Bates number or its place.
+    bool by_bates = job.bates.enabled && job.name_by_bates;
+    names.push_back(job.docs[i].withhold && !by_bates
+                        ? withheld_document_name(i)
+                        : output_name(job, job.docs[i].path, next, last, pages, *budget));
     next += static_cast<std::uint64_t>(pages);
   }
   return names;
+}
+
+std::string page_count_text(int pages) {
+  return std::to_string(pages) + (pages == 1 ? " page" : " pages");
+}
+
+// A redaction on a page the document does not have was drawn on another
+// file, or on this one before it changed: producing without it would leave
+// unredacted whatever it was meant to cover.
+Outcome<void> check_redaction_pages(const Job& job, const CountedSources& counted) {
+  for (std::size_t i = 0; i < job.docs.size(); ++i) {
+    int pages = counted.sources[i].pages;
+    for (const Redaction& redaction : job.docs[i].redactions) {
+      if (redaction.page < pages) continue;
+      Error error(ErrorKind::InvalidArgument, valid_utf8(final_component(job.docs[i].path)) +
+                                                  ": page " + std::to_string(redaction.page + 1) +
+                                                  " has no redaction target; the document has " +
+                                                  page_count_text(pages));
+      error.doc = static_cast<std::uint32_t>(i);
+      error.path = job.docs[i].path;
+      error.page = redaction.page;
+      return failure(std::move(error));
+    }
+  }
+  return {};
 }
 
 }  // namespace
@@ -45,17 +79,37 @@ std::string production_created_text(std::chrono::system_clock::time_point starte
   return local_time_text(started, "%Y-%m-%d %H:%M");
 }
 
-Outcome<Plan> plan_production(const Job& job, std::string_view folder_name, std::stop_token stop) {
+Outcome<Plan> plan_production(const Job& job, std::string_view folder_name, std::stop_token stop,
+                              const PageRead& on_page) {
   if (auto valid = check_job(job); !valid)
     return failure(ErrorKind::InvalidArgument, valid.error());
   auto counted = QM_TRY(count_sources(job, stop));
+  for (std::size_t i = 0; i < job.docs.size(); ++i) {
+    if (auto inside = check_withheld_pages(job.docs[i], counted.sources[i].pages); !inside) {
+      Error error(ErrorKind::InvalidArgument, inside.error());
+      error.doc = static_cast<std::uint32_t>(i);
+      error.path = job.docs[i].path;
+      return failure(std::move(error));
+    }
+  }
+  std::uint64_t produced_total = 0;
+  for (int pages : produced_page_counts(job, counted)) {
+    produced_total += static_cast<std::uint64_t>(pages);
+  }
   if (counted.total_pages > std::numeric_limits<std::uint32_t>::max()) {
     return fail("The documents have more than " +
                 std::to_string(std::numeric_limits<std::uint32_t>::max()) +
                 " pages together, more than one production can hold.");
   }
-  if (auto numbered = check_numbering(job.bates, counted.total_pages); !numbered) {
+  if (auto numbered = check_numbering(job.bates, produced_total); !numbered) {
     return failure(ErrorKind::InvalidArgument, numbered.error());
+  }
+  QM_TRY(check_redaction_pages(job, counted));
+  if (!job.allow_unredacted_repeats) {
+    auto repeats = QM_TRY(find_unredacted_repeats(job, counted, stop, on_page));
+    if (!repeats.empty()) {
+      return failure(ErrorKind::UnredactedRepeats, repeats_message(job, repeats));
+    }
   }
   auto names = plan_names(job, counted, folder_name);
   if (!names) return fail(names.error());
@@ -97,6 +151,14 @@ Result<Plan> plan_from_json(const Json& value) {
     return fail("plan: a name for each source expected");
   }
   return plan;
+}
+
+std::vector<int> produced_page_counts(const Job& job, const CountedSources& counted) {
+  std::vector<int> pages;
+  for (std::size_t i = 0; i < job.docs.size() && i < counted.sources.size(); ++i) {
+    pages.push_back(produced_pages(job.docs[i], counted.sources[i].pages));
+  }
+  return pages;
 }
 
 std::vector<PageRange> page_batches(int pages) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "produce/job.h"
+#include "produce/repeats.h"
 #include "produce/sources.h"
 #include "util/json.h"
 #include "util/result.h"
@@ -29,11 +30,17 @@ std::string production_folder_name(std::chrono::system_clock::time_point started
 // The report's date of the production.
 std::string production_created_text(std::chrono::system_clock::time_point started);
 
-Outcome<Plan> plan_production(const Job& job, std::string_view folder_name, std::stop_token stop);
+// `on_page` hears of each page the check for repeats reads (repeats.h).
+Outcome<Plan> plan_production(const Job& job, std::string_view folder_name, std::stop_token stop,
+                              const PageRead& on_page = {});
 
 // The plan as engines and the app pass it between them.
 Json to_json(const Plan& plan);
 Result<Plan> plan_from_json(const Json& value);
+
+// The pages each document takes in the production, in job order: its own,
+// or one slip sheet when it is withheld.
+std::vector<int> produced_page_counts(const Job& job, const CountedSources& counted);
 
 // Pages [first, end) of one document.
 struct PageRange {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <filesystem>
@@ -14,7 +15,9 @@
 #include "produce/produced_document.h"
 #include "produce/production_json.h"
 #include "produce/production_plan.h"
+#include "produce/repeats.h"
 #include "produce/sources.h"
+#include "produce/withholding.h"
 #include "scrub/scrub.h"
 #include "util/file_gate.h"
 #include "util/json_fields.h"
@@ -101,7 +104,9 @@ Outcome<Json> plan_step(const Json& args, WorkContext& context) {
   auto out_dir = path_arg(**out_dir_value, kPlanStep, "out_dir");
   if (!out_dir) return fail(out_dir.error());
   job->out_dir = out_dir->native();
-  return to_json(QM_TRY(plan_production(*job, (*name)->get<std::string>(), context.stop_token())));
+  auto page_read = [&](const WorkPlace& place) { context.progress(place, std::nullopt); };
+  return to_json(
+      QM_TRY(plan_production(*job, (*name)->get<std::string>(), context.stop_token(), page_read)));
 }
 
 struct BatchArgs {
@@ -131,12 +136,21 @@ Result<BatchArgs> batch_args(const Json& args) {
   auto output_path = path_arg(*output, kPagesStep, "output");
   if (!output_path) return fail(output_path.error());
   batch.output = std::move(*output_path);
-  if (first >= end || end > pages || pages > kMaxPages) {
+  if (first >= end || pages > kMaxPages || end > kMaxPages) {
     return fail("produce_pages: pages outside the document");
   }
   batch.counted.pages = static_cast<int>(pages);
   batch.pages = {static_cast<int>(first), static_cast<int>(end)};
   return batch;
+}
+
+// The batch's pages are pages the document takes in the production: its
+// own, or the one slip sheet of a withheld document.
+Result<void> check_batch_pages(const BatchArgs& batch, const JobDoc& doc) {
+  if (batch.pages.end > produced_pages(doc, batch.counted.pages)) {
+    return fail("produce_pages: pages outside the document");
+  }
+  return {};
 }
 
 Outcome<Json> pages_step(const Json& args, WorkContext& context) {
@@ -146,6 +160,7 @@ Outcome<Json> pages_step(const Json& args, WorkContext& context) {
   if (!batch) return fail(batch.error());
   auto doc = only_doc(*job, kPagesStep);
   if (!doc) return fail(doc.error());
+  if (auto inside = check_batch_pages(*batch, **doc); !inside) return fail(inside.error());
 
   auto document = QM_TRY(reopen_source(**doc, batch->counted));
   BatchSource source{**doc, document, valid_utf8(final_component((*doc)->path))};
@@ -205,7 +220,9 @@ Outcome<Json> document_step(const Json& args, WorkContext& context) {
   if (!written) return fail(written.error());
   return Json{{"path", path_to_json(written->path)},
               {"sha256", written->sha256},
-              {"source_strings", written->source_strings}};
+              {"source_strings", written->source_strings},
+              {"author", written->author},
+              {"date", written->date}};
 }
 
 Outcome<Json> verify_step(const Json& args, WorkContext& context) {
@@ -253,12 +270,26 @@ Outcome<Json> load_files_step(const Json& args, WorkContext& context) {
   return report->load_files ? state::to_json(*report->load_files) : Json(nullptr);
 }
 
+Outcome<Json> repeats_step(const Json& args, WorkContext& context) {
+  auto job = job_arg(args, kRepeatsStep);
+  if (!job) return fail(job.error());
+  auto counted = QM_TRY(count_sources(*job, context.stop_token()));
+  auto page_read = [&](const WorkPlace& place) { context.progress(place, std::nullopt); };
+  auto repeats = QM_TRY(find_unredacted_repeats(*job, counted, context.stop_token(), page_read));
+  Json list = Json::array();
+  for (std::size_t i = 0; i < std::min(repeats.size(), kRepeatsListed); ++i) {
+    list.push_back(to_json(repeats[i]));
+  }
+  return Json{{"repeats", std::move(list)}};
+}
+
 constexpr std::array kSteps{
     Step{kPlanStep, plan_step},
     Step{kPagesStep, pages_step},
     Step{kDocumentStep, document_step},
     Step{kVerifyStep, verify_step},
     Step{kLoadFilesStep, load_files_step},
+    Step{kRepeatsStep, repeats_step},
 };
 
 }  // namespace

@@ -34,6 +34,9 @@
 //   write_load_files  {job, folder, report} → where the load files are, or
 //                       null when the job asks for none; progress after
 //                       every page read
+//   find_repeats      {job} → {repeats}: the places where a string the
+//                       job boxes is left readable (repeats.h), at most
+//                       kRepeatsListed, for the page to show
 //
 // `job` is the job as read_job reads it; the page steps get only their
 // document's part of it (job_part). Paths travel as path_to_json writes them.
@@ -44,6 +47,7 @@ inline constexpr std::string_view kPagesStep = "produce_pages";
 inline constexpr std::string_view kDocumentStep = "produce_document";
 inline constexpr std::string_view kVerifyStep = "verify_part";
 inline constexpr std::string_view kLoadFilesStep = "write_load_files";
+inline constexpr std::string_view kRepeatsStep = "find_repeats";
 
 using StepHandler = Outcome<Json> (*)(const Json& args, WorkContext& context);
 

@@ -110,14 +110,21 @@ bool occurs_in(const std::string& string, const std::string& text) {
 
 }  // namespace
 
+bool held_against_document(std::string_view string) {
+  return characters_in(words_of(string)) >= kMinDocumentStringCharacters;
+}
+
 RedactedPage redacted_page(const pdf::PageText& source,
-                           std::span<const Redaction* const> redactions) {
+                           std::span<const Redaction* const> redactions,
+                           std::span<const std::optional<pdf::Rect>> ink) {
   RedactedPage page;
   page.boxes = redaction_boxes(redactions);
   for (const pdf::Rect& box : page.boxes) {
     std::vector<std::size_t> under;
     for (std::size_t i = 0; i < source.chars.size(); ++i) {
-      if (source.chars[i].has_box && centre_inside(source.chars[i].box, box)) under.push_back(i);
+      if (!source.chars[i].has_box) continue;
+      bool inked = i < ink.size() && ink[i] && overlaps(*ink[i], box);
+      if (inked || centre_inside(source.chars[i].box, box)) under.push_back(i);
     }
     add_runs(source, under, page.strings);
   }
@@ -145,7 +152,109 @@ std::vector<pdf::Word> words_clear_of_boxes(std::span<const pdf::Word> words,
   return clear;
 }
 
-TextFindings find_redacted_text(const pdf::PageText& text, const RedactedPage& redacted) {
+namespace {
+
+std::string without_white_space(std::string_view text) {
+  std::string out;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t start = at;
+    if (!is_white_space(next_code_point(text, at))) out.append(text.substr(start, at - start));
+  }
+  return out;
+}
+
+// The first redaction with kept text that one of the characters meets.
+const Redaction* cutting_redaction(const pdf::PageText& text, std::size_t first, std::size_t end,
+                                   std::span<const Redaction* const> redactions) {
+  for (const Redaction* redaction : redactions) {
+    if (redaction->kept.empty()) continue;
+    for (std::size_t i = first; i < end; ++i) {
+      if (!text.chars[i].has_box) continue;
+      for (const pdf::Rect& rect : redaction->rects) {
+        if (overlaps(text.chars[i].box, rect) || centre_inside(text.chars[i].box, rect)) {
+          return redaction;
+        }
+      }
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::vector<pdf::Word> kept_word_pieces(const pdf::PageText& source,
+                                        std::span<const Redaction* const> redactions,
+                                        std::span<const pdf::Rect> boxes, float width,
+                                        float height) {
+  std::vector<pdf::Word> pieces;
+  float dx = width > 0 ? kWordClearance / width : 0;
+  float dy = height > 0 ? kWordClearance / height : 0;
+  auto clear = [&](const pdf::TextChar& c) {
+    return c.has_box && std::ranges::none_of(boxes, [&](const pdf::Rect& box) {
+             return overlaps(c.box, box) || centre_inside(c.box, box);
+           });
+  };
+  auto is_space = [&](std::size_t i) {
+    std::size_t at = source.chars[i].offset;
+    return is_white_space(next_code_point(source.text, at));
+  };
+  const std::size_t count = source.chars.size();
+  for (std::size_t word = 0; word < count;) {
+    if (is_space(word)) {
+      ++word;
+      continue;
+    }
+    std::size_t word_end = word;
+    while (word_end < count && !is_space(word_end)) ++word_end;
+    const Redaction* cut = cutting_redaction(source, word, word_end, redactions);
+    std::string kept = cut != nullptr ? without_white_space(cut->kept) : std::string();
+    for (std::size_t run = word; cut != nullptr && run < word_end;) {
+      if (!clear(source.chars[run])) {
+        ++run;
+        continue;
+      }
+      std::size_t run_end = run;
+      pdf::Rect rect = source.chars[run].box;
+      while (run_end < word_end && clear(source.chars[run_end])) {
+        rect = pdf::unite(rect, source.chars[run_end].box);
+        ++run_end;
+      }
+      std::size_t start = source.chars[run].offset;
+      std::string piece = source.text.substr(start, end_of(source, run_end - 1) - start);
+      // Never more than the rule keeps, and never within reach of a box.
+      if (kept.find(piece) != std::string::npos && rect.w > 2 * dx && rect.h > 2 * dy) {
+        pieces.push_back({piece, {rect.x + dx, rect.y + dy, rect.w - 2 * dx, rect.h - 2 * dy}});
+      }
+      run = run_end;
+    }
+    word = word_end;
+  }
+  return pieces;
+}
+
+pdf::PageText shown_text_clear_of_boxes(const pdf::PageText& source, const pdf::PageInk& ink,
+                                        std::span<const pdf::Rect> boxes, float width,
+                                        float height) {
+  std::vector<pdf::Rect> widened;
+  for (const pdf::Rect& box : boxes) {
+    float dx = width > 0 ? kWordClearance / width : 0;
+    float dy = height > 0 ? kWordClearance / height : 0;
+    widened.push_back({box.x - dx, box.y - dy, box.w + 2 * dx, box.h + 2 * dy});
+  }
+  std::vector<bool> keep(source.chars.size(), true);
+  for (std::size_t i = 0; i < keep.size(); ++i) {
+    if (i < ink.hidden.size() && ink.hidden[i]) keep[i] = false;
+    if (i < ink.ink.size() && ink.ink[i] && std::ranges::any_of(widened, [&](const pdf::Rect& box) {
+          return overlaps(*ink.ink[i], box);
+        })) {
+      keep[i] = false;
+    }
+  }
+  return pdf::selected_chars(source, keep);
+}
+
+TextFindings find_redacted_text(const pdf::PageText& text, const RedactedPage& redacted,
+                                std::span<const std::optional<pdf::Rect>> ink) {
   TextFindings findings;
   // The page's own text with the program's text blanked out, so no match
   // runs across a label or a stamp.
@@ -161,8 +270,10 @@ TextFindings find_redacted_text(const pdf::PageText& text, const RedactedPage& r
     content += bytes;
     if (!c.has_box) continue;
     ++findings.characters;
-    if (std::ranges::any_of(redacted.boxes,
-                            [&](const pdf::Rect& box) { return overlaps(c.box, box); })) {
+    const std::optional<pdf::Rect>* inked = i < ink.size() && ink[i] ? &ink[i] : nullptr;
+    if (std::ranges::any_of(redacted.boxes, [&](const pdf::Rect& box) {
+          return overlaps(c.box, box) || (inked != nullptr && overlaps(**inked, box));
+        })) {
       ++findings.under_boxes;
     }
   }

@@ -23,11 +23,15 @@ namespace qm::produce {
 struct ExpectedFile {
   std::filesystem::path path;
   std::string sha256;            // as the production log gives it
-  int pages = 0;                 // its source's page count
+  int pages = 0;                 // the pages it takes: its source's, or one slip sheet
   std::uint32_t redactions = 0;  // applied, on pages that exist
   // The source's author, creator and title, which must not ride along.
   std::vector<std::string> source_strings;
   std::vector<std::pair<int, RedactedPage>> redacted_pages;  // by page index
+  // The pages that stand in for withheld content, in order: they have no
+  // source text to check, but their file is fingerprinted and searched for
+  // hidden data like any other.
+  std::vector<int> slip_sheets{};
 };
 
 // A burned box passes when at least this share of it renders dark at 72
@@ -44,6 +48,7 @@ enum class Check {
   TextUnderBoxes,
   RedactedStrings,
   DarkBoxes,
+  SlipSheets,
   HiddenData,
 };
 

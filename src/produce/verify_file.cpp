@@ -2,14 +2,17 @@
 
 #include "pdf/dark_area.h"
 #include "pdf/document.h"
+#include "pdf/hidden_text.h"
 #include "pdf/page_text.h"
 #include "pdf/pdfium_error.h"
 #include "pdf/render.h"
 #include "pdf/source_file.h"
 #include "produce/logs.h"
+#include "produce/slip_sheet.h"
 #include "produce/verification.h"
 #include "scrub/hidden_keys.h"
 #include "scrub/scrub.h"
+#include "scrub/string_search.h"
 #include "util/path_name.h"
 #include "util/unicode.h"
 
@@ -61,14 +64,12 @@ void check_interactive_content(const pdf::Document& document, Failures& failures
 
 // The text under the boxes, the redacted strings, and the darkness of each
 // burned box leaving out the program's own text on it (its label).
-void check_redacted_page(const pdf::Page& page, int index, const RedactedPage& redacted,
+void check_redacted_page(const pdf::Page& page, int index, const pdf::PageText& text,
+                         const pdf::PageInk& ink, const RedactedPage& redacted,
                          FileVerdict& verdict, Failures& failures) {
-  auto text = pdf::page_text(page.handle(), pdf::ArtifactMarks::Read);
-  if (!text) {
-    failures.add(Check::Readable, on_page(index) + ": its text cannot be read: " + text.error());
-    return;
-  }
-  TextFindings found = find_redacted_text(*text, redacted);
+  // A character counts as under a box where its ink is, too: a glyph can
+  // be drawn away from the place its text is found at.
+  TextFindings found = find_redacted_text(text, redacted, ink.ink);
   verdict.characters += found.characters;
   verdict.under_boxes += found.under_boxes;
   verdict.strings_found += found.strings_found.size();
@@ -86,7 +87,7 @@ void check_redacted_page(const pdf::Page& page, int index, const RedactedPage& r
   }
 
   std::vector<pdf::Rect> own_text;
-  for (const pdf::TextChar& c : text->chars) {
+  for (const pdf::TextChar& c : text.chars) {
     if (c.artifact && c.has_box) own_text.push_back(c.box);
   }
   auto shares = pdf::dark_shares(page, redacted.boxes, own_text);
@@ -104,6 +105,23 @@ void check_redacted_page(const pdf::Page& page, int index, const RedactedPage& r
   }
 }
 
+// A page that stands in for withheld content has no source text to hold
+// against; it must be the slip sheet itself, so a page of the original
+// produced in its place is caught.
+void check_slip_sheet(const pdf::Page& page, int index, Failures& failures) {
+  auto text = pdf::page_text(page.handle(), pdf::ArtifactMarks::Read);
+  if (!text) {
+    failures.add(Check::Readable, on_page(index) + ": its text cannot be read: " + text.error());
+    return;
+  }
+  std::string_view shown = trim_white_space(text->text);
+  if (shown.starts_with(kDocumentWithheldHeading) || shown.starts_with(kPageWithheldHeading))
+    return;
+  failures.add(Check::SlipSheets, on_page(index) +
+                                      " is not the slip sheet that stands in for its withheld "
+                                      "content");
+}
+
 void check_page_count(const pdf::Document& document, const ExpectedFile& expected,
                       FileVerdict& verdict, Failures& failures) {
   int pages = std::max(document.page_count(), 0);
@@ -115,10 +133,66 @@ void check_page_count(const pdf::Document& document, const ExpectedFile& expecte
   }
 }
 
+// A string redacted somewhere in the file, which no page and no object may hold.
+struct DocumentString {
+  std::string text;
+  int page = 0;  // the index of the page it was redacted on
+};
+
+std::vector<DocumentString> document_strings(const ExpectedFile& expected) {
+  std::vector<DocumentString> strings;
+  for (const auto& [index, page] : expected.redacted_pages) {
+    for (const std::string& string : page.strings) {
+      if (held_against_document(string)) strings.push_back({string, index});
+    }
+  }
+  return strings;
+}
+
+// The strings redacted on other pages that the text of page `index` shows.
+void check_other_pages_strings(const pdf::PageText& text, int index,
+                               std::span<const DocumentString> strings, FileVerdict& verdict,
+                               Failures& failures) {
+  RedactedPage others;
+  std::vector<int> from;
+  for (const DocumentString& string : strings) {
+    if (string.page == index) continue;
+    others.strings.push_back(string.text);
+    from.push_back(string.page);
+  }
+  if (others.strings.empty()) return;
+  TextFindings found = find_redacted_text(text, others);
+  if (found.strings_found.empty()) return;
+  verdict.strings_found += found.strings_found.size();
+  auto at = std::ranges::find(others.strings, found.strings_found.front());
+  int first_page = from[static_cast<std::size_t>(at - others.strings.begin())];
+  failures.add(Check::RedactedStrings,
+               on_page(index) + " shows " +
+                   counted(found.strings_found.size(), "string", "strings") +
+                   " redacted elsewhere, the first on " + on_page(first_page));
+}
+
+// A produced page shows all the text it holds: what it hid was left out.
+// The program's own text (a stamp that runs off a small page) is what the
+// user asked for.
+void check_hidden_text(const pdf::PageText& text, const pdf::PageInk& ink, int index,
+                       FileVerdict& verdict, Failures& failures) {
+  std::uint64_t hidden = 0;
+  for (std::size_t i = 0; i < text.chars.size() && i < ink.hidden.size(); ++i) {
+    if (ink.hidden[i] && text.chars[i].has_box && !text.chars[i].artifact) ++hidden;
+  }
+  if (hidden == 0) return;
+  verdict.hidden_data += hidden;
+  failures.add(Check::HiddenData, on_page(index) + " holds " +
+                                      counted(hidden, "character", "characters") +
+                                      " of text it does not show");
+}
+
 void check_pages(const pdf::Document& document, const ExpectedFile& expected, const CheckPart& part,
                  const PageChecked& page_checked, const std::stop_token& stop, FileVerdict& verdict,
                  Failures& failures) {
   int end = std::min(std::max(document.page_count(), 0), part.end);
+  std::vector<DocumentString> strings = document_strings(expected);
   auto redacted = expected.redacted_pages.begin();
   for (int index = std::max(part.first, 0); index < end; ++index) {
     if (stop.stop_requested()) return;
@@ -135,10 +209,34 @@ void check_pages(const pdf::Document& document, const ExpectedFile& expected, co
                                            counted(static_cast<std::uint64_t>(annotations),
                                                    "annotation", "annotations"));
     }
-    while (redacted != expected.redacted_pages.end() && redacted->first < index) ++redacted;
-    if (redacted != expected.redacted_pages.end() && redacted->first == index) {
-      check_redacted_page(*page, index, redacted->second, verdict, failures);
+    if (std::ranges::binary_search(expected.slip_sheets, index)) {
+      check_slip_sheet(*page, index, failures);
+      continue;
     }
+    while (redacted != expected.redacted_pages.end() && redacted->first < index) ++redacted;
+    bool is_redacted = redacted != expected.redacted_pages.end() && redacted->first == index;
+    // Every page is read as an extractor reads it, and drawn where it can
+    // hide text.
+    auto text = pdf::page_text(page->handle(), pdf::ArtifactMarks::Read);
+    if (!text) {
+      failures.add(Check::Readable, on_page(index) + ": its text cannot be read: " + text.error());
+      continue;
+    }
+    auto ink = pdf::page_ink(page->handle(), *text);
+    if (!ink) {
+      failures.add(Check::Readable, on_page(index) + " cannot be drawn: " + ink.error());
+      continue;
+    }
+    // A page the reviewer left alone shows what its source showed: a string
+    // redacted elsewhere that it repeats is theirs to box or to keep, but
+    // nothing it does not show. A flattened page is a picture with the
+    // program's own invisible words, checked against its boxes instead.
+    if (!is_redacted) {
+      check_hidden_text(*text, *ink, index, verdict, failures);
+      continue;
+    }
+    check_redacted_page(*page, index, *text, *ink, redacted->second, verdict, failures);
+    check_other_pages_strings(*text, index, strings, verdict, failures);
   }
 }
 
@@ -151,6 +249,26 @@ std::vector<std::string> searchable_source_strings(std::span<const std::string> 
     needles.push_back(text);
   }
   return needles;
+}
+
+// The redacted strings in the file's objects outside what its pages draw,
+// decompressed: in a page's dictionary, an unused stream, metadata.
+void check_objects_for_strings(std::string_view bytes, const ExpectedFile& expected,
+                               FileVerdict& verdict, Failures& failures) {
+  std::vector<std::string> needles;
+  for (const DocumentString& string : document_strings(expected)) {
+    if (std::ranges::find(needles, string.text) == needles.end()) needles.push_back(string.text);
+  }
+  if (needles.empty()) return;
+  auto found = scrub::find_strings_anywhere(bytes, needles);
+  if (!found) {
+    failures.add(Check::Readable, "its objects cannot be searched: " + found.error());
+    return;
+  }
+  if (found->empty()) return;
+  verdict.strings_found += found->size();
+  failures.add(Check::RedactedStrings,
+               "object " + found->front().object + " holds a redacted string in its data");
 }
 
 void check_hidden_data(std::string_view bytes, const ExpectedFile& expected, FileVerdict& verdict,
@@ -190,7 +308,10 @@ FileVerdict verify_file(const ExpectedFile& expected, const PageChecked& page_ch
   if (!verdict.sha256_matches) {
     failures.add(Check::Fingerprint, "its SHA-256 on the disk differs from the production log's");
   }
-  if (part.whole_file) check_hidden_data(read->bytes, expected, verdict, failures);
+  if (part.whole_file) {
+    check_hidden_data(read->bytes, expected, verdict, failures);
+    check_objects_for_strings(read->bytes, expected, verdict, failures);
+  }
 
   auto document = pdf::Document::open_bytes(std::move(read->bytes));
   if (!document) {

@@ -182,14 +182,7 @@ Result<std::optional<std::filesystem::path>> keep_unusable_aside(const std::file
   auto lock = state::StateLock::acquire(path);
   if (!lock) return fail(lock.error());
   if (state::stamp_of(path) != read) return std::optional<std::filesystem::path>{};
-  if (auto kept = state::keep_aside(path); !kept) return fail(kept.error());
-  // The copy went to the first free name, and renaming kept its identity.
-  for (unsigned n = 0;; ++n) {
-    auto stamp = state::stamp_of(state::kept_copy_path(path, n));
-    if (stamp && *stamp == read) return std::optional{state::kept_copy_path(path, n)};
-    // Only a copy removed meanwhile ends the names before a match.
-    if (!stamp) return std::optional{state::kept_copy_path(path, n == 0 ? 0 : n - 1)};
-  }
+  return state::keep_aside(path);
 }
 
 }  // namespace qm::review

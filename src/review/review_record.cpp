@@ -6,6 +6,7 @@
 
 #include "detect/kinds.h"
 #include "produce/job_limits.h"
+#include "produce/withholding.h"
 #include "util/json_fields.h"
 #include "util/unicode.h"
 
@@ -108,6 +109,45 @@ void read_detection(FieldReader& fields, const Json& value, const std::string& w
   mark.read_as = fields.string_or("read_as", "");
 }
 
+std::vector<pdf::Rect> read_rects(const Json& rects, const std::string& what, std::string_view key,
+                                  FieldReader& fields) {
+  std::vector<pdf::Rect> out;
+  if (rects.empty()) refuse(fields, what, key, "expected at least one rectangle");
+  for (std::size_t at = 0; at < rects.size() && fields.ok(); ++at) {
+    out.push_back(read_rect(
+        rects[at], what + " `" + std::string(key) + "`, rectangle " + std::to_string(at + 1),
+        fields));
+  }
+  return out;
+}
+
+// The optional members of a mark that court filing rules give it.
+void read_court_form(const Json& value, FieldReader& fields, const std::string& what, Mark& mark) {
+  if (!value.is_object()) return;
+  if (value.contains("court")) {
+    FieldReader court(value["court"], what + " `court`");
+    Mark::CourtForm form;
+    if (const Json* rects = court.array("rects"))
+      form.rects = read_rects(*rects, what, "court", court);
+    form.kept = court.string("kept");
+    refuse_nul(court, what, "court", form.kept);
+    form.shown = court.string("shown");
+    refuse_nul(court, what, "court", form.shown);
+    if (!court.ok()) fields.fail_with(court.error());
+    mark.court = std::move(form);
+  }
+  if (value.contains("whole_rects")) {
+    if (const Json* rects = fields.array("whole_rects")) {
+      mark.whole_rects = read_rects(*rects, what, "whole_rects", fields);
+    }
+  }
+  mark.kept = fields.string_or("kept", "");
+  refuse_nul(fields, what, "kept", mark.kept);
+  mark.initials = fields.string_or("initials", "");
+  refuse_nul(fields, what, "initials", mark.initials);
+  if (value.contains("edited")) mark.edited = fields.boolean("edited");
+}
+
 Mark read_mark(const Json& value, const std::string& what, std::size_t page_total,
                FieldReader& outer) {
   FieldReader fields(value, what);
@@ -136,6 +176,7 @@ Mark read_mark(const Json& value, const std::string& what, std::size_t page_tota
   mark.on = fields.boolean("on");
   if (mark.source != MarkSource::Box) mark.text = fields.string("text");
   if (mark.source == MarkSource::Detected) read_detection(fields, value, what, mark);
+  read_court_form(value, fields, what, mark);
   if (!fields.ok()) outer.fail_with(fields.error());
   return mark;
 }
@@ -145,6 +186,70 @@ std::optional<std::uint64_t> optional_u64(FieldReader& fields, const Json& objec
   auto found = object.find(key);
   if (found == object.end() || found->is_null()) return std::nullopt;
   return fields.u64(key);
+}
+
+// A member's error, naming the document unless it does already.
+std::string about(const std::string& what, const std::string& error) {
+  return error.starts_with(what) ? error : what + ": " + error;
+}
+
+bool has(const Json& object, std::string_view key) {
+  return object.is_object() && object.contains(key);
+}
+
+// What the document withholds, its family and its log details, each
+// optional; texts follow the production's rules but codes are not checked.
+void read_withholding_members(const Json& value, const std::string& what, FieldReader& fields,
+                              Document& document) {
+  if (!fields.ok()) return;
+  if (has(value, "withhold")) {
+    if (const Json* withhold = fields.member("withhold")) {
+      FieldReader read(*withhold, what + " `withhold`");
+      document.withhold = produce::read_withholding(*withhold, read);
+      if (!read.ok()) fields.fail_with(about(what, read.error()));
+    }
+  }
+  if (has(value, "withheld_pages")) {
+    if (const Json* pages = fields.array("withheld_pages")) {
+      for (std::size_t at = 0; at < pages->size() && fields.ok(); ++at) {
+        std::string page_what = what + ", withheld page " + std::to_string(at + 1);
+        FieldReader read((*pages)[at], page_what);
+        auto page = produce::read_withheld_page((*pages)[at], read);
+        if (!read.ok()) {
+          fields.fail_with(page_what + ": " + read.error());
+        } else if (page.page >= document.pages.size()) {
+          refuse(fields, page_what, "page",
+                 "expected below " + std::to_string(document.pages.size()) + ", found " +
+                     std::to_string(page.page));
+        } else {
+          document.withheld_pages.push_back(std::move(page));
+        }
+      }
+    }
+  }
+  if (has(value, "family")) document.family = fields.string("family");
+  if (has(value, "log")) {
+    if (const Json* log = fields.member("log")) {
+      FieldReader read(*log, what + " `log`");
+      document.log = produce::read_log_details(*log, read);
+      if (!read.ok()) fields.fail_with(about(what, read.error()));
+    }
+  }
+  if (!fields.ok()) return;
+  auto nul = [&](std::string_view key, const std::string& text) {
+    refuse_nul(fields, what, key, text);
+  };
+  if (document.withhold) nul("withhold", document.withhold->code);
+  for (const produce::WithheldPage& page : document.withheld_pages) {
+    nul("withheld_pages", page.code);
+  }
+  if (!fields.ok()) return;
+  produce::JobDoc checked{
+      document.path,   {},          std::nullopt, document.withhold, document.withheld_pages,
+      document.family, document.log};
+  if (auto valid = produce::check_withholding_texts(checked); !valid) {
+    fields.fail_with(what + ": " + valid.error());
+  }
 }
 
 Document read_document(const Json& value, std::size_t number, FieldReader& outer) {
@@ -170,6 +275,7 @@ Document read_document(const Json& value, std::size_t number, FieldReader& outer
                                          document.pages.size(), fields));
     }
   }
+  read_withholding_members(value, what, fields, document);
   if (fields.ok()) {
     // The fingerprint and labels follow the production's own rules.
     produce::JobDoc checked{document.path, {}, document.sha256};
@@ -229,6 +335,9 @@ RedactSettings read_redact(const Json& value, FieldReader& outer) {
   }
   redact.terms = fields.string("terms");
   refuse_nul(fields, what, "terms", redact.terms);
+  if (value.is_object() && value.contains("court_rules")) {
+    redact.court_rules = fields.boolean("court_rules");
+  }
   if (!fields.ok()) outer.fail_with(fields.error());
   return redact;
 }
@@ -287,8 +396,22 @@ Json to_json(const Mark& mark) {
     out["kind"] = mark.kind;
     out["conf"] = mark.conf;
     if (mark.reviewed) out["reviewed"] = true;
-    if (!mark.read_as.empty()) out["read_as"] = mark.read_as;
   }
+  auto rects_json = [](const std::vector<pdf::Rect>& list) {
+    Json out = Json::array();
+    for (const pdf::Rect& rect : list) out.push_back(pdf::to_json(rect));
+    return out;
+  };
+  if (mark.court) {
+    out["court"] = {{"rects", rects_json(mark.court->rects)},
+                    {"kept", mark.court->kept},
+                    {"shown", mark.court->shown}};
+  }
+  if (!mark.whole_rects.empty()) out["whole_rects"] = rects_json(mark.whole_rects);
+  if (!mark.kept.empty()) out["kept"] = mark.kept;
+  if (!mark.initials.empty()) out["initials"] = mark.initials;
+  if (mark.edited) out["edited"] = true;
+  if (!mark.read_as.empty()) out["read_as"] = mark.read_as;
   return out;
 }
 
@@ -305,6 +428,17 @@ Json to_json(const Document& document) {
   out["scanned"] = document.scanned;
   if (document.scanned_at) out["scanned_at"] = *document.scanned_at;
   out["marks"] = std::move(marks);
+  if (document.withhold) out["withhold"] = produce::to_json(*document.withhold);
+  if (!document.withheld_pages.empty()) {
+    Json pages = Json::array();
+    for (const produce::WithheldPage& page : document.withheld_pages) {
+      pages.push_back(produce::to_json(page));
+    }
+    out["withheld_pages"] = std::move(pages);
+  }
+  if (!document.family.empty()) out["family"] = document.family;
+  Json log = produce::to_json(document.log);
+  if (!log.empty()) out["log"] = std::move(log);
   return out;
 }
 
@@ -342,6 +476,7 @@ Json to_json(const Review& review) {
   out["documents"] = std::move(documents);
   out["current"] = {{"document", review.current.document}, {"page", review.current.page}};
   out["redact"] = {{"kinds", std::move(kinds)}, {"terms", review.redact.terms}};
+  if (review.redact.court_rules) out["redact"]["court_rules"] = true;
   out["bates"] = {
       {"enabled", bates.enabled}, {"prefix", bates.prefix}, {"start", bates.start},
       {"digits", bates.digits},   {"suffix", bates.suffix}, {"position", bates.position},

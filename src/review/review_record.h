@@ -53,6 +53,21 @@
 //   "scanned_at": unsigned 64-bit, optional: milliseconds since 1970 of the
 //                                  last scan; absent before the first
 //   "marks":      [MARK, ...]
+//   "withhold":   {"code": string, "description": string}, optional: the
+//                                  document is produced as a slip sheet
+//   "withheld_pages": [{"page": unsigned 16-bit below the page count,
+//                 "code": string, "description": string}, ...], optional:
+//                                  pages withheld in full, each once
+//   "family":     string, optional: documents sharing it are an e-mail and
+//                                  its attachments, standing together
+//   "log":        {"date", "author", "recipients", "type", "description":
+//                 strings, each optional}, optional: what the privilege log
+//                                  says of the document where filled in
+//
+// Reviews saved before withholding existed have none of these and load as
+// documents produced whole, on their own. Reason codes are not checked
+// here: a code the user has since removed still loads, and the production
+// refuses it naming the document.
 //
 // MARK
 //   "page":   unsigned 16-bit, below the document's page count
@@ -67,6 +82,13 @@
 //   "conf":   number 0..1          "auto" only: the detection confidence
 //   "reviewed": true               "auto" only, optional: the user has
 //                                  switched it on or off themselves
+//   "court":  {"rects": [RECT, ...], "kept": string, "shown": string},
+//             optional, "auto" only: the boxes that leave readable what
+//             court filings allow, that text, and the value as it then reads
+//   "whole_rects": [RECT, ...]     optional, with "court": the whole value's boxes
+//   "kept":   string, optional     the text the mark's boxes leave readable
+//   "initials": string, optional   "auto" names only
+//   "edited": bool, optional       the reviewer changed the mark by hand
 //   "read_as": string, optional    "auto" only: the number as read, when
 //                                  letters on the page were read as digits
 //
@@ -86,6 +108,17 @@ struct Mark {
   std::string kind{};     // Detected
   float conf = 0;         // Detected
   bool reviewed = false;  // Detected
+  // Detected only: a court filing's form of the mark, and the whole one.
+  struct CourtForm {
+    std::vector<pdf::Rect> rects;
+    std::string kept;
+    std::string shown;
+  };
+  std::optional<CourtForm> court{};
+  std::vector<pdf::Rect> whole_rects{};
+  std::string kept{};
+  std::string initials{};
+  bool edited = false;
   // Detected: the number as read, when the page misprints its digits.
   std::string read_as{};
 };
@@ -98,6 +131,10 @@ struct Document {
   bool scanned = false;
   std::optional<std::uint64_t> scanned_at;
   std::vector<Mark> marks;
+  std::optional<produce::Withholding> withhold{};
+  std::vector<produce::WithheldPage> withheld_pages{};
+  std::string family{};
+  produce::LogDetails log{};
 };
 
 struct Position {
@@ -108,6 +145,7 @@ struct Position {
 struct RedactSettings {
   std::vector<std::string> kinds;
   std::string terms;
+  bool court_rules = false;
 };
 
 struct OutputSettings {

@@ -8,10 +8,12 @@ namespace {
 
 // Hidden wherever they occur: XMP, page-piece data and its date,
 // thumbnails, automatic and opening actions, scripts and the document's
-// script names, embedded file streams and the document's attachment names.
-constexpr std::array<std::string_view, 10> kHiddenKeys = {
-    "/Metadata",   "/PieceInfo", "/LastModified", "/Thumb", "/AA",
-    "/OpenAction", "/JS",        "/JavaScript",   "/EF",    "/EmbeddedFiles",
+// script names, embedded file streams and the document's attachment names,
+// and the document's optional-content layers (their names, and which are
+// off: produced pages keep only what showed, so every layer left is on).
+constexpr std::array<std::string_view, 11> kHiddenKeys = {
+    "/Metadata", "/PieceInfo",  "/LastModified", "/Thumb",         "/AA",           "/OpenAction",
+    "/JS",       "/JavaScript", "/EF",           "/EmbeddedFiles", "/OCProperties",
 };
 
 // pdfTeX and its relatives name the file a figure came from with

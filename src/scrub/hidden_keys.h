@@ -14,9 +14,10 @@ namespace qm::scrub {
 // data and its date, the /PTEX.* entries with which imported figures name
 // their source file and carry its information dictionary, thumbnails,
 // automatic and opening actions, JavaScript (scripts, the document's script
-// names, and /A or /Next entries that run a script), embedded files, and the
+// names, and /A or /Next entries that run a script), embedded files, the
 // file entry (/FS) of a file-attachment annotation, whose name and
-// description say what was attached.
+// description say what was attached, and the optional-content properties
+// (the layers' names and which of them are off).
 std::vector<std::string> hidden_keys(QPDFObjectHandle dictionary);
 
 // The producer that the engine writes into every document it creates. It

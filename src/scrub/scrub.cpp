@@ -5,6 +5,8 @@
 #include <qpdf/QPDFWriter.hh>
 
 #include <memory>
+#include <set>
+#include <string>
 
 #include "scrub/hidden_keys.h"
 #include "scrub/object_walk.h"
@@ -21,6 +23,38 @@ void remove_hidden_keys(QPDF& pdf) {
   for_each_object(pdf, [](QPDFObjectHandle& object, QPDFObjGen) {
     for (const std::string& key : hidden_keys(object)) object.removeKey(key);
   });
+}
+
+// The names a page's content uses, of marked-content properties among them.
+class NamesUsed : public QPDFObjectHandle::ParserCallbacks {
+ public:
+  void handleObject(QPDFObjectHandle object) override {
+    if (object.isName()) names.insert(object.getName());
+  }
+  void handleEOF() override {}
+  std::set<std::string> names;
+};
+
+// Marked-content properties (layer dictionaries among them) that a page's
+// content no longer names: the objects that used them were taken out. Only
+// pages with such properties are parsed, so the others cost nothing; the
+// page gets resources of its own first, as others may share them.
+void remove_unused_properties(QPDF& pdf) {
+  for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(pdf).getAllPages()) {
+    QPDFObjectHandle resources = page.getAttribute("/Resources", false);
+    if (!resources.isDictionary()) continue;
+    QPDFObjectHandle properties = resources.getKey("/Properties");
+    if (!properties.isDictionary()) continue;
+    NamesUsed used;
+    page.parseContents(&used);
+    QPDFObjectHandle own_properties = properties.shallowCopy();
+    for (const std::string& key : properties.getKeys()) {
+      if (!used.names.contains(key)) own_properties.removeKey(key);
+    }
+    QPDFObjectHandle own_resources = resources.shallowCopy();
+    own_resources.replaceKey("/Properties", own_properties);
+    page.getObjectHandle().replaceKey("/Resources", own_resources);
+  }
 }
 
 // A fresh information dictionary replaces the old one rather than being
@@ -82,6 +116,7 @@ Result<std::string> scrub_pdf(std::string_view bytes) {
     QPDF pdf;
     read_strictly(pdf, bytes);
     remove_hidden_keys(pdf);
+    remove_unused_properties(pdf);
     keep_only_own_producer(pdf);
     std::string written = write_reachable_objects(pdf, bytes.size());
     return refuse_if_warned(pdf, std::move(written));
@@ -106,6 +141,7 @@ Result<std::string> join_and_scrub(std::span<const std::string> parts) {
       size += part.size();
     }
     remove_hidden_keys(joined);
+    remove_unused_properties(joined);
     keep_only_own_producer(joined);
     std::string written = write_reachable_objects(joined, size, kJoinedVersion);
     for (const auto& reader : readers) {

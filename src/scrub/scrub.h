@@ -58,4 +58,17 @@ Result<HiddenData> find_hidden_data(std::string_view pdf,
 // find_hidden_data looks for in that document's produced copy.
 Result<std::vector<std::string>> info_strings(const std::string& path);
 
+// What a privilege log says of a document by default: its author and its
+// creation date ("2024-03-07"), from its document information; empty when
+// missing or not a date.
+struct DocumentDetails {
+  std::string author;
+  std::string date;
+};
+Result<DocumentDetails> document_details(const std::string& path);
+
+// The date of a PDF date string ("D:20240307090500+01'00'") as
+// "2024-03-07"; "" when it does not begin with a valid year, month and day.
+std::string pdf_date_text(std::string_view pdf_date);
+
 }  // namespace qm::scrub

@@ -39,10 +39,12 @@ std::filesystem::path kept_copy_path(const std::filesystem::path& path, unsigned
   return copy;
 }
 
-Result<void> keep_aside(const std::filesystem::path& path) {
+Result<std::optional<std::filesystem::path>> keep_aside(const std::filesystem::path& path) {
   for (unsigned n = 0; n < kKeptCopyLimit; ++n) {
-    int error = rename_no_replace(path, kept_copy_path(path, n));
-    if (error == 0 || error == ENOENT) return {};  // kept, or already gone
+    auto copy = kept_copy_path(path, n);
+    int error = rename_no_replace(path, copy);
+    if (error == 0) return std::optional{std::move(copy)};
+    if (error == ENOENT) return std::optional<std::filesystem::path>{};  // already gone
     if (error != EEXIST && error != ENOTEMPTY) return fail(cannot_keep(path, os_error_text(error)));
   }
   return fail(cannot_keep(path, std::to_string(kKeptCopyLimit) + " kept copies exist already"));

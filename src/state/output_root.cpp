@@ -1,5 +1,8 @@
 #include "state/output_root.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <filesystem>
 
 #include "platform/known_folders.h"
@@ -25,6 +28,16 @@ Result<void> check_output_folder(std::string_view folder) {
     return fail("the output folder must be an absolute path: " + valid_utf8(folder));
   }
   return {};
+}
+
+Result<void> check_output_folder_on_disk(std::string_view folder) {
+  if (auto valid = check_output_folder(folder); !valid) return valid;
+  // Each existing step of the path must be a folder (links followed): a
+  // regular file on the way makes the lookup fail with ENOTDIR.
+  struct stat info {};
+  std::string path(folder);
+  if (::stat(path.c_str(), &info) == 0 ? S_ISDIR(info.st_mode) : errno != ENOTDIR) return {};
+  return fail("the output folder is not a folder: " + valid_utf8(folder));
 }
 
 }  // namespace qm::state

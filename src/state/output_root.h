@@ -23,4 +23,10 @@ void create_folder_quietly(const std::string& folder);
 // output folder must be an absolute path: {folder}".
 Result<void> check_output_folder(std::string_view folder);
 
+// Whether the folder can hold productions as the disk is now: it is a
+// folder, or it can be made (nothing of that name, and no file on the way).
+// A regular file or a device is refused at once, instead of at the next
+// production: "the output folder is not a folder: {folder}".
+Result<void> check_output_folder_on_disk(std::string_view folder);
+
 }  // namespace qm::state

@@ -41,8 +41,37 @@ OutFile out_file_from(const Json& value, FieldReader& parent) {
   file.pages = fields.u32("pages");
   file.redactions = fields.u32("redactions");
   file.sha256 = fields.string("sha256");
+  file.withheld = fields.string_or("withheld", "");
   if (!fields.ok()) parent.fail_with(fields.error());
   return file;
+}
+
+Summary summary_from(const Json& value, FieldReader& parent) {
+  FieldReader fields(value, "summary");
+  Summary summary;
+  summary.documents = fields.u32("documents");
+  summary.pages = fields.u32("pages");
+  summary.redacted_documents = fields.u32("redacted_documents");
+  summary.redacted_pages = fields.u32("redacted_pages");
+  summary.redactions = fields.u32("redactions");
+  summary.withheld_documents = fields.u32("withheld_documents");
+  summary.withheld_pages = fields.u32("withheld_pages");
+  summary.slip_sheets = fields.u32("slip_sheets");
+  for (const Json& entry : fields.array_or_empty("codes")) {
+    FieldReader code(entry, "summary code");
+    CodeCount count;
+    count.code = code.string("code");
+    count.redactions = code.u32("redactions");
+    count.withheld_documents = code.u32("withheld_documents");
+    count.withheld_pages = code.u32("withheld_pages");
+    if (!code.ok()) {
+      fields.fail_with(code.error());
+      break;
+    }
+    summary.codes.push_back(std::move(count));
+  }
+  if (!fields.ok()) parent.fail_with(fields.error());
+  return summary;
 }
 
 }  // namespace
@@ -56,6 +85,28 @@ Json to_json(const OutFile& file) {
   out["pages"] = file.pages;
   out["redactions"] = file.redactions;
   out["sha256"] = file.sha256;
+  if (!file.withheld.empty()) out["withheld"] = file.withheld;
+  return out;
+}
+
+Json to_json(const Summary& summary) {
+  Json codes = Json::array();
+  for (const CodeCount& count : summary.codes) {
+    codes.push_back({{"code", count.code},
+                     {"redactions", count.redactions},
+                     {"withheld_documents", count.withheld_documents},
+                     {"withheld_pages", count.withheld_pages}});
+  }
+  Json out = Json::object();
+  out["documents"] = summary.documents;
+  out["pages"] = summary.pages;
+  out["redacted_documents"] = summary.redacted_documents;
+  out["redacted_pages"] = summary.redacted_pages;
+  out["redactions"] = summary.redactions;
+  out["withheld_documents"] = summary.withheld_documents;
+  out["withheld_pages"] = summary.withheld_pages;
+  out["slip_sheets"] = summary.slip_sheets;
+  out["codes"] = std::move(codes);
   return out;
 }
 
@@ -90,6 +141,9 @@ Json to_json(const Report& report) {
   out["pages"] = report.pages;
   if (report.verification) out["verification"] = to_json(*report.verification);
   if (report.load_files) out["load_files"] = to_json(*report.load_files);
+  if (report.reference_list) out["reference_list"] = valid_utf8(*report.reference_list);
+  if (report.privilege_log) out["privilege_log"] = valid_utf8(*report.privilege_log);
+  if (report.summary) out["summary"] = to_json(*report.summary);
   return out;
 }
 
@@ -101,7 +155,40 @@ Json to_json(const State& state) {
   out["telemetry"] = state.telemetry;
   out["output_root"] = state.output_root ? Json(valid_utf8(*state.output_root)) : Json(nullptr);
   out["history"] = std::move(history);
+  if (!state.reason_codes.empty()) out["reason_codes"] = to_json(state.reason_codes);
   return out;
+}
+
+Json to_json(const std::vector<produce::Reason>& reasons) {
+  Json out = Json::array();
+  for (const produce::Reason& reason : reasons) {
+    Json entry = Json::object();
+    entry["code"] = reason.code;
+    entry["description"] = reason.description;
+    entry["privilege"] = reason.privilege;
+    out.push_back(std::move(entry));
+  }
+  return out;
+}
+
+Result<std::vector<produce::Reason>> reasons_from_json(const Json& value) {
+  if (!value.is_array()) {
+    return fail("reason codes: expected an array, found " + describe_json_value(value));
+  }
+  std::vector<produce::Reason> reasons;
+  for (const Json& entry : value) {
+    FieldReader fields(entry, "reason code");
+    produce::Reason reason;
+    reason.code = fields.string("code");
+    reason.description = fields.string("description");
+    if (entry.is_object() && entry.contains("privilege")) {
+      reason.privilege = fields.boolean("privilege");
+    }
+    if (!fields.ok()) return fail(fields.error());
+    reasons.push_back(std::move(reason));
+  }
+  if (auto valid = produce::check_own_reasons(reasons); !valid) return fail(valid.error());
+  return reasons;
 }
 
 Json to_json(const Settings& settings) {
@@ -140,6 +227,15 @@ Result<Report> report_from_json(const Json& value) {
       report.load_files = load_files_from(*load_files, fields);
     }
   }
+  report.reference_list = fields.nullable_string("reference_list");
+  if (value.is_object() && value.contains("privilege_log")) {
+    report.privilege_log = fields.string("privilege_log");
+  }
+  if (value.is_object() && value.contains("summary")) {
+    if (const Json* summary = fields.member("summary")) {
+      report.summary = summary_from(*summary, fields);
+    }
+  }
   if (!fields.ok()) return fail(fields.error());
   return report;
 }
@@ -167,6 +263,13 @@ Result<State> state_from_json(const Json& value) {
         }
         state.history.push_back(std::move(*report));
       }
+    }
+  }
+  // A state saved before reason codes existed has none; codes that cannot
+  // be read are dropped rather than costing the whole history.
+  if (value.is_object() && value.contains("reason_codes")) {
+    if (auto reasons = reasons_from_json(value.at("reason_codes"))) {
+      state.reason_codes = std::move(*reasons);
     }
   }
   if (!fields.ok()) return fail(fields.error());

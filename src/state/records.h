@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "produce/reasons.h"
 #include "util/json.h"
 #include "util/result.h"
 
@@ -23,6 +24,30 @@ struct OutFile {
   std::uint32_t pages = 0;
   std::uint32_t redactions = 0;
   std::string sha256;
+  // What the production left out of it, in words ("Document withheld (AC),
+  // 4 pages"); empty when it was produced whole.
+  std::string withheld{};
+};
+
+// How often one reason code was used.
+struct CodeCount {
+  std::string code;
+  std::uint32_t redactions = 0;
+  std::uint32_t withheld_documents = 0;
+  std::uint32_t withheld_pages = 0;  // pages of the sources not produced
+};
+
+// What a production produced, redacted and withheld, counted.
+struct Summary {
+  std::uint32_t documents = 0;  // produced files
+  std::uint32_t pages = 0;      // their pages, slip sheets included
+  std::uint32_t redacted_documents = 0;
+  std::uint32_t redacted_pages = 0;
+  std::uint32_t redactions = 0;  // applied
+  std::uint32_t withheld_documents = 0;
+  std::uint32_t withheld_pages = 0;  // pages of the sources not produced
+  std::uint32_t slip_sheets = 0;
+  std::vector<CodeCount> codes;  // by code, in the order first used
 };
 
 // What a production's check of the files it wrote, read back from the
@@ -55,6 +80,14 @@ struct Report {
   std::optional<Verification> verification{};
   // Present only for productions that wrote load files.
   std::optional<LoadFiles> load_files{};
+  // The sealed reference list's full path, outside the production folder;
+  // present only for productions that wrote one.
+  std::optional<std::string> reference_list{};
+  // Present only for productions that withheld something or used a
+  // privilege code.
+  std::optional<std::string> privilege_log{};
+  // Absent from reports of productions made before it was counted.
+  std::optional<Summary> summary{};
 };
 
 // Everything remembered between runs.
@@ -63,6 +96,8 @@ struct State {
   bool telemetry = true;
   std::optional<std::string> output_root{};
   std::vector<Report> history{};  // newest first
+  // The user's own reason codes, offered beside the built-in ones.
+  std::vector<produce::Reason> reason_codes{};
 };
 
 // What the page reads with the settings command.
@@ -77,6 +112,7 @@ struct Settings {
 Json to_json(const OutFile& file);
 Json to_json(const Verification& verification);
 Json to_json(const LoadFiles& load_files);
+Json to_json(const Summary& summary);
 Json to_json(const Report& report);
 Json to_json(const State& state);
 Json to_json(const Settings& settings);
@@ -92,5 +128,11 @@ Json to_json(const Settings& settings);
 // applies instead of a path that every production would fail on.
 Result<Report> report_from_json(const Json& value);
 Result<State> state_from_json(const Json& value);
+
+// The user's own reason codes as the state file and the page hold them:
+// [{"code", "description", "privilege"}, …]. Reading checks them as a job
+// does (check_own_reasons).
+Json to_json(const std::vector<produce::Reason>& reasons);
+Result<std::vector<produce::Reason>> reasons_from_json(const Json& value);
 
 }  // namespace qm::state

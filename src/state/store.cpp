@@ -32,7 +32,8 @@ Result<void> Store::catch_up_with_file() {
       adopt(read);
       return {};
     case FileCondition::Unusable:
-      return keep_aside(path_);
+      if (auto kept = keep_aside(path_); !kept) return fail(kept.error());
+      return {};
   }
   return {};
 }
@@ -70,6 +71,10 @@ Result<void> Store::set_output_root(std::optional<std::string> root) {
 
 Result<void> Store::set_telemetry(bool allowed) {
   return change([&](State& state) { state.telemetry = allowed; });
+}
+
+Result<void> Store::set_reason_codes(std::vector<produce::Reason> reasons) {
+  return change([&](State& state) { state.reason_codes = std::move(reasons); });
 }
 
 Result<void> Store::insert_report(Report report) {

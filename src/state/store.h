@@ -43,6 +43,7 @@ class Store {
   // Each of these changes the state and saves it; the error is the save's.
   [[nodiscard]] Result<void> set_output_root(std::optional<std::string> root);
   [[nodiscard]] Result<void> set_telemetry(bool allowed);
+  [[nodiscard]] Result<void> set_reason_codes(std::vector<produce::Reason> reasons);
   [[nodiscard]] Result<void> insert_report(Report report);
   [[nodiscard]] Result<void> forget_production(const std::string& folder);
 

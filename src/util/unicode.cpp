@@ -93,4 +93,34 @@ std::string_view trim_white_space(std::string_view text) {
   return seen ? text.substr(start, end - start) : std::string_view();
 }
 
+bool is_control(char32_t c) {
+  return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+}
+
+std::optional<char32_t> first_control(std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    char32_t c = next_code_point(text, at);
+    if (is_control(c)) return c;
+  }
+  return std::nullopt;
+}
+
+std::string without_controls(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t start = at;
+    char32_t c = next_code_point(text, at);
+    // A malformed byte reads as U+FFFD, which is no control: kept as it was.
+    if (!is_control(c)) out.append(text.substr(start, at - start));
+  }
+  return out;
+}
+
+std::size_t character_count(std::string_view text) {
+  std::size_t count = 0;
+  for (std::size_t at = 0; at < text.size(); ++count) next_code_point(text, at);
+  return count;
+}
+
 }  // namespace qm

@@ -67,6 +67,30 @@ TEST_F(StateCommands, ARelativeOutputRootIsRefusedAndNothingChanges) {
   EXPECT_FALSE(std::filesystem::exists("out"));
 }
 
+// What is there already and cannot hold folders is refused when it is
+// chosen, not at the next production; the earlier choice stays.
+TEST_F(StateCommands, AnOutputRootThatIsNoFolderIsRefusedAndNothingChanges) {
+  const auto folder = path.parent_path();
+  const std::string chosen = (folder / "chosen").string();
+  ASSERT_TRUE(run("set_output_root", to_compact(Json{{"path", chosen}})));
+  testing::write_file(folder / "plain.txt", "text");
+  std::filesystem::create_symlink(folder / "plain.txt", folder / "link to plain");
+  const std::string refused[] = {"/dev/zero", (folder / "plain.txt").string(),
+                                 (folder / "plain.txt" / "inside").string(),
+                                 (folder / "link to plain").string()};
+  for (const std::string& root : refused) {
+    EXPECT_EQ(json("set_output_root", to_compact(Json{{"path", root}})),
+              "error: invalid args `path` for command `set_output_root`: the output folder is not "
+              "a folder: " +
+                  root);
+  }
+  EXPECT_EQ(state::load_state(path).output_root, chosen);
+  // A folder not yet made, also below one not yet made, is made when chosen.
+  const std::string deeper = (folder / "new" / "deeper").string();
+  EXPECT_EQ(json("set_output_root", to_compact(Json{{"path", deeper}})), to_compact(Json(deeper)));
+  EXPECT_TRUE(std::filesystem::is_directory(deeper));
+}
+
 // Saving fails even for root when the state file's folder is a regular file.
 TEST_F(StateCommands, AChangeThatCannotBeSavedAnswersWhyAndHoldsForTheRun) {
   auto blocker = path.parent_path() / "not-a-folder";
@@ -123,11 +147,43 @@ TEST_F(StateCommands, SettingsCarryTheFlagVersionKindsAndLanguages) {
   EXPECT_EQ(answer.dump(),
             R"({"telemetry":true,"telemetry_configured":false,"version":"0.1.0","kinds":["ssn",)"
             R"("email","phone","card","account","ein","dob","date","address","ip","id_number",)"
-            R"("name","covered"],"languages":["deu","eng"]})");
+            R"("name","covered","hidden"],"languages":["deu","eng"],"reason_codes":[]})");
   EXPECT_EQ(json("set_settings", R"({"telemetry":false})"), "null");
   EXPECT_FALSE(state::load_state(path).telemetry);
   EXPECT_EQ(json("set_settings", "{}"),
             "error: command set_settings missing required key telemetry");
+}
+
+TEST_F(StateCommands, TheUsersOwnReasonCodesAreKeptInTheStateFile) {
+  EXPECT_EQ(json("set_reason_codes",
+                 R"({"codes":[{"code":"BM","description":"Board minutes","privilege":true}]})"),
+            R"([{"code":"BM","description":"Board minutes","privilege":true}])");
+  auto kept = state::load_state(path).reason_codes;
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0].code, "BM");
+  EXPECT_TRUE(kept[0].privilege);
+  EXPECT_NE(json("settings").find(R"("reason_codes":[{"code":"BM")"), std::string::npos);
+  // Every code is checked before anything is kept.
+  const std::pair<const char*, const char*> refused[] = {
+      {R"({"codes":[{"code":"AC","description":""}]})",
+       "error: invalid args `codes` for command `set_reason_codes`: reason code \"AC\": is a "
+       "built-in code already"},
+      {R"({"codes":[{"code":" X","description":""}]})",
+       "error: invalid args `codes` for command `set_reason_codes`: reason code \" X\": expected a "
+       "code without spaces around it"},
+      {R"({"codes":[{"code":"X","description":""},{"code":"X","description":"again"}]})",
+       "error: invalid args `codes` for command `set_reason_codes`: reason code \"X\": is given "
+       "twice"},
+      {R"({"codes":{}})",
+       "error: invalid args `codes` for command `set_reason_codes`: reason codes: expected an "
+       "array, found an object"},
+  };
+  for (const auto& [args, error] : refused)
+    EXPECT_EQ(json("set_reason_codes", args), error) << args;
+  EXPECT_EQ(state::load_state(path).reason_codes.size(), 1u);
+  // Emptied, they are gone from the file.
+  EXPECT_EQ(json("set_reason_codes", R"({"codes":[]})"), "[]");
+  EXPECT_TRUE(state::load_state(path).reason_codes.empty());
 }
 
 // With no measurement identifier nothing is ever sent, so the page must not

@@ -266,7 +266,8 @@ TEST_F(PrintedText, RedactedHitsInFieldsAreBurnedAndTheRestOfThePageStays) {
                               .flags = testing::kAnnotationHidden});
   page.annotations.push_back(
       {.kind = AnnotationKind::StickyNote, .box = {400, 700, 420, 720}, .value = "Popup secret"});
-  // The same page twice: the first redacted, the second produced as it is.
+  // The same page twice: the first redacted, the second produced as it is,
+  // its repeats of the redacted values left there on purpose.
   std::string path = source("form.pdf", {page, page});
   auto hits = scan(path, {"ssn", "email", "phone"}, {});
   ASSERT_TRUE(hits) << hits.error();
@@ -276,6 +277,7 @@ TEST_F(PrintedText, RedactedHitsInFieldsAreBurnedAndTheRestOfThePageStays) {
   for (const Hit& hit : *hits) {
     if (hit.page == 0) job.docs[0].redactions.push_back({hit.page, hit.rects, "PII"});
   }
+  job.allow_unredacted_repeats = true;  // the second page keeps them by choice
   auto report = testing::produce_job(job);
   ASSERT_TRUE(report) << report.error();
   const std::string& produced = report->files.at(0).output;

@@ -102,7 +102,8 @@ describe('load files and the next Bates number', () => {
 
     const dat = readFileSync(join(produced, 'DATA', `${folder}.dat`), 'utf8');
     const fields = dat.replace(/^\uFEFF/, '').split('\r\n')[1].split('\x14');
-    assert.deepEqual(fields.slice(0, 3), ['þDOC000100þ', 'þDOC000101þ', 'þ2þ']);
+    // BEGATTACH and ENDATTACH are empty for a document outside a family.
+    assert.deepEqual(fields.slice(0, 5), ['þDOC000100þ', 'þDOC000101þ', 'þþ', 'þþ', 'þ2þ']);
     const opt = readFileSync(join(produced, 'DATA', `${folder}.opt`), 'utf8');
     assert.equal(opt, `DOC000100,${folder},DOC000100-DOC000101.pdf,Y,,,2\r\n`);
     const pages = readFileSync(join(produced, 'TEXT', 'DOC000100.txt'), 'utf8').split('\f');

@@ -39,7 +39,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Version)" = "$version" ] || fail "Version is $(field Version)"
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture is $(field Architecture)"
 depends=$(field Depends)
-for needed in tesseract-ocr-eng fonts-dejavu-core libtesseract5 libc6 libstdc++6 libqpdf libcurl4 \
+for needed in tesseract-ocr-eng tesseract-ocr-osd fonts-dejavu-core libtesseract5 libc6 libstdc++6 libqpdf libcurl4 \
   libgtk-3-0 libwebkit2gtk-4.1-0; do
   [[ ",$depends" == *", $needed"* || "$depends" == "$needed"* ]] || fail "Depends lacks $needed: $depends"
 done

@@ -123,6 +123,42 @@ TEST(OcrReading, ARotatedScanReadsUprightWordsInTheirDisplayedPlaces) {
   EXPECT_GE(recall(files().truth, *words), 0.98) << ::testing::PrintToString(texts(*words));
 }
 
+// A sheet fed sideways, upside down or aslant reads upright: both SSNs are
+// found, each where the page shows it.
+TEST(OcrReading, ATurnedOrSlantedScanGivesEachSsnHitWhereThePageShowsIt) {
+  auto expected = detector_hits(text_layer(files().text), {"ssn"});
+  ASSERT_EQ(expected.size(), 2u);
+  for (double degrees : {90.0, 180.0, 8.0, -8.0}) {
+    auto path = files().folder / ("turned " + std::to_string(degrees) + ".pdf");
+    testing::write_file(path, testing::turned_scan(files().text, 300, degrees));
+    auto found = detector_hits(read_page_text(path.string()), {"ssn"});
+    ASSERT_EQ(found.size(), expected.size()) << degrees;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      EXPECT_EQ(found[i].text, expected[i].text) << degrees;
+      pdf::Rect shown = testing::turned_rect(expected[i].rects[0], 612, 792, degrees);
+      ASSERT_FALSE(found[i].rects.empty()) << degrees;
+      pdf::Rect hit = found[i].rects[0];
+      for (const pdf::Rect& rect : found[i].rects) {
+        float right = std::max(hit.x + hit.w, rect.x + rect.w);
+        float bottom = std::max(hit.y + hit.h, rect.y + rect.h);
+        hit.x = std::min(hit.x, rect.x);
+        hit.y = std::min(hit.y, rect.y);
+        hit.w = right - hit.x;
+        hit.h = bottom - hit.y;
+      }
+      // The hit's middle lies in the turned place of the number, and the hit
+      // is about its size there.
+      float middle_x = hit.x + hit.w / 2, middle_y = hit.y + hit.h / 2;
+      EXPECT_TRUE(middle_x > shown.x && middle_x < shown.x + shown.w && middle_y > shown.y &&
+                  middle_y < shown.y + shown.h)
+          << degrees << ": " << found[i].text << " at " << to_compact(pdf::to_json(hit))
+          << ", shown at " << to_compact(pdf::to_json(shown));
+      EXPECT_LT(hit.w * hit.h, shown.w * shown.h * 1.6f) << degrees;
+      EXPECT_GT(hit.w * hit.h, shown.w * shown.h * 0.4f) << degrees;
+    }
+  }
+}
+
 // The scan with its own reading laid on it as invisible text, as production
 // makes a scanned page searchable.
 std::string searchable_scan() {

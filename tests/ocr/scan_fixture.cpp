@@ -1,5 +1,7 @@
 #include "ocr/scan_fixture.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
@@ -95,6 +97,43 @@ std::string image_pdf(const std::vector<std::uint8_t>& jpeg, int pixel_width, in
   return out;
 }
 
+constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180;
+
+// The sides of the sheet that holds a width × height picture turned by `degrees`.
+std::pair<double, double> turned_sides(double width, double height, double degrees) {
+  double c = std::abs(std::cos(degrees * kRadiansPerDegree));
+  double s = std::abs(std::sin(degrees * kRadiansPerDegree));
+  return {width * c + height * s, width * s + height * c};
+}
+
+// The picture turned clockwise about its centre onto a white sheet.
+pdf::RgbImage turned_picture(const pdf::RgbImage& image, double degrees) {
+  auto [sheet_width, sheet_height] = turned_sides(image.width, image.height, degrees);
+  pdf::RgbImage out = pdf::RgbImage::allocate(static_cast<int>(std::lround(sheet_width)),
+                                              static_cast<int>(std::lround(sheet_height)), 3);
+  double c = std::cos(degrees * kRadiansPerDegree), s = std::sin(degrees * kRadiansPerDegree);
+  for (int y = 0; y < out.height; ++y) {
+    for (int x = 0; x < out.width; ++x) {
+      double dx = x + 0.5 - out.width / 2.0, dy = y + 0.5 - out.height / 2.0;
+      double sx = image.width / 2.0 + dx * c + dy * s - 0.5;
+      double sy = image.height / 2.0 - dx * s + dy * c - 0.5;
+      auto x0 = static_cast<int>(std::floor(sx)), y0 = static_cast<int>(std::floor(sy));
+      double fx = sx - x0, fy = sy - y0;
+      std::uint8_t* pixel = out.pixels.get() + y * out.stride + x * 3;
+      for (int channel = 0; channel < 3; ++channel) {
+        auto at = [&](int px, int py) -> double {
+          if (px < 0 || py < 0 || px >= image.width || py >= image.height) return 255;
+          return image.at(px, py)[channel];
+        };
+        double top = at(x0, y0) * (1 - fx) + at(x0 + 1, y0) * fx;
+        double bottom = at(x0, y0 + 1) * (1 - fx) + at(x0 + 1, y0 + 1) * fx;
+        pixel[channel] = static_cast<std::uint8_t>(std::lround(top * (1 - fy) + bottom * fy));
+      }
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 PageSpec known_text_page() {
@@ -132,6 +171,41 @@ std::string scanned_copy(const std::string& source, int dpi, int rotation) {
   bool sideways = rotation % 180 != 0;
   return image_pdf(*jpeg, stored.width, stored.height, sideways ? height : width,
                    sideways ? width : height, rotation);
+}
+
+std::string turned_scan(const std::string& source, int dpi, double degrees) {
+  auto document = pdf::Document::open(source);
+  if (!document) throw std::runtime_error(document.error());
+  auto page = document->load_page(0);
+  if (!page) throw std::runtime_error(page.error());
+  auto picture = pdf::render_page(*page, pdf::round_to_int(page->width() / 72.0f * dpi));
+  if (!picture) throw std::runtime_error(picture.error());
+  pdf::RgbImage turned = turned_picture(*picture, degrees);
+  auto jpeg = pdf::encode_jpeg(turned, kScanJpegQuality);
+  if (!jpeg) throw std::runtime_error(jpeg.error());
+  float points_per_pixel = 72.0f / static_cast<float>(dpi);
+  return image_pdf(*jpeg, turned.width, turned.height, turned.width * points_per_pixel,
+                   turned.height * points_per_pixel, 0);
+}
+
+pdf::Rect turned_rect(const pdf::Rect& rect, float width, float height, double degrees) {
+  auto [sheet_width, sheet_height] = turned_sides(width, height, degrees);
+  double c = std::cos(degrees * kRadiansPerDegree), s = std::sin(degrees * kRadiansPerDegree);
+  double left = sheet_width, top = sheet_height, right = 0, bottom = 0;
+  for (auto [fx, fy] :
+       {std::pair{rect.x, rect.y}, std::pair{rect.x + rect.w, rect.y},
+        std::pair{rect.x, rect.y + rect.h}, std::pair{rect.x + rect.w, rect.y + rect.h}}) {
+    double dx = fx * width - width / 2.0, dy = fy * height - height / 2.0;
+    double x = sheet_width / 2.0 + dx * c - dy * s;
+    double y = sheet_height / 2.0 + dx * s + dy * c;
+    left = std::min(left, x);
+    right = std::max(right, x);
+    top = std::min(top, y);
+    bottom = std::max(bottom, y);
+  }
+  return {static_cast<float>(left / sheet_width), static_cast<float>(top / sheet_height),
+          static_cast<float>((right - left) / sheet_width),
+          static_cast<float>((bottom - top) / sheet_height)};
 }
 
 std::string grey_page(float width, float height, int rotation) {

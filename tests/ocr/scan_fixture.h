@@ -23,6 +23,16 @@ std::vector<std::string> known_words();
 // exactly as the source does.
 std::string scanned_copy(const std::string& source, int dpi, int rotation = 0);
 
+// A PDF of one page holding only the picture of page 0 of `source` rendered
+// at `dpi` and turned clockwise by `degrees` about its centre, on a white
+// sheet that holds all of it; the page has the sheet's size and no
+// /Rotate: a page fed into the scanner sideways or aslant.
+std::string turned_scan(const std::string& source, int dpi, double degrees);
+
+// Where a rectangle of a width × height page (fractions of it) lies on the
+// page turned_scan makes of it: the rectangle around its turned corners.
+pdf::Rect turned_rect(const pdf::Rect& rect, float width, float height, double degrees);
+
 // A PDF page of a mid-grey picture with /Rotate `rotation`: a scan with
 // nothing to read, for placing text on.
 std::string grey_page(float width, float height, int rotation);

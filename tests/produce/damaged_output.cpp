@@ -92,6 +92,41 @@ void paint_box(std::string& pdf, int index, const PdfBox& box, float level) {
   });
 }
 
+void overlay_page(std::string& pdf, int index, const std::string& overlay) {
+  QPDF source;
+  source.processMemoryFile("overlay", overlay.data(), overlay.size());
+  QPDFObjectHandle from = source.getAllPages().at(0);
+  pdf = edited_with_qpdf(pdf, [&](QPDF& document) {
+    QPDFObjectHandle page = document.getAllPages().at(static_cast<std::size_t>(index));
+    QPDFObjectHandle resources = page.getKey("/Resources");
+    QPDFObjectHandle from_resources = from.getKey("/Resources");
+    for (const char* kind : {"/Font", "/Properties"}) {
+      QPDFObjectHandle entries = from_resources.getKey(kind);
+      if (!entries.isDictionary()) continue;
+      if (!resources.getKey(kind).isDictionary()) {
+        resources.replaceKey(kind, QPDFObjectHandle::newDictionary());
+      }
+      for (const std::string& key : entries.getKeys()) {
+        resources.getKey(kind).replaceKey(key, document.copyForeignObject(entries.getKey(key)));
+      }
+    }
+    QPDFObjectHandle contents = page.getKey("/Contents");
+    QPDFObjectHandle all = QPDFObjectHandle::newArray();
+    if (contents.isArray()) {
+      for (auto& part : contents.aitems()) all.appendItem(part);
+    } else {
+      all.appendItem(contents);
+    }
+    all.appendItem(document.copyForeignObject(from.getKey("/Contents")));
+    page.replaceKey("/Contents", all);
+    QPDFObjectHandle layers = source.getRoot().getKey("/OCProperties");
+    if (layers.isDictionary()) {
+      if (!layers.isIndirect()) layers = source.makeIndirectObject(layers);
+      document.getRoot().replaceKey("/OCProperties", document.copyForeignObject(layers));
+    }
+  });
+}
+
 void add_piece_info(std::string& pdf) {
   pdf = edited_with_qpdf(pdf, [&](QPDF& document) {
     for (QPDFObjectHandle page : document.getAllPages()) {
@@ -125,6 +160,16 @@ std::string with_author(const std::string& pdf, const std::string& author) {
   return edited_with_qpdf(pdf, [&](QPDF& document) {
     auto info = document.makeIndirectObject(QPDFObjectHandle::newDictionary());
     info.replaceKey("/Author", QPDFObjectHandle::newUnicodeString(author));
+    document.getTrailer().replaceKey("/Info", info);
+  });
+}
+
+std::string with_author_and_date(const std::string& pdf, const std::string& author,
+                                 const std::string& created) {
+  return edited_with_qpdf(pdf, [&](QPDF& document) {
+    auto info = document.makeIndirectObject(QPDFObjectHandle::newDictionary());
+    info.replaceKey("/Author", QPDFObjectHandle::newUnicodeString(author));
+    info.replaceKey("/CreationDate", QPDFObjectHandle::newString(created));
     document.getTrailer().replaceKey("/Info", info);
   });
 }

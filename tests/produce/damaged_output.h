@@ -23,6 +23,12 @@ void add_text(std::string& pdf, int index, float x, float y, const std::string& 
 // A filled rectangle of the grey `level` (0 black, 1 white) over the box.
 void paint_box(std::string& pdf, int index, const PdfBox& box, float level);
 
+// Draws the one page of `overlay` (a PDF whose resources use none of the
+// produced file's names) over page `index`: its content after the page's,
+// its fonts and marked-content properties joined to the page's, and its
+// optional-content configuration made the document's.
+void overlay_page(std::string& pdf, int index, const std::string& overlay);
+
 // A page-piece dictionary, the private data editors keep, on every page.
 void add_piece_info(std::string& pdf);
 
@@ -35,5 +41,10 @@ void change_a_byte(const std::filesystem::path& file);
 
 // The bytes of `pdf` with its document information naming `author`.
 std::string with_author(const std::string& pdf, const std::string& author);
+
+// The bytes of `pdf` with its document information naming `author` and the
+// creation date `created`, a PDF date such as "D:20240115093000Z".
+std::string with_author_and_date(const std::string& pdf, const std::string& author,
+                                 const std::string& created);
 
 }  // namespace qm::testing

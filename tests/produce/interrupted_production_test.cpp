@@ -123,6 +123,16 @@ TEST_F(InterruptedProduction, AKillMidWriteLeavesNoDamagedPdf) {
           << name << " after a kill at " << kill_at << ": " << check.out << check.err;
     }
     EXPECT_LT(pdfs, 4) << kill_at;
+
+    // The next production into the same folder removes the batches the
+    // kill left behind, and only those.
+    auto next = testing::run_process(
+        with_environment({QUILLMARCH_EXE, "call", "produce", produce_args({sources[0]}, out)}));
+    ASSERT_EQ(next.exit_code, 0) << next.err;
+    for (const std::string& name : names_in(made)) {
+      EXPECT_FALSE(name.starts_with(".pages-")) << name << " after a kill at " << kill_at;
+    }
+    EXPECT_TRUE(fs::exists(made / "INCOMPLETE.txt")) << kill_at;
   }
 }
 

@@ -147,6 +147,19 @@ TEST(ReadJob, RefusesANulInEveryText) {
          job["docs"][0]["redactions"] =
              Json::array({{{"page", 0}, {"rects", Json::array()}, {"label", "PII" + nul}}});
        }},
+      {"redaction `kept`",
+       [&](Json& job) {
+         job["docs"][0]["redactions"] = Json::array(
+             {{{"page", 0}, {"rects", Json::array()}, {"label", ""}, {"kept", "67" + nul}}});
+       }},
+      {"redaction `text`",
+       [&](Json& job) {
+         job["docs"][0]["redactions"] = Json::array({{{"page", 0},
+                                                      {"rects", Json::array()},
+                                                      {"label", ""},
+                                                      {"kind", "ssn"},
+                                                      {"text", "123" + nul}}});
+       }},
       {"bates `prefix`", [&](Json& job) { job["bates"]["prefix"] = "DOC" + nul; }},
       {"bates `suffix`", [&](Json& job) { job["bates"]["suffix"] = nul; }},
       {"bates `position`", [&](Json& job) { job["bates"]["position"] = std::string("b\0", 2); }},
@@ -160,6 +173,40 @@ TEST(ReadJob, RefusesANulInEveryText) {
     auto read = read_job(job);
     ASSERT_FALSE(read) << c.mentions;
     EXPECT_TRUE(read.error().starts_with(c.mentions)) << c.mentions << ": " << read.error();
+  }
+}
+
+// A stamped text is printed on every page and written into the load files,
+// whose DAT separates its fields with U+0014: no control character in it
+// can be shown or kept apart, so the job is refused with the character named.
+TEST(ReadJob, RefusesControlCharactersInStampedTexts) {
+  struct Case {
+    const char* key;
+    std::string value;
+    const char* reason;  // empty when accepted
+  };
+  const Case cases[] = {
+      {"prefix", "DOC\x14", "bates `prefix`: contains a control character (U+0014)"},
+      {"prefix", "\x1b[31mDOC", "bates `prefix`: contains a control character (U+001B)"},
+      {"suffix", "-\r", "bates `suffix`: contains a control character (U+000D)"},
+      {"suffix", "\xc2\x85", "bates `suffix`: contains a control character (U+0085)"},
+      {"legend", "CONFIDENTIAL\nDO NOT COPY",
+       "bates `legend`: contains a control character (U+000A)"},
+      {"legend", "tab\there", "bates `legend`: contains a control character (U+0009)"},
+      {"legend", "\x7f", "bates `legend`: contains a control character (U+007F)"},
+      {"prefix", "ZOË-", ""},
+      {"legend", "Confidential \xe2\x80\x93 subject to order", ""},
+  };
+  for (const Case& c : cases) {
+    Json bates = full_bates();
+    bates[c.key] = c.value;
+    auto read = read_job(job_with_bates(bates));
+    if (std::string_view(c.reason).empty()) {
+      EXPECT_TRUE(read) << c.key << " " << c.value << ": " << read.error();
+    } else {
+      ASSERT_FALSE(read) << c.key << " " << c.value;
+      EXPECT_EQ(read.error(), c.reason);
+    }
   }
 }
 
@@ -310,6 +357,43 @@ TEST(ProgressEvent, KeysInOrderWithANoteOnlyWhenThereIsOne) {
   EXPECT_EQ(to_compact(to_json(checking)),
             R"({"file":1,"files":2,"page":8,"pages":8,"phase":"check","checked":1,)"
             R"("checked_pages":5,"check_pages":8})");
+}
+
+}  // namespace
+}  // namespace qm::produce
+
+namespace qm::produce {
+namespace {
+
+// A court filing's redaction keeps what it leaves readable everywhere, and
+// its full value only as far as the production itself: no step sees it.
+TEST(ReadJob, KeptTextTravelsWithTheJobAndTheFullValueStaysWithTheProduction) {
+  Json value = job_with_bates(full_bates());
+  value["docs"][0]["redactions"] = Json::array({{{"page", 0},
+                                                 {"rects", Json::array()},
+                                                 {"label", ""},
+                                                 {"kept", "6789"},
+                                                 {"kind", "ssn"},
+                                                 {"text", "123-45-6789"}}});
+  value["reference_list"] = true;
+  auto job = read_job(value);
+  ASSERT_TRUE(job) << job.error();
+  EXPECT_TRUE(job->reference_list);
+  const Redaction& read = job->docs[0].redactions.at(0);
+  EXPECT_EQ(std::tie(read.kept, read.kind, read.text), std::tie("6789", "ssn", "123-45-6789"));
+  auto again = read_job(to_json(*job));
+  ASSERT_TRUE(again) << again.error();
+  EXPECT_EQ(again->docs[0].redactions.at(0).text, "123-45-6789");
+  EXPECT_TRUE(again->reference_list);
+
+  Job part = job_part(*job, 0, 0, 1);
+  const Redaction& sent = part.docs.at(0).redactions.at(0);
+  EXPECT_EQ(sent.kept, "6789");
+  EXPECT_TRUE(sent.kind.empty() && sent.text.empty());
+  EXPECT_EQ(to_compact(to_json(part)).find("123-45"), std::string::npos);
+
+  value.erase("reference_list");
+  EXPECT_FALSE(read_job(value)->reference_list);
 }
 
 }  // namespace

@@ -18,10 +18,11 @@ std::string quoted(const std::string& value) {
   return Q + value + Q;
 }
 
-const std::string kHeader = quoted("BEGBATES") + S + quoted("ENDBATES") + S + quoted("PAGECOUNT") +
-                            S + quoted("FILENAME") + S + quoted("PRODFILE") + S +
-                            quoted("TEXTPATH") + S + quoted("REDACTED") + S + quoted("REDACTIONS") +
-                            S + quoted("SHA256") + "\r\n";
+const std::string kHeader = quoted("BEGBATES") + S + quoted("ENDBATES") + S + quoted("BEGATTACH") +
+                            S + quoted("ENDATTACH") + S + quoted("PAGECOUNT") + S +
+                            quoted("FILENAME") + S + quoted("PRODFILE") + S + quoted("TEXTPATH") +
+                            S + quoted("REDACTED") + S + quoted("REDACTIONS") + S +
+                            quoted("SHA256") + "\r\n";
 
 LoadFileRecord letter() {
   return {"DOC000001",
@@ -41,16 +42,16 @@ LoadFileRecord memo() {
 
 TEST(DatFile, IsByteExact) {
   const std::vector<LoadFileRecord> records = {letter(), memo()};
-  EXPECT_EQ(dat_text(records), kBom + kHeader +
-                                   // one line per document, every value quoted
-                                   Q + "DOC000001" + Q + S + Q + "DOC000003" + Q + S + Q + "3" + Q +
-                                   S + Q + "letter.pdf" + Q + S + Q + "DOC000001-DOC000003.pdf" +
-                                   Q + S + Q + "TEXT\\DOC000001.txt" + Q + S + Q + "N" + Q + S + Q +
-                                   "0" + Q + S + Q + std::string(64, 'a') + Q + "\r\n" + Q +
-                                   "DOC000004" + Q + S + Q + "DOC000004" + Q + S + Q + "1" + Q + S +
-                                   Q + "memo.pdf" + Q + S + Q + "DOC000004.pdf" + Q + S + Q +
-                                   "TEXT\\DOC000004.txt" + Q + S + Q + "Y" + Q + S + Q + "2" + Q +
-                                   S + Q + std::string(64, 'b') + Q + "\r\n");
+  EXPECT_EQ(dat_text(records),
+            kBom + kHeader +
+                // one line per document, every value quoted
+                Q + "DOC000001" + Q + S + Q + "DOC000003" + Q + S + Q + Q + S + Q + Q + S + Q +
+                "3" + Q + S + Q + "letter.pdf" + Q + S + Q + "DOC000001-DOC000003.pdf" + Q + S + Q +
+                "TEXT\\DOC000001.txt" + Q + S + Q + "N" + Q + S + Q + "0" + Q + S + Q +
+                std::string(64, 'a') + Q + "\r\n" + Q + "DOC000004" + Q + S + Q + "DOC000004" + Q +
+                S + Q + Q + S + Q + Q + S + Q + "1" + Q + S + Q + "memo.pdf" + Q + S + Q +
+                "DOC000004.pdf" + Q + S + Q + "TEXT\\DOC000004.txt" + Q + S + Q + "Y" + Q + S + Q +
+                "2" + Q + S + Q + std::string(64, 'b') + Q + "\r\n");
 }
 
 TEST(DatFile, WithoutDocumentsHoldsItsHeaderAlone) {
@@ -87,7 +88,8 @@ TEST(DatFile, WritesEveryFileNameAsOneValueOnOneLine) {
     record.file_name = c.name;
     std::string text = dat_text(std::vector{record});
     std::string line = text.substr(kBom.size() + kHeader.size());
-    std::string before = Q + "DOC000001" + Q + S + Q + "DOC000003" + Q + S + Q + "3" + Q + S;
+    std::string before =
+        Q + "DOC000001" + Q + S + Q + "DOC000003" + Q + S + Q + Q + S + Q + Q + S + Q + "3" + Q + S;
     ASSERT_EQ(line.substr(0, before.size()), before) << c.name;
     std::string rest = line.substr(before.size());
     EXPECT_EQ(rest.substr(0, rest.find(S)), c.value) << c.name;

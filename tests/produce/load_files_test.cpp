@@ -142,32 +142,35 @@ class LoadFilesTest : public ::testing::Test {
     auto dat = read_dat(testing::read_bytes(report.load_files->dat));
     ASSERT_TRUE(dat);
     ASSERT_EQ(dat->size(), report.files.size() + 1);
-    EXPECT_EQ((*dat)[0],
-              (std::vector<std::string>{"BEGBATES", "ENDBATES", "PAGECOUNT", "FILENAME", "PRODFILE",
-                                        "TEXTPATH", "REDACTED", "REDACTIONS", "SHA256"}));
+    EXPECT_EQ((*dat)[0], (std::vector<std::string>{"BEGBATES", "ENDBATES", "BEGATTACH", "ENDATTACH",
+                                                   "PAGECOUNT", "FILENAME", "PRODFILE", "TEXTPATH",
+                                                   "REDACTED", "REDACTIONS", "SHA256"}));
     auto opt = split(testing::read_bytes(report.load_files->opt), "\r\n");
     ASSERT_EQ(opt.size(), report.files.size() + 1);
     EXPECT_EQ(opt.back(), "");
     for (std::size_t i = 0; i < report.files.size(); ++i) {
       const state::OutFile& file = report.files[i];
       const std::vector<std::string>& row = (*dat)[i + 1];
-      ASSERT_EQ(row.size(), 9u) << file.output;
+      ASSERT_EQ(row.size(), 11u) << file.output;
       std::string name = final_component(file.output);
       EXPECT_EQ(row[0], file.first);
       EXPECT_EQ(row[1], file.last);
-      EXPECT_EQ(row[2], std::to_string(file.pages));
-      EXPECT_EQ(row[3], final_component(file.source));
-      EXPECT_EQ(row[4], name);
-      EXPECT_EQ(row[5], "TEXT\\" + file.first + ".txt");
-      EXPECT_EQ(row[6], file.redactions > 0 ? "Y" : "N");
-      EXPECT_EQ(row[7], std::to_string(file.redactions));
-      EXPECT_EQ(row[8], file.sha256);
+      // None of these documents is in a family.
+      EXPECT_EQ(row[2], "");
+      EXPECT_EQ(row[3], "");
+      EXPECT_EQ(row[4], std::to_string(file.pages));
+      EXPECT_EQ(row[5], final_component(file.source));
+      EXPECT_EQ(row[6], name);
+      EXPECT_EQ(row[7], "TEXT\\" + file.first + ".txt");
+      EXPECT_EQ(row[8], file.redactions > 0 ? "Y" : "N");
+      EXPECT_EQ(row[9], std::to_string(file.redactions));
+      EXPECT_EQ(row[10], file.sha256);
       EXPECT_EQ(sha256_hex(testing::read_bytes(produced / name)), file.sha256);
-      EXPECT_TRUE(fs::exists(produced / replaced(row[5], "\\", "/"))) << row[5];
+      EXPECT_TRUE(fs::exists(produced / replaced(row[7], "\\", "/"))) << row[7];
       EXPECT_EQ(opt[i],
                 file.first + "," + volume + "," + name + ",Y,,," + std::to_string(file.pages));
     }
-    EXPECT_EQ((*dat)[2][3], "Th\u00FEorn, notes\nfinal.pdf");
+    EXPECT_EQ((*dat)[2][5], "Th\u00FEorn, notes\nfinal.pdf");
 
     // Each document's text as produced: one part per page between form feeds,
     // the redacted word gone, the copied page's text kept.
@@ -256,8 +259,11 @@ TEST_F(LoadFilesTest, JobsTheLoadFilesCannotDescribeAreRefusedFirst) {
       {"numbering off", [](Job& job) { job.bates.enabled = false; }, kLoadFilesNeedBates},
       {"a comma in the prefix", [](Job& job) { job.bates.prefix = "A,B"; },
        "Load files cannot list the Bates prefix \"A,B" + cannot_list},
+      {"a comma in the suffix", [](Job& job) { job.bates.suffix = "-,"; },
+       "Load files cannot list the Bates suffix \"-," + cannot_list},
+      // No stamped text holds a line break, load files or not.
       {"a line break in the suffix", [](Job& job) { job.bates.suffix = "-\n"; },
-       "Load files cannot list the Bates suffix \"-\n" + cannot_list},
+       "bates `suffix`: contains a control character (U+000A)"},
       {"a comma in a file named after its source",
        [&](Job& job) {
          job.docs.push_back({comma, {}});

@@ -20,7 +20,8 @@ TEST(CsvRow, QuotesOnlyWhatNeedsIt) {
       {{"a, b"}, "\"a, b\"\n"},
       {{"say \"hi\""}, "\"say \"\"hi\"\"\"\n"},
       {{"two\nlines"}, "\"two\nlines\"\n"},
-      {{"only\rreturn", "  spaced  "}, "only\rreturn,  spaced  \n"},
+      {{"only\rreturn", "  spaced  "}, "\"only\rreturn\",  spaced  \n"},
+      {{"a\r\nb"}, "\"a\r\nb\"\n"},
       {{"", ""}, ",\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(csv_row(c.fields), c.line);
@@ -40,7 +41,7 @@ TEST(CsvRow, DefusesCellsThatLookLikeFormulas) {
       {"-5", "'-5"},
       {"@SUM(A1)", "'@SUM(A1)"},
       {"\tindented", "'\tindented"},
-      {"\rreturn", "'\rreturn"},
+      {"\rreturn", "\"'\rreturn\""},
       {"=1,2", "\"'=1,2\""},
       {"=say \"hi\"", "\"'=say \"\"hi\"\"\""},
       {"a=b", "a=b"},
@@ -54,24 +55,29 @@ TEST(CsvRow, DefusesCellsThatLookLikeFormulas) {
 }
 
 TEST(RedactionLog, OneRowPerRedactionWithTheReasonAsSent) {
-  Redaction blank, spaces, comma;
+  Redaction blank, spaces, comma, partial, labelled_partial;
   spaces.label = "   ";
   comma.label = "Privileged, counsel";
-  const Redaction* page[] = {&blank, &spaces, &comma};
+  partial.kept = "6789";
+  labelled_partial.kept = "1980";
+  labelled_partial.label = "PII";
+  const Redaction* page[] = {&blank, &spaces, &comma, &partial, &labelled_partial};
   std::string log = kRedactionLogHeader;
   redaction_log_rows(log, page, "DOC000003", "a,b.pdf", 3);
   EXPECT_EQ(log,
-            "Bates Number,Source File,Source Page,Reason,Note\n"
-            "DOC000003,\"a,b.pdf\",3,Redacted,\n"
-            "DOC000003,\"a,b.pdf\",3,   ,\n"
-            "DOC000003,\"a,b.pdf\",3,\"Privileged, counsel\",\n");
+            "Bates Number,Source File,Source Page,Reason,Description,Note,Kept Visible\n"
+            "DOC000003,\"a,b.pdf\",3,Redacted,,,\n"
+            "DOC000003,\"a,b.pdf\",3,   ,,,\n"
+            "DOC000003,\"a,b.pdf\",3,\"Privileged, counsel\",,,\n"
+            "DOC000003,\"a,b.pdf\",3,Redacted (court rule),,,6789\n"
+            "DOC000003,\"a,b.pdf\",3,PII,Personal identifying information,,1980\n");
 
   // A page that lost its searchable text says so on each of its rows.
   const Redaction* one[] = {&blank};
   std::string noted = kRedactionLogHeader;
   redaction_log_rows(noted, one, "DOC000004", "a.pdf", 4, "No searchable text");
   EXPECT_EQ(noted,
-            std::string(kRedactionLogHeader) + "DOC000004,a.pdf,4,Redacted,No searchable text\n");
+            std::string(kRedactionLogHeader) + "DOC000004,a.pdf,4,Redacted,,No searchable text,\n");
 }
 
 TEST(ProductionLog, HeaderThenOneRowPerFile) {
@@ -79,9 +85,9 @@ TEST(ProductionLog, HeaderThenOneRowPerFile) {
                       std::string(64, 'a')};
   const state::OutFile files[] = {file};
   EXPECT_EQ(production_log(files),
-            "Bates Begin,Bates End,Pages,Redactions,Source File,Produced File,SHA-256\n"
+            "Bates Begin,Bates End,Pages,Redactions,Source File,Produced File,SHA-256,Withheld\n"
             "DOC1,DOC3,3,2,\"Letter, signed.pdf\",DOC1-DOC3.pdf," +
-                std::string(64, 'a') + "\n");
+                std::string(64, 'a') + ",\n");
 }
 
 TEST(Sha256Hex, KnownDigests) {

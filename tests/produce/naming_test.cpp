@@ -39,13 +39,17 @@ TEST(BatesLabel, PadsButNeverCuts) {
   }
 }
 
-TEST(SanitizeFileName, ReplacesTheNineReservedCharactersOnly) {
+TEST(SanitizeFileName, ReplacesTheNineReservedCharactersAndDropsControls) {
   const std::pair<const char*, const char*> cases[] = {
       {"a/b:c", "a_b_c"},
       {R"(\/:*?"<>|)", "_________"},
       {"ends with a dot.", "ends with a dot."},
       {" spaced ", " spaced "},
-      {"tab\there", "tab\there"},
+      {"tab\there", "tabhere"},
+      {"\x1b[31mred\x1b[0m", "[31mred[0m"},
+      {"line\r\nbreak", "linebreak"},
+      {"next\xc2\x85line", "nextline"},
+      {"bad \xff byte", "bad \xff byte"},
       {"Zoë – résumé", "Zoë – résumé"},
   };
   for (auto [name, clean] : cases) EXPECT_EQ(sanitize_file_name(name), clean) << name;

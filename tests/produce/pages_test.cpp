@@ -190,8 +190,8 @@ TEST(RedactionLabels, SizedToTheBoxAndLeftOutWhenTheyCannotShow) {
       250);
 
   auto log = testing::read_bytes(produced->report.redaction_log);
-  EXPECT_NE(log.find(",1,   ,\n"), std::string::npos) << log;
-  EXPECT_NE(log.find(",1,Rectless,\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(",1,   ,,,\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(",1,Rectless,,,\n"), std::string::npos) << log;
 }
 
 Bates stamping(std::string position, std::string legend = "") {

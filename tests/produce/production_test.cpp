@@ -6,12 +6,14 @@
 
 #include <chrono>
 #include <set>
+#include <sstream>
 
 #include "commands/call_helper.h"
 #include "commands/command_table.h"
 #include "fixtures/pdf_writer.h"
 #include "fixtures/process.h"
 #include "pdf/document.h"
+#include "produce/load_file_formats.h"
 #include "produce/logs.h"
 #include "produce/produced_file.h"
 #include "state/state_file.h"
@@ -82,8 +84,7 @@ TEST_F(Production, NumbersRunAcrossDocumentsAndNameTheFiles) {
   job.bates.start = 7;
   job.bates.digits = 4;
   job.docs[0].redactions = {{1, {{0.1f, 0.1f, 0.2f, 0.05f}}, "PII"},
-                            {1, {{0.1f, 0.3f, 0.2f, 0.05f}}, ""},
-                            {9, {{0.1f, 0.1f, 0.2f, 0.05f}}, "past the end"}};
+                            {1, {{0.1f, 0.3f, 0.2f, 0.05f}}, ""}};
 
   std::vector<ProgressEvent> events;
   auto report = run(job, &events);
@@ -101,15 +102,15 @@ TEST_F(Production, NumbersRunAcrossDocumentsAndNameTheFiles) {
   EXPECT_EQ(first.first, "ABC0007");
   EXPECT_EQ(first.last, "ABC0009");
   EXPECT_EQ(first.pages, 3u);
-  EXPECT_EQ(first.redactions, 3u);  // the one past the end counts here
+  EXPECT_EQ(first.redactions, 2u);
   EXPECT_EQ(report->files[1].first, "ABC0010");
   EXPECT_EQ(report->files[1].last, "ABC0010");
 
-  // The page past the end is in no log; two redactions of one page share its number.
+  // Two redactions of one page share its number.
   EXPECT_EQ(testing::read_bytes(report->redaction_log),
-            "Bates Number,Source File,Source Page,Reason,Note\n"
-            "ABC0008,three.pdf,2,PII,\n"
-            "ABC0008,three.pdf,2,Redacted,\n");
+            "Bates Number,Source File,Source Page,Reason,Description,Note,Kept Visible\n"
+            "ABC0008,three.pdf,2,PII,Personal identifying information,,\n"
+            "ABC0008,three.pdf,2,Redacted,,,\n");
   for (const state::OutFile& file : report->files) {
     EXPECT_EQ(file.sha256, sha256_hex(testing::read_bytes(file.output))) << file.output;
     auto digest = testing::run_process({"sha256sum", file.output});
@@ -124,6 +125,108 @@ TEST_F(Production, NumbersRunAcrossDocumentsAndNameTheFiles) {
                        std::to_string(e.page) + "/" + std::to_string(e.pages));
   }
   EXPECT_EQ(progress, (std::vector<std::string>{"0/2:1/4", "0/2:2/4", "0/2:3/4", "1/2:4/4"}));
+}
+
+// A redaction on a page the document lacks was meant for other content:
+// the production is refused before any folder is made, with the page and
+// the document's length, also when the file changed after the review.
+TEST_F(Production, ARedactionOnAPageTheDocumentLacksIsRefused) {
+  struct Case {
+    const char* what;
+    int pages_at_review, pages_at_production;
+    std::uint16_t page;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"one page", 1, 1, 5, "short.pdf: page 6 has no redaction target; the document has 1 page"},
+      {"replaced before its first read", 117, 19, 19,
+       "short.pdf: page 20 has no redaction target; the document has 19 pages"},
+  };
+  for (const Case& c : cases) {
+    std::string path = source("short.pdf", c.pages_at_review);
+    Job job = testing::job_for({source("fine.pdf", 2), path}, out);
+    job.docs[1].redactions = {{0, {{0.1f, 0.1f, 0.2f, 0.05f}}, ""},
+                              {c.page, {{0.1f, 0.1f, 0.2f, 0.05f}}, ""}};
+    source("short.pdf", c.pages_at_production);
+    auto report = run(job);
+    ASSERT_FALSE(report) << c.what;
+    EXPECT_EQ(report.error().message, c.message) << c.what;
+    EXPECT_TRUE(report.error().is(ErrorKind::InvalidArgument)) << c.what;
+    EXPECT_EQ(report.error().doc, 1u) << c.what;
+    EXPECT_EQ(report.error().page, c.page) << c.what;
+    EXPECT_FALSE(fs::exists(out)) << c.what;
+  }
+}
+
+// Every CSV log of a source whose name holds a line break, a quote and a
+// comma reads, with Python's csv module, as one row per file or redaction
+// with the name whole; the DAT keeps one record per line and nine fields;
+// no produced file's name holds a control character.
+TEST_F(Production, ASourceNamedWithLineBreaksKeepsEveryLogWhole) {
+  const std::string name = "Letter\r\nsigned, \"final\"\r.pdf";
+  std::string path = source(name, 2);
+  Job job = testing::job_for({path}, out);
+  job.bates.enabled = true;
+  job.docs[0].redactions = {{0, {{0.1f, 0.1f, 0.2f, 0.05f}}, "PII"},
+                            {1, {{0.1f, 0.1f, 0.2f, 0.05f}}, "Privileged,\r\ncounsel"}};
+  auto report = run(job);
+  ASSERT_TRUE(report) << report.error();
+  EXPECT_EQ(fs::path(report->files.at(0).output).filename(),
+            "Lettersigned, _final_ (produced).pdf");
+  ASSERT_TRUE(report->verification);
+
+  // Prints each file's rows as JSON: a list of lists of cells.
+  const std::string rows_of = R"(
+import csv, json, sys
+for path in sys.argv[1:]:
+    with open(path, newline='', encoding='utf-8') as f:
+        print(json.dumps(list(csv.reader(f, strict=True))))
+)";
+  auto parsed = testing::run_process(
+      {"python3", "-c", rows_of, report->log, report->redaction_log, report->verification->log});
+  ASSERT_EQ(parsed.exit_code, 0) << parsed.err;
+  std::vector<Json> logs;
+  std::istringstream lines(parsed.out);
+  for (std::string line; std::getline(lines, line);) logs.push_back(*parse_json(line));
+  ASSERT_EQ(logs.size(), 3u) << parsed.out;
+  const Json& production = logs[0];
+  ASSERT_EQ(production.size(), 2u) << parsed.out;
+  EXPECT_EQ(production[1][4], name);
+  const Json& redactions = logs[1];
+  ASSERT_EQ(redactions.size(), 3u) << parsed.out;
+  EXPECT_EQ(redactions[1][1], name);
+  EXPECT_EQ(redactions[2][3], "Privileged,\r\ncounsel");
+  const Json& verification = logs[2];
+  ASSERT_EQ(verification.size(), 2u) << parsed.out;
+  EXPECT_EQ(verification[1][0], "Lettersigned, _final_ (produced).pdf");
+  for (const Json& log : logs) {
+    for (const Json& row : log) EXPECT_EQ(row.size(), log[0].size()) << to_compact(row);
+  }
+
+  // Named by Bates, the same source can be listed in load files too.
+  job.name_by_bates = true;
+  job.load_files = true;
+  auto listed = run(job);
+  ASSERT_TRUE(listed) << listed.error();
+  ASSERT_TRUE(listed->load_files);
+  std::string dat = testing::read_bytes(listed->load_files->dat);
+  ASSERT_TRUE(dat.starts_with("\xEF\xBB\xBF"));
+  dat.erase(0, 3);
+  std::vector<std::string> records;
+  for (std::size_t start = 0; start < dat.size();) {
+    std::size_t end = dat.find("\r\n", start);
+    ASSERT_NE(end, std::string::npos) << "a record without its line end";
+    records.push_back(dat.substr(start, end - start));
+    start = end + 2;
+  }
+  ASSERT_EQ(records.size(), 2u) << dat;
+  for (const std::string& record : records) {
+    EXPECT_EQ(std::count(record.begin(), record.end(), '\x14'), std::ssize(kDatFields) - 1) << record;
+    EXPECT_EQ(record.find_first_of("\r\n"), std::string::npos) << record;
+  }
+  EXPECT_NE(records[1].find("\xC3\xBELetter\xC2\xAEsigned, \"final\"\xC2\xAE.pdf\xC3\xBE"),
+            std::string::npos)
+      << records[1];
 }
 
 TEST_F(Production, PagesKeepTheirOrderAndKindAcrossBatches) {
@@ -227,7 +330,7 @@ TEST_F(Production, AJobWithoutDocumentsLeavesOnlyHeaderLogs) {
   EXPECT_TRUE(report->files.empty());
   EXPECT_EQ(report->pages, 0u);
   EXPECT_EQ(testing::read_bytes(report->log),
-            "Bates Begin,Bates End,Pages,Redactions,Source File,Produced File,SHA-256\n");
+            "Bates Begin,Bates End,Pages,Redactions,Source File,Produced File,SHA-256,Withheld\n");
   EXPECT_EQ(testing::read_bytes(report->redaction_log), kRedactionLogHeader);
 }
 
@@ -281,8 +384,8 @@ TEST_F(Production, ReasonsAreQuotedInTheLog) {
   auto report = run(job);
   ASSERT_TRUE(report) << report.error();
   EXPECT_EQ(testing::read_bytes(report->redaction_log),
-            "Bates Number,Source File,Source Page,Reason,Note\n"
-            "DOC000001,a.pdf,1,\"Privileged, \"\"counsel\"\"\nsee memo\",\n");
+            "Bates Number,Source File,Source Page,Reason,Description,Note,Kept Visible\n"
+            "DOC000001,a.pdf,1,\"Privileged, \"\"counsel\"\"\nsee memo\",,,\n");
 }
 
 // The command around the work: blank output folders, history, events.

@@ -113,6 +113,9 @@ class SearchableRedaction : public ::testing::Test {
     Job job = testing::job_for({path}, folder / out);
     job.docs[0].redactions = std::move(redactions);
     job.bates.enabled = true;
+    // Some pages here repeat what they box on purpose, to show that the
+    // flattened page keeps none of it.
+    job.allow_unredacted_repeats = true;
     return testing::produce_job(job);
   }
 };
@@ -199,7 +202,8 @@ TEST_F(SearchableRedaction, KeepsEveryOtherWordAtItsPlaceAndNothingOfTheRedacted
         EXPECT_EQ(texts(by_position(produced_words)), texts(by_position(kept))) << name;
       }
       EXPECT_EQ(testing::read_bytes(report->redaction_log),
-                std::string(kRedactionLogHeader) + "DOC000001," + name + ",1,PII,\n");
+                std::string(kRedactionLogHeader) + "DOC000001," + name +
+                    ",1,PII,Personal identifying information,,\n");
     }
   }
 }
@@ -210,12 +214,19 @@ TEST_F(SearchableRedaction, APageWhoseRedactedTextAppearsElsewhereKeepsNoText) {
   struct Case {
     const char* what;
     std::vector<testing::TextRun> elsewhere;
+    std::vector<std::string> kept;  // the words the produced page keeps
+    TextLayer layer;
   };
   const Case cases[] = {
+      // Invisible text over blank paper is hidden: it never joins the page's words.
       {"the same string drawn invisibly, offset from the picture",
-       {{.x = 72, .y = 420, .size = 14, .text = "Maria Lopez", .invisible = true}}},
+       {{.x = 72, .y = 420, .size = 14, .text = "Maria Lopez", .invisible = true}},
+       {"Other", "visible", "words"},
+       TextLayer::Kept},
       {"printed again further down, in other case and spacing",
-       {{.x = 72, .y = 420, .size = 10, .text = "signed by MARIA   lopez"}}},
+       {{.x = 72, .y = 420, .size = 10, .text = "signed by MARIA   lopez"}},
+       {},
+       TextLayer::StringElsewhere},
   };
   for (const Case& c : cases) {
     PageSpec page{.text = {{.x = 72, .y = 700, .size = 14, .text = "Maria Lopez"},
@@ -228,13 +239,13 @@ TEST_F(SearchableRedaction, APageWhoseRedactedTextAppearsElsewhereKeepsNoText) {
     ASSERT_TRUE(report) << c.what << ": " << report.error();
     const std::string& produced = report->files.at(0).output;
 
-    EXPECT_TRUE(engine_words(produced).empty()) << c.what;
-    EXPECT_EQ(texts(without(pdftotext_words(produced), {"PII", "DOC000001"})),
-              std::vector<std::string>{})
+    EXPECT_EQ(texts(by_position(engine_words(produced))), c.kept) << c.what;
+    EXPECT_EQ(texts(by_position(without(pdftotext_words(produced), {"PII", "DOC000001"}))), c.kept)
         << c.what;
     EXPECT_EQ(testing::read_bytes(report->redaction_log),
-              std::string(kRedactionLogHeader) + "DOC000001,elsewhere.pdf,1,PII," +
-                  std::string(text_layer_note(TextLayer::StringElsewhere)) + "\n")
+              std::string(kRedactionLogHeader) +
+                  "DOC000001,elsewhere.pdf,1,PII,Personal identifying information," +
+                  std::string(text_layer_note(c.layer)) + ",\n")
         << c.what;
   }
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "fixtures/hidden_text_pdfs.h"
 #include "fixtures/pdf_writer.h"
 #include "produce/damaged_output.h"
 #include "produce/faulty_runner.h"
@@ -117,6 +118,30 @@ TEST_F(Verification, EachFaultFailsTheProductionAndNamesTheFileAndTheCheck) {
               testing::add_text(pdf, 0, 72, 300, "secret  name here", Painted::Invisible);
             }},
        "page 1 shows 1 redacted string in its text"},
+      {"a Type 3 word in a layer, drawn under the box away from its cells",
+       {.before_fingerprint =
+            [](std::string& pdf) {
+              testing::overlay_page(
+                  pdf, 0, testing::type3_word_page(72, 400, 650, testing::LayerState::On));
+            }},
+       "page 1 has 14 characters of text under its redaction boxes"},
+      {"the same word in a layer that is off",
+       {.before_fingerprint =
+            [](std::string& pdf) {
+              testing::overlay_page(
+                  pdf, 0, testing::type3_word_page(72, 400, 650, testing::LayerState::Off));
+            }},
+       "it still holds hidden data: /OCProperties in object "},
+      {"the redacted line hidden on another page, in other case and spacing",
+       {.before_fingerprint =
+            [](std::string& pdf) {
+              testing::add_text(pdf, 1, 72, 300, "SECRET  name Here", Painted::Invisible);
+            }},
+       "page 2 holds 14 characters of text it does not show"},
+      {"the redacted line where no page shows it",
+       {.before_fingerprint =
+            [](std::string& pdf) { testing::add_page_string(pdf, kRedactedLine); }},
+       "object "},
       {"a box rendered grey",
        {.before_fingerprint = [](std::string& pdf) { testing::paint_box(pdf, 0, kBox, 0.6f); }},
        "page 1 has a redaction box only 0.0% dark"},
@@ -149,7 +174,7 @@ TEST_F(Verification, EachFaultFailsTheProductionAndNamesTheFileAndTheCheck) {
     EXPECT_NE(marker.find("What stopped it: " + report.error().message), std::string::npos)
         << marker;
     auto log = testing::read_bytes(made / "Verification log.csv");
-    EXPECT_NE(log.find(",failed: " + c.found), std::string::npos) << c.fault << ": " << log;
+    EXPECT_NE(log.find("failed: " + c.found), std::string::npos) << c.fault << ": " << log;
   }
 }
 

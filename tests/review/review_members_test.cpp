@@ -38,6 +38,14 @@ Review review_with(Mark mark, std::optional<std::uint64_t> scanned_at) {
   document.pages = {{612, 792}};
   document.scanned_at = scanned_at;
   document.marks.push_back(std::move(mark));
+  // A review that withholds writes every optional member of its document.
+  if (scanned_at) {
+    document.withhold = produce::Withholding{"AC", "Advice"};
+    document.withheld_pages = {{0, "WP", ""}};
+    document.family = "F1";
+    document.log = {
+        .date = "2024-01-15", .author = "A", .recipients = "B", .type = "Memo", .description = "C"};
+  }
   review.documents.push_back(std::move(document));
   review.redact.kinds = {"ssn"};
   review.bates.position = "br";
@@ -84,12 +92,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(MembersCase{"a_decided_misread_hit_of_a_scanned_document",
                                   {0,
                                    {kRect},
-                                   "PII",
+                                   "",
                                    MarkSource::Detected,
                                    true,
                                    "123-45-678B",
                                    "ssn",
-                                   0.76f,
+                                   0.9f,
+                                   true,
+                                   Mark::CourtForm{
+                                       {kRect}, "6789", "\u2022\u2022\u2022-\u2022\u2022-6789"},
+                                   {kRect},
+                                   "6789",
+                                   "J.D.",
                                    true,
                                    "123-45-6788"},
                                   1765000000000u,

@@ -234,5 +234,22 @@ TEST(ReviewFile, UnusableFilesAreKeptAsideUnderTheNextFreeName) {
   EXPECT_FALSE(std::filesystem::exists(state::kept_copy_path(file, 3)));
 }
 
+// A link left where the first copy would go points nowhere: a check that
+// follows links finds no file there, yet the rename cannot use the name.
+TEST(ReviewFile, TheKeptCopyIsNamedAsWrittenPastADanglingLink) {
+  auto folder = fresh_folder("review-kept-link");
+  auto file = folder / "review.json";
+  std::filesystem::create_symlink(folder / "gone", state::kept_copy_path(file, 0));
+  write_file(file, "damaged");
+  auto read_before = read_review_file(file);
+  ASSERT_EQ(read_before.condition, state::FileCondition::Unusable);
+  auto kept = keep_unusable_aside(file, *read_before.stamp);
+  ASSERT_TRUE(kept) << kept.error();
+  ASSERT_TRUE(*kept);
+  EXPECT_EQ(**kept, state::kept_copy_path(file, 1));
+  EXPECT_EQ(read_file(**kept), "damaged");
+  EXPECT_TRUE(std::filesystem::is_symlink(state::kept_copy_path(file, 0)));
+}
+
 }  // namespace
 }  // namespace qm::review

@@ -27,8 +27,12 @@ Json valid_review() {
           "source": "word", "on": false, "text": "Smith"},
          {"page": 1, "rects": [{"x": 0.1, "y": 0.6, "w": 0.2, "h": 0.02},
                                {"x": 0.0, "y": 0.62, "w": 0.15, "h": 0.02}],
-          "label": "PII", "source": "auto", "on": true, "text": "123-45-6789",
-          "kind": "ssn", "conf": 0.95, "reviewed": true},
+          "label": "", "source": "auto", "on": true, "text": "123-45-6789",
+          "kind": "ssn", "conf": 0.95, "reviewed": true,
+          "court": {"rects": [{"x": 0.1, "y": 0.6, "w": 0.1, "h": 0.02}], "kept": "6789",
+                    "shown": "\u2022\u2022\u2022-\u2022\u2022-6789"},
+          "whole_rects": [{"x": 0.1, "y": 0.6, "w": 0.2, "h": 0.02}], "kept": "6789",
+          "initials": "J.D.", "edited": true},
          {"page": 0, "rects": [{"x": 0.5, "y": 0.5, "w": 0.1, "h": 0.02}], "label": "Privileged",
           "source": "auto", "on": false, "text": "Acme", "kind": "term", "conf": 1.0}
        ]},
@@ -37,7 +41,7 @@ Json valid_review() {
        "pages": [{"w": 300.0, "h": 400.0}], "scanned": true, "marks": []}
     ],
     "current": {"document": 1, "page": 0},
-    "redact": {"kinds": ["ssn", "email"], "terms": "Acme\n  Smith  \n"},
+    "redact": {"kinds": ["ssn", "email"], "terms": "Acme\n  Smith  \n", "court_rules": true},
     "bates": {"enabled": true, "prefix": "ACME", "start": 100, "digits": 6, "suffix": "-C",
               "position": "br", "size": 10.5, "margin": 18.0, "legend": "CONFIDENTIAL"},
     "output": {"name_by_bates": false, "dpi": 300, "load_files": true}
@@ -97,6 +101,64 @@ TEST(ReviewRecord, UnknownMembersAreDroppedAndMembersOfOtherSourcesIgnored) {
       << "nothing foreign is written back";
 }
 
+// The review above with what the production withholds, a family and the
+// privilege log's details filled in.
+Json withholding_review() {
+  Json review = valid_review();
+  Json& a = review["documents"][0];
+  a["withhold"] = {{"code", "AC"}, {"description", "Advice on the lease"}};
+  a["withheld_pages"] = Json::array({Json{{"page", 1}, {"code", "BM"}, {"description", ""}}});
+  a["family"] = "F1";
+  a["log"] = {{"date", "2024-01-15"}, {"author", "Jane Roe"}, {"recipients", "Counsel"}};
+  review["documents"][1]["family"] = "F1";
+  return review;
+}
+
+TEST(ReviewRecord, WithholdingFamiliesAndLogDetailsReadBackAsWritten) {
+  Json original = withholding_review();
+  auto review = review_from_json(original);
+  ASSERT_TRUE(review) << review.error();
+  EXPECT_EQ(to_compact(to_json(*review)), to_compact(original));
+  const Document& a = review->documents[0];
+  ASSERT_TRUE(a.withhold);
+  EXPECT_EQ(a.withhold->code, "AC");
+  // A code the user has since removed still loads: the production refuses it.
+  ASSERT_EQ(a.withheld_pages.size(), 1u);
+  EXPECT_EQ(a.withheld_pages[0].code, "BM");
+  EXPECT_EQ(a.log.author, "Jane Roe");
+  EXPECT_EQ(review->documents[1].family, "F1");
+  // A review saved before any of this loads as documents produced whole.
+  auto old = review_from_json(valid_review());
+  ASSERT_TRUE(old) << old.error();
+  EXPECT_FALSE(old->documents[0].withhold);
+  EXPECT_TRUE(old->documents[0].withheld_pages.empty());
+  EXPECT_EQ(old->documents[0].family, "");
+}
+
+TEST(ReviewRecord, BadWithholdingRefusesTheWholeReview) {
+  const std::pair<std::function<void(Json&)>, std::string> cases[] = {
+      {[](Json& r) { r["documents"][0]["withheld_pages"][0]["page"] = 2; },
+       "document 1, withheld page 1 `page`: expected below 2, found 2"},
+      {[](Json& r) {
+         r["documents"][0]["withheld_pages"].push_back(r["documents"][0]["withheld_pages"][0]);
+       },
+       "document 1: a.pdf: page 2 is withheld twice"},
+      {[](Json& r) { r["documents"][0]["withhold"]["code"] = std::string("A\0C", 3); },
+       "document 1 `withhold`: holds a NUL character (U+0000)"},
+      {[](Json& r) { r["documents"][0]["withhold"] = "AC"; },
+       "document 1 `withhold`: expected an object, found a string"},
+      {[](Json& r) { r["documents"][0]["log"]["author"] = 7; },
+       "document 1: log `author`: expected a string, found 7"},
+  };
+  for (const auto& [spoil, error] : cases) {
+    Json review = withholding_review();
+    spoil(review);
+    auto read = review_from_json(review);
+    ASSERT_FALSE(read) << error;
+    EXPECT_EQ(read.error(), error);
+  }
+}
+
 TEST(ReviewRecord, AnythingOutOfShapeRefusesTheWholeReview) {
   struct Case {
     std::string change;
@@ -134,6 +196,13 @@ TEST(ReviewRecord, AnythingOutOfShapeRefusesTheWholeReview) {
        "document 1, mark 3 `page`: expected an unsigned 16-bit integer, found 65536"},
       {"a mark without rectangles", [&](Json& r) { mark(r)["rects"] = Json::array(); },
        "document 1, mark 3 `rects`: expected at least one rectangle"},
+      {"a court form without rectangles",
+       [&](Json& r) { mark(r)["court"]["rects"] = Json::array(); },
+       "document 1, mark 3 `court`: expected at least one rectangle"},
+      {"a court form without its kept text", [&](Json& r) { mark(r)["court"].erase("kept"); },
+       "document 1, mark 3 `court`: missing `kept`"},
+      {"NUL in kept text", [&](Json& r) { mark(r)["kept"] = std::string("67\0", 3); },
+       "document 1, mark 3 `kept`: holds a NUL character (U+0000)"},
       {"a rectangle beyond floats", [&](Json& r) { mark(r)["rects"][1]["w"] = 1e39; },
        "document 1, mark 3, rectangle 2 `w`: expected a number within the range of a 32-bit "
        "float"},

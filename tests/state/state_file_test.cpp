@@ -179,7 +179,8 @@ TEST(StateFile, EveryDamagedCopyIsKeptUnderItsOwnNumber) {
   for (const std::string& text : damaged) {
     write_file(path, text);
     Store store(path, State{.install_id = kId});
-    ASSERT_TRUE(store.save());
+    auto saved = store.save();
+    ASSERT_TRUE(saved) << saved.error();
     EXPECT_EQ(load_state(path).install_id, kId);
   }
   EXPECT_EQ(read_file(kept_copy_path(path, 0) / "inside"), "old");

@@ -1,7 +1,8 @@
 import { OUTSIDE_SHELL, inShell, post } from './bridge';
 import type { ReadingArgs } from './ocr.svelte';
 import type { LoadedReview, RecentReview, ReviewRecord, SavedReview } from './review';
-import type { Bates, DocInfo, Hit, Job, Report, Settings, StampCover, Word } from './types';
+import type { Bates, DocInfo, Hit, Job, Report, Repeat, Settings, StampCover, Word } from './types';
+import type { ReasonCode } from './wire';
 
 // Sends one backend command; rejects with the CommandError it failed with.
 export async function invokeCommand<T>(name: string, args: object = {}): Promise<T> {
@@ -24,9 +25,18 @@ export const api = {
     invokeCommand<Word[]>('page_words', { path, page, ...reading }),
   // `names`: full names of people found in the set's other documents.
   scan: (path: string, kinds: string[], terms: string[], reading?: ReadingArgs, names: string[] = []) =>
-    invokeCommand<Hit[]>('scan', { path, kinds, terms, ...reading, ...(names.length > 0 ? { names } : {}) }),
+    invokeCommand<Hit[]>('scan', {
+      path,
+      kinds,
+      terms,
+      ...reading,
+      ...(names.length > 0 ? { names } : {}),
+      court_rules: true,
+    }),
   produce: (job: Job) => invokeCommand<Report>('produce', { job }),
   cancelProduction: () => invokeCommand<null>('cancel_production'),
+  // Where the job leaves readable what it boxes elsewhere.
+  findRepeats: (job: Job) => invokeCommand<Repeat[]>('find_repeats', { job }),
   outputRoot: () => invokeCommand<string>('output_root'),
   setOutputRoot: (path: string) => invokeCommand<string>('set_output_root', { path }),
   history: () => invokeCommand<Report[]>('history'),
@@ -45,6 +55,7 @@ export const api = {
     invokeCommand<StampCover>('stamp_cover', { path, bates, number, stamp_margin: stampMargin }),
   settings: () => invokeCommand<Settings>('settings'),
   setSettings: (values: { telemetry: boolean }) => invokeCommand<null>('set_settings', values),
+  setReasonCodes: (codes: ReasonCode[]) => invokeCommand<ReasonCode[]>('set_reason_codes', { codes }),
   track: (event: string, props?: Record<string, number | boolean>) =>
     invokeCommand<null>('track', { event, props: props ?? null }).catch(() => null),
 };

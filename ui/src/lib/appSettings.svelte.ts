@@ -4,6 +4,7 @@
 import { api } from './api';
 import type { Notices } from './notices.svelte';
 import type { OcrSettings } from './ocr.svelte';
+import type { Reasons } from './reasons.svelte';
 import type { Settings } from './types';
 
 export interface SettingsBackend {
@@ -29,7 +30,7 @@ export class AppSettings {
 
   constructor(private backend: SettingsBackend = desktopSettings) {}
 
-  async load(ocr: OcrSettings, notices: Notices): Promise<void> {
+  async load(ocr: OcrSettings, notices: Notices, reasons?: Reasons): Promise<void> {
     try {
       const s = await this.backend.settings();
       this.kinds = s.kinds;
@@ -45,6 +46,7 @@ export class AppSettings {
         s.sandbox.landlock > 0 &&
         s.sandbox.seccomp &&
         s.sandbox.limits !== false;
+      if (reasons) reasons.own = s.reason_codes ?? [];
     } catch (error) {
       notices.fail(error);
     }

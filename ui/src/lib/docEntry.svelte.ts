@@ -1,7 +1,7 @@
 // One document of the production as the page holds it: what doc_info
 // answered, the marks on it, and how its file stands.
-import type { DocInfo, DocStatus, HitContext, PageSize, Rect } from './types';
-import type { MarkSource } from './wire';
+import type { DocInfo, DocStatus, HitContext, LogDetails, PageSize, Rect, WithheldPage, Withholding } from './types';
+import type { CourtForm, MarkSource } from './wire';
 
 export type { MarkSource };
 
@@ -22,6 +22,15 @@ export interface Mark {
   context?: HitContext;
   // A hit the user has switched on or off themselves.
   reviewed?: boolean;
+  // A hit's court-filing form (boxes that leave the last four digits, the
+  // birth year or the city readable) and its whole boxes, to switch between.
+  court?: CourtForm;
+  whole?: Rect[];
+  // What the mark's boxes leave readable: set while they are the court form.
+  kept?: string;
+  initials?: string; // a name's
+  // Changed by hand: switching the court rules leaves it as it is.
+  edited?: boolean;
 }
 
 export class DocEntry implements DocInfo {
@@ -40,6 +49,15 @@ export class DocEntry implements DocInfo {
   // an 'ok' one may be produced. `problem` says why an unreadable one is.
   status = $state<DocStatus>('ok');
   problem = $state('');
+  // Produced as one slip sheet in its place, for this reason.
+  withhold = $state<Withholding | undefined>(undefined);
+  // Pages replaced by a page saying they are withheld in full.
+  withheldPages = $state.raw<readonly WithheldPage[]>([]);
+  // Shared with the documents of its family (an e-mail and its
+  // attachments), which stand next to it; '' on its own.
+  family = $state('');
+  // What the privilege log says of it, where the user filled it in.
+  log = $state<LogDetails>({});
 
   constructor(info: DocInfo) {
     this.path = info.path;
@@ -48,5 +66,10 @@ export class DocEntry implements DocInfo {
     this.sha256 = info.sha256;
     this.pages = info.pages;
     this.scanned = info.scanned;
+  }
+
+  // The pages it takes in the production: one slip sheet when withheld.
+  get producedPages(): number {
+    return this.withhold ? 1 : this.pages.length;
   }
 }

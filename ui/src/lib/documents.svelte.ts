@@ -6,6 +6,7 @@ import type { Notices } from './notices.svelte';
 import { lastSegment } from './progress';
 import type { DocInfo } from './types';
 import { bucketCount } from './vocabulary';
+import { mendFamilies } from './withholding';
 
 export interface DocumentsBackend {
   docInfo(path: string): Promise<DocInfo>;
@@ -29,6 +30,8 @@ export class Documents {
 
   doc = $derived<DocEntry | undefined>(this.list[this.#current]);
   totalPages = $derived(this.list.reduce((sum, d) => sum + d.pages.length, 0));
+  // The pages the production makes: a withheld document is one slip sheet.
+  producedPages = $derived(this.list.reduce((sum, d) => sum + d.producedPages, 0));
   // Documents whose file is not as it was reviewed: a production must wait
   // until each is opened again.
   unchecked = $derived(this.list.filter((d) => d.status !== 'ok'));
@@ -89,6 +92,7 @@ export class Documents {
   remove(index: number): void {
     if (index < 0 || index >= this.list.length) return;
     const [gone] = this.list.splice(index, 1);
+    mendFamilies(this.list);
     this.#tell({ kind: 'removed', path: gone.path });
     if (this.current >= this.list.length) this.current = Math.max(this.list.length - 1, 0);
   }
@@ -120,6 +124,11 @@ export class Documents {
     const kept = old.marks.filter((m) => m.page < info.pages.length);
     fresh.marks = kept;
     fresh.scannedAt = old.scannedAt;
+    // What the user decided of the document stays; pages it no longer has cannot be withheld.
+    fresh.withhold = old.withhold;
+    fresh.withheldPages = old.withheldPages.filter((p) => p.page < info.pages.length);
+    fresh.family = old.family;
+    fresh.log = old.log;
     const lost = old.marks.length - kept.length;
     if (lost > 0) {
       this.notices.keep(`${fresh.name}: ${lost} ${lost === 1 ? 'mark was' : 'marks were'} on pages the file no longer has and ${lost === 1 ? 'is' : 'are'} gone.`);
@@ -142,6 +151,7 @@ export class Documents {
     }
     const [doc] = this.list.splice(from, 1);
     this.list.splice(to, 0, doc);
+    mendFamilies(this.list);
     // The same document, at its new place: nothing that follows it changes.
     if (this.#current === from) this.#current = to;
   }

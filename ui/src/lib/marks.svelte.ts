@@ -1,6 +1,7 @@
 // Editing the marks of the document in view. Every change replaces the
 // document's list and can be undone.
-import type { Mark, MarkSource } from './docEntry.svelte';
+import type { DocEntry, Mark, MarkSource } from './docEntry.svelte';
+import type { RepeatMark } from './repeats';
 import type { Documents } from './documents.svelte';
 import type { Rect } from './types';
 import type { UndoRedo } from './undoRedo.svelte';
@@ -50,11 +51,55 @@ export class Marks {
     return mark;
   }
 
+  // Boxes the places a production refused to leave readable, in whichever
+  // documents they are; each document's change can be undone.
+  addRepeats(docs: readonly DocEntry[], places: readonly RepeatMark[]): number {
+    let added = 0;
+    docs.forEach((doc, index) => {
+      const mine = places.filter((p) => p.doc === index && p.page < doc.pages.length);
+      if (mine.length === 0) return;
+      this.undoRedo.remember(doc);
+      const made: Mark[] = mine.map((p) => ({
+        id: this.nextId(),
+        page: p.page,
+        rects: p.rects,
+        label: this.label,
+        source: 'word',
+        text: p.text,
+        on: true,
+      }));
+      doc.marks = [...doc.marks, ...made];
+      added += made.length;
+    });
+    return added;
+  }
+
+  // A new reason is an edit by hand: the court rules switch leaves the
+  // mark as it is from then on.
   update(id: number, patch: Partial<Pick<Mark, 'on' | 'label' | 'reviewed'>>): void {
     const doc = this.documents.doc;
     if (!doc || !doc.marks.some((m) => m.id === id)) return;
     this.undoRedo.remember(doc);
-    doc.marks = doc.marks.map((m) => (m.id === id ? { ...m, ...patch } : m));
+    // Switching a name on or off is the reviewer's choice too: the rules'
+    // proposal for names is whether to mark them at all.
+    doc.marks = doc.marks.map((m) => {
+      if (m.id !== id) return m;
+      const edited = patch.label !== undefined || (patch.on !== undefined && m.initials !== undefined);
+      return { ...m, ...patch, ...(edited ? { edited: true } : {}) };
+    });
+  }
+
+  // Boxes a name whole with its initials printed on the box, as court
+  // filings name minors.
+  replaceWithInitials(id: number): void {
+    const doc = this.documents.doc;
+    const mark = doc?.marks.find((m) => m.id === id);
+    if (!doc || !mark?.initials) return;
+    this.undoRedo.remember(doc);
+    const initials = mark.initials;
+    doc.marks = doc.marks.map((m) =>
+      m.id === id ? { ...m, rects: m.whole ?? m.rects, kept: undefined, label: initials, on: true, edited: true } : m,
+    );
   }
 
   remove(id: number): void {

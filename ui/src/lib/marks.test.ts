@@ -16,6 +16,26 @@ describe('marks and undo', () => {
     expect(ws.documents.doc!.marks).toHaveLength(1);
   });
 
+  test('boxing repeats adds marks in each document they are in, each undoable, past pages left out', async () => {
+    const ws = new Workspace(fakeBackend(), memoryStorage());
+    await ws.documents.add(['/a.pdf', '/b.pdf']);
+    const pages = ws.documents.list[1].pages.length;
+    const added = ws.marks.addRepeats(ws.documents.list, [
+      { doc: 1, page: 0, rects: [rect], text: '123-45-6789' },
+      { doc: 1, page: pages, rects: [rect], text: 'gone' },
+      { doc: 0, page: 0, rects: [rect], text: 'Hartwell' },
+      { doc: 2, page: 0, rects: [rect], text: 'nowhere' },
+    ]);
+    expect(added).toBe(2);
+    expect(ws.documents.list[0].marks.map((m) => [m.text, m.source, m.on, m.label])).toEqual([
+      ['Hartwell', 'word', true, 'Redacted'],
+    ]);
+    expect(ws.documents.list[1].marks.map((m) => m.text)).toEqual(['123-45-6789']);
+    ws.undoRedo.undo();
+    ws.undoRedo.undo();
+    expect(ws.documents.list.map((d) => d.marks.length)).toEqual([0, 0]);
+  });
+
   test('undo after the document was removed consumes the entry without effect', async () => {
     const ws = new Workspace(fakeBackend(), memoryStorage());
     await ws.documents.add(['/a.pdf', '/b.pdf']);

@@ -29,7 +29,7 @@ export class Numbering {
   firstNumber(index: number): number {
     const docs = this.documents.list;
     let n = this.bates.start;
-    for (let i = 0; i < index && i < docs.length; i++) n += docs[i].pages.length;
+    for (let i = 0; i < index && i < docs.length; i++) n += docs[i].producedPages;
     return n;
   }
 
@@ -39,11 +39,11 @@ export class Numbering {
 
   // First and last label of one document.
   docRange(index: number): [string, string] {
-    return labelRange(this.bates, this.firstNumber(index), this.documents.list[index]?.pages.length ?? 1);
+    return labelRange(this.bates, this.firstNumber(index), this.documents.list[index]?.producedPages ?? 1);
   }
 
   // First and last label of the whole production (one page at least).
   productionRange(): [string, string] {
-    return labelRange(this.bates, this.firstNumber(0), this.documents.totalPages);
+    return labelRange(this.bates, this.firstNumber(0), this.documents.producedPages);
   }
 }

@@ -2,12 +2,14 @@
 // ended. The dialog shows these states; the workspace supplies the job.
 import { CommandError, isCancelled } from './commandError';
 import { aboutFile, errorText } from './messages';
-import type { Job, ProgressEvent, Report } from './types';
+import type { Job, ProgressEvent, Report, Repeat } from './types';
 
 export type ProductionPhase = 'confirm' | 'running' | 'stopping' | 'cancelled' | 'done';
 
 export interface ProductionBackend {
   produce(job: Job): Promise<Report>;
+  // Where the job leaves readable what it boxes elsewhere.
+  findRepeats(job: Job): Promise<Repeat[]>;
   cancel(): Promise<unknown>;
   onProgress(handler: (event: ProgressEvent) => void): () => void;
 }
@@ -23,6 +25,9 @@ export class Production {
   progress = $state.raw<ProgressEvent | null>(null);
   report = $state.raw<Report | null>(null);
   error = $state('');
+  // What a refused job boxes in one place and leaves readable in another,
+  // for the user to box too or to produce anyway.
+  repeats = $state.raw<readonly Repeat[]>([]);
   #stopAsked = false;
 
   constructor(private backend: ProductionBackend) {}
@@ -37,6 +42,7 @@ export class Production {
     this.phase = 'running';
     this.#stopAsked = false;
     this.error = '';
+    this.repeats = [];
     this.progress = null;
     const stop = this.backend.onProgress((event) => (this.progress = event));
     try {
@@ -50,6 +56,9 @@ export class Production {
       // failure (also one racing the request) is shown as it is.
       if (this.#stopAsked && isCancelled(error)) {
         this.phase = 'cancelled';
+      } else if (error instanceof CommandError && error.kind === 'unredacted_repeats') {
+        this.phase = 'confirm';
+        await this.#listRepeats(job, error, docs);
       } else {
         this.error = messageAbout(error, docs);
         this.phase = 'confirm';
@@ -58,6 +67,20 @@ export class Production {
     } finally {
       stop();
     }
+  }
+
+  // The places the refusal is about, or its message when they cannot be listed.
+  async #listRepeats(job: Job, refusal: CommandError, docs: readonly ProducedDoc[]): Promise<void> {
+    try {
+      const repeats = await this.backend.findRepeats(job);
+      if (repeats.length > 0) {
+        this.repeats = repeats;
+        return;
+      }
+    } catch {
+      // the refusal's own message says what it is about
+    }
+    this.error = messageAbout(refusal, docs);
   }
 
   // Asks the running production to stop; it answers as cancelled once it

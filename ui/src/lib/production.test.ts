@@ -1,7 +1,7 @@
 import { describe, expect, test } from 'vitest';
 import { commandErrorOf } from './commandError';
 import { Production, type ProducedDoc, type ProductionBackend } from './production.svelte';
-import type { Job, ProgressEvent, Report } from './types';
+import type { Job, ProgressEvent, Report, Repeat } from './types';
 import { PRODUCTION_CANCELLED } from './wire';
 
 const job = {} as Job;
@@ -26,6 +26,7 @@ function desktop(overrides: Partial<ProductionBackend> = {}) {
         finish = resolve;
         fail = reject;
       }),
+    findRepeats: async () => [],
     cancel: async () => {
       asked.push('cancel');
       return null;
@@ -132,5 +133,43 @@ describe('cancelling a production', () => {
     await running;
     await d.production.cancel();
     expect([d.production.phase, d.asked]).toEqual(['done', []]);
+  });
+});
+
+describe('a production refused for repeats', () => {
+  const repeat: Repeat = {
+    text: '123-45-6789',
+    doc: 0,
+    page: 0,
+    at_doc: 1,
+    at_page: 2,
+    rects: [{ x: 0.1, y: 0.2, w: 0.3, h: 0.02 }],
+  };
+  const refusal = failure('123-45-6789 is redacted on page 1 of a.pdf but not on page 3 of b.pdf', {}, 'unredacted_repeats');
+
+  test('lists the places for the user to choose, and clears them on the next run', async () => {
+    const d = desktop({ findRepeats: async () => [repeat] });
+    const running = d.production.run(job, docs);
+    d.fail(refusal);
+    expect(await running).toBeNull();
+    expect(d.production.phase).toBe('confirm');
+    expect(d.production.repeats).toEqual([repeat]);
+    expect(d.production.error).toBe('');
+
+    const again = d.production.run(job, docs);
+    expect(d.production.repeats).toEqual([]);
+    d.finish(report);
+    expect(await again).toBe(report);
+  });
+
+  test('shows the refusal itself when the places cannot be listed', async () => {
+    for (const findRepeats of [async () => [], async () => Promise.reject(new Error('engine lost'))]) {
+      const d = desktop({ findRepeats });
+      const running = d.production.run(job, docs);
+      d.fail(refusal);
+      await running;
+      expect(d.production.repeats).toEqual([]);
+      expect(d.production.error).toBe('123-45-6789 is redacted on page 1 of a.pdf but not on page 3 of b.pdf');
+    }
   });
 });

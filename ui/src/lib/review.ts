@@ -5,6 +5,7 @@
 import { DocEntry, type Mark } from './docEntry.svelte';
 import type { DocStatus } from './types';
 import { defaultKinds, normaliseOutput } from './vocabulary';
+import { filledLog } from './withholding';
 import { SEARCH_TERM_KIND, type ReviewDoc, type ReviewMark, type ReviewRecord } from './wire';
 import type { Workspace } from './workspace.svelte';
 
@@ -62,6 +63,11 @@ function markRecord(mark: Mark): ReviewMark {
     if (mark.reviewed) record.reviewed = true;
     if (mark.readAs) record.read_as = mark.readAs;
   }
+  if (mark.court) record.court = mark.court;
+  if (mark.whole) record.whole_rects = mark.whole;
+  if (mark.kept) record.kept = mark.kept;
+  if (mark.initials) record.initials = mark.initials;
+  if (mark.edited) record.edited = true;
   return record;
 }
 
@@ -75,6 +81,13 @@ function docRecord(doc: DocEntry): ReviewDoc {
     marks: doc.marks.map(markRecord),
   };
   if (doc.scannedAt !== undefined) record.scanned_at = Math.trunc(doc.scannedAt);
+  if (doc.withhold) record.withhold = { code: doc.withhold.code, description: doc.withhold.description ?? '' };
+  if (doc.withheldPages.length > 0) {
+    record.withheld_pages = doc.withheldPages.map((p) => ({ page: p.page, code: p.code, description: p.description ?? '' }));
+  }
+  if (doc.family) record.family = doc.family;
+  const log = filledLog(doc.log);
+  if (log) record.log = log;
   return record;
 }
 
@@ -87,7 +100,11 @@ export function reviewOf(ws: Workspace): ReviewRecord {
     current: doc
       ? { document: documents.current, page: Math.max(Math.min(view.page, doc.pages.length - 1), 0) }
       : { document: 0, page: 0 },
-    redact: { kinds: [...new Set(scanner.kinds)], terms: scanner.terms },
+    redact: {
+      kinds: [...new Set(scanner.kinds)],
+      terms: scanner.terms,
+      ...(scanner.courtRules ? { court_rules: true } : {}),
+    },
     bates: { ...numbering.bates },
     output: { name_by_bates: output.prefs.nameByBates, dpi: output.prefs.dpi, load_files: output.prefs.loadFiles },
   };
@@ -106,6 +123,11 @@ function markFrom(record: ReviewMark, id: number): Mark {
   if (record.kind !== undefined) mark.kind = record.kind;
   if (record.conf !== undefined) mark.conf = record.conf;
   if (record.reviewed) mark.reviewed = true;
+  if (record.court !== undefined) mark.court = record.court;
+  if (record.whole_rects !== undefined) mark.whole = record.whole_rects;
+  if (record.kept !== undefined) mark.kept = record.kept;
+  if (record.initials !== undefined) mark.initials = record.initials;
+  if (record.edited) mark.edited = true;
   if (record.read_as) mark.readAs = record.read_as;
   return mark;
 }
@@ -116,6 +138,11 @@ function docFrom(record: LoadedDoc, ws: Workspace): DocEntry {
   doc.scannedAt = record.scanned_at;
   doc.status = record.status;
   doc.problem = record.problem ?? '';
+  // Reviews saved before withholding existed have none of these.
+  doc.withhold = record.withhold ? { ...record.withhold } : undefined;
+  doc.withheldPages = (record.withheld_pages ?? []).map((p) => ({ ...p }));
+  doc.family = record.family ?? '';
+  doc.log = { ...(record.log ?? {}) };
   return doc;
 }
 
@@ -129,6 +156,7 @@ export function restoreReview(ws: Workspace, loaded: LoadedReview): void {
   );
   scanner.kinds = [...review.redact.kinds];
   scanner.terms = review.redact.terms;
+  scanner.courtRules = review.redact.court_rules === true;
   ws.numbering.prefs = { ...review.bates };
   // Preferences the review does not carry stay as they are.
   output.prefs = normaliseOutput({

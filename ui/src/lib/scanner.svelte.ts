@@ -12,7 +12,8 @@ import { NAME_KIND, namesIn, namesOfTheSet } from './setNames';
 import { bucketCount, defaultKinds } from './vocabulary';
 
 export interface ScanBackend {
-  // `names`: full names of people found in the set's other documents.
+  // `names`: full names of people found in the set's other documents. Hits
+  // always come with their court-filing form, so the switch needs no new scan.
   scan(path: string, kinds: string[], terms: string[], reading: ReadingArgs, names?: string[]): Promise<Hit[]>;
   track(event: string, props?: Record<string, number | boolean>): Promise<unknown>;
 }
@@ -29,6 +30,26 @@ export interface ScanParts {
 
 export const AUTO_ON_CONFIDENCE = 0.75;
 
+// The reason printed on a detected hit; a box that leaves the last digits
+// readable has no room for one.
+export const HIT_LABEL = 'PII';
+export const COURT_LABEL = '';
+
+// The mark in the court filing's form when `on`, else boxed whole; a mark
+// without a court form, or edited by hand, stays as it is.
+// Names stay unmarked under the rules, which cut only minors' names, to
+// initials: the reviewer chooses those.
+export function withCourtRules(mark: Mark, on: boolean): Mark {
+  if (mark.edited || mark.source !== 'auto') return mark;
+  if (mark.kind === NAME_KIND && mark.initials) {
+    const proposed = on ? false : (mark.conf ?? 0) >= AUTO_ON_CONFIDENCE;
+    return mark.on === proposed ? mark : { ...mark, on: proposed };
+  }
+  if (!mark.court) return mark;
+  if (on) return { ...mark, rects: mark.court.rects, kept: mark.court.kept, label: COURT_LABEL };
+  const { kept: _kept, ...whole } = mark;
+  return { ...whole, rects: mark.whole ?? mark.rects, label: HIT_LABEL };
+}
 // The terms field holds one term a line.
 export function searchTerms(text: string): string[] {
   return text
@@ -40,6 +61,9 @@ export function searchTerms(text: string): string[] {
 export class Scanner {
   kinds = $state<string[]>([...defaultKinds]);
   terms = $state('');
+  // Court filing rules: numbers keep their last four digits, dates of birth
+  // their year, addresses their city and state.
+  courtRules = $state(false);
   scanning = $state(false);
   // The names of the set each document's last scan was given.
   #namesGiven = new WeakMap<DocEntry, Set<string>>();
@@ -85,6 +109,15 @@ export class Scanner {
     }
   }
 
+  // Changes the proposed boxes of every document's hits not edited by hand.
+  setCourtRules(on: boolean): void {
+    this.courtRules = on;
+    for (const doc of this.parts.documents.list) {
+      if (!doc.marks.some((m) => (m.court || m.initials) && !m.edited)) continue;
+      doc.marks = doc.marks.map((m) => withCourtRules(m, on));
+    }
+  }
+
   // Each document after the previous one has finished. A name found in a
   // later document is a name in the earlier ones too, so those that their
   // scan could not yet be told of are scanned again.
@@ -99,11 +132,11 @@ export class Scanner {
   }
 
   #markOf(hit: Hit): Mark {
-    return {
+    const mark: Mark = {
       id: this.parts.marks.nextId(),
       page: hit.page,
-      rects: hit.rects,
-      label: hit.kind === 'term' ? this.parts.marks.label : 'PII',
+      rects: hit.whole_rects ?? hit.rects,
+      label: hit.kind === 'term' ? this.parts.marks.label : HIT_LABEL,
       source: 'auto',
       text: hit.text,
       on: hit.conf >= AUTO_ON_CONFIDENCE,
@@ -111,6 +144,12 @@ export class Scanner {
       conf: hit.conf,
       ...(hit.read_as ? { readAs: hit.read_as } : {}),
       ...(hit.context ? { context: hit.context } : {}),
+      ...(hit.initials ? { initials: hit.initials } : {}),
     };
+    if (hit.kept !== undefined && hit.whole_rects) {
+      mark.court = { rects: hit.rects, kept: hit.kept, shown: hit.shown ?? hit.text };
+      mark.whole = hit.whole_rects;
+    }
+    return withCourtRules(mark, this.courtRules);
   }
 }

@@ -18,7 +18,7 @@ export interface PageParts {
 
 // Answers the function that stops it all.
 export function startPage({ ws, keeper, settings, frame, opening }: PageParts): () => void {
-  void settings.load(ws.ocr, ws.notices);
+  void settings.load(ws.ocr, ws.notices, ws.reasons);
   void ws.output.load();
   const stopKeeping = keeper.watch();
   const stopReading = ws.ocr.watch();

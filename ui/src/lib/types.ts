@@ -1,8 +1,8 @@
 // Records the backend answers and accepts, as it writes them. Those the
 // page also sends are defined by the contract the backend reads them with.
-import type { PageSize, Rect } from './wire';
+import type { PageSize, ReasonCode, Rect } from './wire';
 
-export type { Bates, Job, JobDoc, PageSize, Rect, Redaction } from './wire';
+export type { Bates, Job, JobDoc, LogDetails, PageSize, Rect, Redaction, Repeat, WithheldPage, Withholding } from './wire';
 
 export interface DocInfo {
   path: string;
@@ -39,6 +39,12 @@ export interface Hit {
   // read as digits and hyphens.
   read_as?: string;
   context?: HitContext;
+  // Asked with court rules: the boxes of `rects` leave `kept` readable,
+  // `shown` is the value as the filing then reads, `whole_rects` box it all.
+  kept?: string;
+  shown?: string;
+  whole_rects?: Rect[];
+  initials?: string;
 }
 
 export interface OutFile {
@@ -49,6 +55,29 @@ export interface OutFile {
   pages: number;
   redactions: number;
   sha256: string;
+  // What the production left out of it, in words; absent when produced whole.
+  withheld?: string;
+}
+
+// How often one reason code was used.
+export interface CodeCount {
+  code: string;
+  redactions: number;
+  withheld_documents: number;
+  withheld_pages: number;
+}
+
+// What a production produced, redacted and withheld.
+export interface Summary {
+  documents: number;
+  pages: number;
+  redacted_documents: number;
+  redacted_pages: number;
+  redactions: number;
+  withheld_documents: number;
+  withheld_pages: number;
+  slip_sheets: number;
+  codes: CodeCount[];
 }
 
 // What the production's check of its own files, read back from the disk,
@@ -73,6 +102,11 @@ export interface Report {
   verification?: Verification;
   // Present when the production wrote load files for review platforms.
   load_files?: LoadFiles;
+  // The sealed reference list, in its own folder beside the production's.
+  reference_list?: string;
+  // Present when it withheld something or used a privilege code.
+  privilege_log?: string;
+  summary?: Summary;
 }
 
 // Where a production's load files are: full paths.
@@ -90,6 +124,8 @@ export interface Settings {
   kinds: string[];
   // The installed OCR models, by language.
   languages?: string[];
+  // The user's own reason codes.
+  reason_codes?: ReasonCode[];
   // What keeps the processes that read documents from the rest of the
   // computer, with a sentence saying so.
   sandbox?: SandboxLayers;

@@ -2,17 +2,6 @@
 import type { Bates } from './types';
 import { batesDefaultValues, scanKinds, SEARCH_TERM_KIND, SEARCH_TERM_LABEL } from './wire';
 
-export const reasonLabels = [
-  'Redacted',
-  'PII',
-  'Privileged',
-  'Attorney Work Product',
-  'Confidential',
-  'FOIA (b)(6)',
-  'FOIA (b)(7)(C)',
-  'HIPAA',
-] as const;
-
 export const kindNames: Record<string, string> = Object.fromEntries([
   ...scanKinds.map(({ kind, label }) => [kind, label]),
   [SEARCH_TERM_KIND, SEARCH_TERM_LABEL],
@@ -50,6 +39,9 @@ export interface OutputPrefs {
   // Redacted pages keep the words clear of every box as invisible text;
   // absent means on.
   searchableRedacted?: boolean;
+  // The sealed reference list of the redacted values, beside the
+  // production folder; absent means off.
+  referenceList?: boolean;
   // Stamps print on white so the page's own content cannot show through
   // them; absent means on.
   stampBacking?: boolean;
@@ -63,9 +55,14 @@ export const outputDefaults: Required<OutputPrefs> = {
   dpi: 200,
   loadFiles: false,
   searchableRedacted: true,
+  referenceList: false,
   stampBacking: true,
   stampMargin: false,
 };
+
+// What the done view says of a production that wrote the reference list.
+export const REFERENCE_LIST_WARNING =
+  'The reference list holds the full values: file it under seal and keep it out of the production.';
 
 // Why the load-files switch is off while numbering is.
 export const LOAD_FILES_NEED_BATES = 'Load files need Bates numbers: turn on Stamp Bates numbers to make them.';
@@ -85,6 +82,7 @@ export function normaliseOutput(stored: OutputPrefs): Required<OutputPrefs> {
     loadFiles: typeof stored.loadFiles === 'boolean' ? stored.loadFiles : outputDefaults.loadFiles,
     searchableRedacted:
       typeof stored.searchableRedacted === 'boolean' ? stored.searchableRedacted : outputDefaults.searchableRedacted,
+    referenceList: typeof stored.referenceList === 'boolean' ? stored.referenceList : outputDefaults.referenceList,
     stampBacking: typeof stored.stampBacking === 'boolean' ? stored.stampBacking : outputDefaults.stampBacking,
     stampMargin: typeof stored.stampMargin === 'boolean' ? stored.stampMargin : outputDefaults.stampMargin,
   };

@@ -24,6 +24,7 @@ describe('the contract the page and the backend share', () => {
 
   test('a kind is added to both sides by one entry', () => {
     const contract = fresh();
+    const last = contract.kinds.scan[contract.kinds.scan.length - 1].kind;
     contract.kinds.scan.push({ kind: 'vin', label: 'Vehicle numbers', default: false });
     const count = contract.kinds.scan.length;
     const page = typescriptModule(checkContract(contract));
@@ -31,7 +32,7 @@ describe('the contract the page and the backend share', () => {
     expect(page).toContain('{ kind: "vin", label: "Vehicle numbers", offeredByDefault: false }');
     expect(backend).toContain(`std::array<ScanKind, ${count}> kScanKinds`);
     expect(backend).toContain('{"vin", "Vehicle numbers", false},');
-    expect(backend).toMatch(new RegExp(`std::array<std::string_view, ${count}> kScanKindNames = \\{\\n[^;]*"covered", "vin"\\};`, 'u'));
+    expect(backend).toMatch(new RegExp(`std::array<std::string_view, ${count}> kScanKindNames = \\{\\n[^;]*"${last}", "vin"\\};`, 'u'));
   });
 
   test('a limit is written into both sides from the one value', () => {

@@ -11,13 +11,19 @@ import { Numbering } from './numbering.svelte';
 import { OcrSettings } from './ocr.svelte';
 import { Output, type OutputBackend } from './output.svelte';
 import { PageWords, type WordsBackend } from './pageWords';
+import { Reasons, type ReasonsBackend } from './reasons.svelte';
 import { browserStorage, type KeyValueStore } from './preferences';
 import { Scanner, type ScanBackend } from './scanner.svelte';
 import { UndoRedo } from './undoRedo.svelte';
 import { ViewerState } from './viewerState.svelte';
 
 // What the workspace asks of the backend and the desktop.
-export interface WorkspaceBackend extends DocumentsBackend, ScanBackend, WordsBackend, OutputBackend {}
+export interface WorkspaceBackend
+  extends DocumentsBackend,
+    ScanBackend,
+    WordsBackend,
+    OutputBackend,
+    ReasonsBackend {}
 
 export const desktopBackend: WorkspaceBackend = {
   docInfo: api.docInfo,
@@ -27,6 +33,7 @@ export const desktopBackend: WorkspaceBackend = {
   setOutputRoot: api.setOutputRoot,
   history: api.history,
   forgetProduction: api.forgetProduction,
+  setReasonCodes: api.setReasonCodes,
   track: api.track,
   pickFolder,
 };
@@ -44,6 +51,8 @@ export class Workspace {
   readonly scanner: Scanner;
   readonly numbering: Numbering;
   readonly output: Output;
+  // The reason codes boxes, withheld documents and withheld pages are given.
+  readonly reasons: Reasons;
 
   constructor(backend: WorkspaceBackend = desktopBackend, storage: KeyValueStore | null = browserStorage()) {
     this.documents = new Documents(backend, this.notices);
@@ -63,5 +72,6 @@ export class Workspace {
     });
     this.numbering = new Numbering(this.documents, storage);
     this.output = new Output(backend, this.notices, storage);
+    this.reasons = new Reasons(backend);
   }
 }

@@ -24,6 +24,7 @@ export function fakeBackend(overrides: Partial<WorkspaceBackend> = {}): Workspac
     setOutputRoot: async (path) => path || '/home/u/Documents/Quillmarch',
     history: async () => [],
     forgetProduction: async () => [],
+    setReasonCodes: async (codes) => codes,
     track: async () => null,
     pickFolder: async () => '/chosen',
     ...overrides,
