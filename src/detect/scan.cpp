@@ -472,9 +472,10 @@ Result<std::vector<Hit>> scan(const ScanRequest& request, const ocr::OnPageRead&
 Result<ScanOutcome> scan_range(const ScanRequest& request, const ocr::OnPageRead& on_page_read) {
   auto prepared_terms = prepare_terms(request.terms);
   if (!prepared_terms) return fail(prepared_terms.error());
-  ScanPlan plan{select_detectors(request.kinds), person_names_wanted(request.kinds),
-                covered_text_wanted(request.kinds), hidden_text_wanted(request.kinds),
-                std::move(*prepared_terms), request.court_rules ? CourtRules::On : CourtRules::Off};
+  ScanPlan plan{
+      select_detectors(request.kinds),    person_names_wanted(request.kinds),
+      covered_text_wanted(request.kinds), hidden_text_wanted(request.kinds),
+      std::move(*prepared_terms),         request.court_rules ? CourtRules::On : CourtRules::Off};
 
   ocr::ReadingChoice choice{request.ocr ? ocr::ScannedPages::Read : ocr::ScannedPages::Skip,
                             request.language};

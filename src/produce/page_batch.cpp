@@ -13,8 +13,8 @@
 #include "produce/slip_sheet.h"
 #include "produce/sources.h"
 #include "produce/stamp.h"
-#include "produce/withholding.h"
 #include "produce/stamp_layout.h"
+#include "produce/withholding.h"
 
 namespace qm::produce {
 namespace {
