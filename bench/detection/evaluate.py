@@ -14,6 +14,9 @@ and each hit is matched against the labels of its page:
 Whitespace runs are compared as one space, since the page text joins lines
 with its own line breaks.
 
+Hits that read letters as digits (misread_lines.tsv) are counted apart too,
+with their mean confidence.
+
 Usage: evaluate.py QUILLMARCH [LINES.tsv] [--show]
   --show prints every missed label and every false hit."""
 import json
@@ -78,13 +81,15 @@ def main():
     records = read_records(table)
     with tempfile.TemporaryDirectory() as folder:
         pdf = os.path.join(folder, "lines.pdf")
-        write_pdf(pdf, [text.split("\n") for text, _ in records])
+        # Windows-1252 holds Latin-1's letters and the dashes of typed text.
+        write_pdf(pdf, [text.split("\n") for text, _ in records], encoding="cp1252")
         answer = subprocess.run([program, "call", "scan", json.dumps({"path": pdf, "kinds": KINDS, "terms": []})],
                                 capture_output=True, text=True, check=True)
     hits = json.loads(answer.stdout)
 
     labels = {}   # label kind -> [total, found, whole]
     results = {}  # hit kind -> [hits, true]
+    misread = [0, 0, 0.0]  # hits read with letters as digits: count, true, confidence sum
     found_by = [[[] for _ in labels_] for _, labels_ in records]  # covered positions
     hits_by_page = [[] for _ in records]
     for hit in hits:
@@ -110,6 +115,8 @@ def main():
                         true = True
                         if FINDER.get(label_kind, label_kind) == kind:
                             found_by[page][i].append(where)
+            if "read_as" in hit:
+                misread = [misread[0] + 1, misread[1] + int(true), misread[2] + hit["conf"]]
             if true:
                 counts[1] += 1
             elif show:
@@ -150,6 +157,9 @@ def main():
     if hit_total[0]:
         print(f"{'all':<11} {hit_total[0]:>6} {hit_total[1]:>6} "
               f"{hit_total[1] / hit_total[0]:>9.2f}")
+    if misread[0]:
+        print(f"\nread with letters as digits: {misread[0]} hits, {misread[1]} true, "
+              f"mean confidence {misread[2] / misread[0]:.2f}")
 
 
 main()

@@ -48,6 +48,7 @@ constexpr char kDocInfo[] = "doc_info";
 constexpr char kPageImage[] = "page_image";
 constexpr char kPageWords[] = "page_words";
 constexpr char kSamplePdf[] = "sample_pdf";
+constexpr char kStampCover[] = "stamp_cover";
 
 // A scan of a long document is the one read that splits well across
 // engines: it goes out from here alone.
@@ -80,6 +81,7 @@ std::vector<Command> pdf_commands() {
       pdf_command(kPageWords, send<kPageWords>, Shape::Value, kReadingProgress),
       pdf_command("scan", send_scan, Shape::JsonBody, kReadingProgress),
       pdf_command(kSamplePdf, send<kSamplePdf>, Shape::Value),
+      pdf_command(kStampCover, send<kStampCover>, Shape::Value),
   };
 }
 

@@ -11,6 +11,7 @@
 #include "detect/covered_text.h"
 #include "detect/detectors.h"
 #include "detect/hidden_hits.h"
+#include "detect/misread_digits.h"
 #include "detect/name_hits.h"
 #include "detect/search_terms.h"
 #include "pdf/document.h"
@@ -78,6 +79,10 @@ std::string hits_json_text(const std::vector<Hit>& hits) {
     if (!hit.initials.empty()) {
       out.key("initials");
       out.value(hit.initials);
+    }
+    if (!hit.read_as.empty()) {
+      out.key("read_as");
+      out.value(hit.read_as);
     }
     out.end_object();
   }
@@ -222,29 +227,95 @@ struct ExtractedPage {
   std::vector<Hit> hidden;   // likewise
 };
 
+// Rounded to hundredths, as confidences are written.
+float misread_confidence(float confidence) {
+  return std::round(confidence * kMisreadConfidenceFactor * 100.0f) / 100.0f;
+}
+
+// A hit and where its text stands in the page text.
+struct PlacedHit {
+  Span span;
+  Hit hit;
+};
+
+// The numbers of a kind that only the page text as read holds: spans that
+// read letters or dashes as digits and hyphens and hold few enough letters
+// to be a misread number. Such a span takes the place of the hits of the
+// text as it stands that it contains (the part of an account number before
+// an em dash), and gives way to any other it overlaps. Boxes cover the
+// characters as the page has them.
+Result<void> add_misread_hits(const Detector& detector, const pdf::PageText& text,
+                              const DigitReading& reading, MatchScratch& scratch,
+                              std::uint16_t page_number, std::vector<PlacedHit>& found) {
+  if (!reading.changed()) return {};
+  std::vector<Span> read_spans;
+  auto searched = detector.find(reading.text(), scratch, read_spans);
+  if (!searched) return fail(searched.error());
+  for (const Span& read : read_spans) {
+    Span span = reading.in_page_text(read);
+    std::string_view as_read = span_text(reading.text(), read);
+    std::string_view as_written = span_text(text.text, span);
+    if (as_read == as_written) continue;
+    auto digits = static_cast<std::size_t>(
+        std::count_if(as_read.begin(), as_read.end(), [](char c) { return c >= '0' && c <= '9'; }));
+    if (reading.letters_read_as_digits(read) * kDigitsPerMisreadLetter > digits) continue;
+    auto overlaps = [&](const PlacedHit& other) {
+      return other.span.start < span.end && span.start < other.span.end;
+    };
+    // Misread hits found earlier stay: read spans never overlap each other.
+    bool blocked = std::any_of(found.begin(), found.end(), [&](const PlacedHit& other) {
+      bool inside = span.start <= other.span.start && other.span.end <= span.end;
+      return overlaps(other) && (!inside || !other.hit.read_as.empty());
+    });
+    if (blocked) continue;
+    auto rects = span_rects(text, span.start, span.end);
+    if (rects.empty()) continue;
+    std::erase_if(found, overlaps);
+    Hit hit{page_number, std::string(detector.name), std::string(as_written), std::move(rects),
+            misread_confidence(detector.confidence)};
+    hit.read_as = std::string(as_read);
+    found.push_back({span, std::move(hit)});
+  }
+  return {};
+}
+
 // Appends the hits of one page, in the order the scan reports them:
 // detectors in table order, names, covered text, hidden text, then the terms.
 Result<void> match_page(const ScanPlan& plan, ExtractedPage& page, MatchScratch& scratch,
                         DocumentNames& document_names, std::vector<Hit>& hits) {
   const pdf::PageText& text = page.text;
   std::uint16_t page_number = page.number;
+  std::optional<DigitReading> reading;
   std::vector<Span> spans;
   std::vector<Span> births;  // the spans of dates of birth, which dates may find again
   for (const Detector* detector : plan.detectors) {
     spans.clear();
     auto searched = detector->find(text.text, scratch, spans);
     if (!searched) return fail(searched.error());
+    std::vector<PlacedHit> found;
     for (const Span& span : spans) {
       auto rects = span_rects(text, span.start, span.end);
       if (rects.empty()) continue;
-      hits.push_back({page_number, std::string(detector->name),
-                      std::string(span_text(text.text, span)), std::move(rects),
-                      detector->confidence});
+      found.push_back(
+          {span,
+           {page_number, std::string(detector->name), std::string(span_text(text.text, span)),
+            std::move(rects), detector->confidence}});
       if (plan.court == CourtRules::On) {
-        keep_what_rules_allow(text, span, hits.back(), rule_kind(detector->name, span, births));
+        keep_what_rules_allow(text, span, found.back().hit,
+                              rule_kind(detector->name, span, births));
       }
       if (detector->name == kBirthKind) births.push_back(span);
     }
+    if (detector->misread == MisreadDigits::Read) {
+      if (!reading) reading = DigitReading::of(text.text);
+      auto misread = add_misread_hits(*detector, text, *reading, scratch, page_number, found);
+      if (!misread) return fail(misread.error());
+      // Each kind's hits stay in text order.
+      std::stable_sort(found.begin(), found.end(), [](const PlacedHit& a, const PlacedHit& b) {
+        return a.span.start < b.span.start;
+      });
+    }
+    for (PlacedHit& placed : found) hits.push_back(std::move(placed.hit));
   }
   std::size_t first_name = hits.size();
   if (plan.names == PersonNames::Find) document_names.read_page(text, page_number, hits);
@@ -401,9 +472,10 @@ Result<std::vector<Hit>> scan(const ScanRequest& request, const ocr::OnPageRead&
 Result<ScanOutcome> scan_range(const ScanRequest& request, const ocr::OnPageRead& on_page_read) {
   auto prepared_terms = prepare_terms(request.terms);
   if (!prepared_terms) return fail(prepared_terms.error());
-  ScanPlan plan{select_detectors(request.kinds), person_names_wanted(request.kinds),
-                covered_text_wanted(request.kinds), hidden_text_wanted(request.kinds),
-                std::move(*prepared_terms), request.court_rules ? CourtRules::On : CourtRules::Off};
+  ScanPlan plan{
+      select_detectors(request.kinds),    person_names_wanted(request.kinds),
+      covered_text_wanted(request.kinds), hidden_text_wanted(request.kinds),
+      std::move(*prepared_terms),         request.court_rules ? CourtRules::On : CourtRules::Off};
 
   ocr::ReadingChoice choice{request.ocr ? ocr::ScannedPages::Read : ocr::ScannedPages::Skip,
                             request.language};

@@ -27,10 +27,14 @@ struct Hit {
   std::vector<pdf::Rect> whole_rects{};
   // With court rules, a name's initials ("J.D.").
   std::string initials{};
+  // The number as it was read, when letters or dashes in the text were
+  // read as digits and hyphens; empty when found as it stands.
+  std::string read_as{};
 };
 
 // The hits as a JSON array of {page, kind, text, rects, conf}, with
-// kept, shown, whole_rects and initials when a hit has them.
+// kept, shown, whole_rects, initials and read_as when a hit has them.
+
 std::string hits_json_text(const std::vector<Hit>& hits);
 
 // The rectangles of the characters starting in [start, end): a character on

@@ -9,6 +9,7 @@
 #include "pdf/page_commands.h"
 #include "pdf/sample_document.h"
 #include "produce/production_steps.h"
+#include "produce/stamp_cover.h"
 
 namespace qm::engine {
 namespace {
@@ -73,6 +74,7 @@ Json hit_json(const detect::Hit& hit) {
   out["rects"] = std::move(rects);
   out["conf"] = hit.confidence;
   if (!hit.initials.empty()) out["initials"] = hit.initials;
+  if (!hit.read_as.empty()) out["read_as"] = hit.read_as;
   return out;
 }
 
@@ -130,6 +132,28 @@ Outcome<OpOutput> scan(const OpInput& input, OpContext& context) {
   return OpOutput{std::move(value), std::vector<std::uint8_t>(text.begin(), text.end())};
 }
 
+// The pages whose own ink the stamps of a document would cover.
+Outcome<OpOutput> stamp_cover(const OpInput& input, OpContext& context) {
+  auto path = input.args.string("path");
+  if (!path) return fail(path.error());
+  auto bates_value = input.args.value("bates");
+  if (!bates_value) return fail(bates_value.error());
+  auto bates = produce::read_numbering(*bates_value);
+  if (!bates) return fail(input.args.invalid("bates", bates.error()));
+  auto number = input.args.value("number");
+  if (!number) return fail(number.error());
+  if (!number->is_number_unsigned()) {
+    return fail(input.args.invalid(
+        "number", "expected the first page's Bates number, a whole number of 0 or more"));
+  }
+  auto margin = input.args.boolean("stamp_margin");
+  if (!margin) return fail(margin.error());
+  auto cover = produce::stamp_cover(*path, *bates, number->get<std::uint64_t>(), *margin,
+                                    context.stop_token());
+  if (!cover) return fail(cover.error());
+  return OpOutput{to_json(*cover), {}};
+}
+
 Outcome<OpOutput> sample_pdf(const OpInput&, OpContext&) {
   auto path = pdf::write_sample_document();
   if (!path) return fail(path.error());
@@ -150,6 +174,7 @@ constexpr std::array kOps{
     Op{"page_words", page_words},
     Op{"scan", scan},
     Op{"sample_pdf", sample_pdf},
+    Op{"stamp_cover", stamp_cover},
     Op{produce::kPlanStep, production_step},
     Op{produce::kPagesStep, production_step},
     Op{produce::kDocumentStep, production_step},

@@ -49,6 +49,10 @@ struct Op {
 //   (both report {path, page, pages} after each scanned page they read:
 //   the count read so far and how many the request reads)
 //   sample_pdf  {}                     → the sample document's path
+//   stamp_cover {path, bates, number, stamp_margin}
+//                                      → {number: [page...], legend: [page...]},
+//                                        the pages whose own ink a stamp
+//                                        would cover (produce/stamp_cover.h)
 //   produce_plan, produce_pages, produce_document, verify_part,
 //   write_load_files, find_repeats
 //                                      → a production's steps, as

@@ -75,7 +75,7 @@ RequestFiles RequestFiles::open_for(const EngineRequest& request) {
   const Json& args = request.args;
   const std::string& op = request.op;
   if (op == "doc_info" || op == "doc_shape" || op == "page_image" || op == "page_words" ||
-      op == "scan") {
+      op == "scan" || op == "stamp_cover") {
     if (auto path = string_member(args, "path")) files.add_read(*path);
   } else if (op == produce::kPlanStep || op == produce::kRepeatsStep) {
     for (const std::string& path : job_documents(args)) files.add_read(path);

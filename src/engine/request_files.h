@@ -17,7 +17,7 @@ namespace qm::engine {
 // request goes out, and answers the engine's asks while it works, within
 // the folders the op writes to:
 //
-//   doc_info, doc_shape, page_image, page_words, scan
+//   doc_info, doc_shape, page_image, page_words, scan, stamp_cover
 //                     read `path`
 //   produce_plan, find_repeats
 //                     read each document of `job`

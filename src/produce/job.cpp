@@ -136,7 +136,7 @@ Result<Job> read_job(const Json& value) {
   FieldReader fields(value, "job",
                      {"docs", "bates", "out_dir", "name_by_bates", "dpi", "searchable_redacted",
                       "load_files", "ocr", "ocr_language", "searchable_scans", "unredacted_repeats",
-                      "reference_list", "reason_codes"});
+                      "reference_list", "reason_codes", "stamp_backing", "stamp_margin"});
   Job job;
   if (const Json* docs = fields.array("docs")) {
     for (const Json& doc : *docs) job.docs.push_back(read_doc(doc, fields));
@@ -168,9 +168,22 @@ Result<Job> read_job(const Json& value) {
   for (const Json& reason : fields.array_or_empty("reason_codes")) {
     job.reason_codes.push_back(read_reason(reason, fields));
   }
+  if (has_member(value, "stamp_backing", 13)) job.stamp_backing = fields.boolean("stamp_backing");
+  if (has_member(value, "stamp_margin", 14)) job.stamp_margin = fields.boolean("stamp_margin");
   if (!fields.ok()) return fail(fields.error());
   if (auto valid = check_whole_job(job); !valid) return fail(valid.error());
   return job;
+}
+
+Result<Bates> read_numbering(const Json& value) {
+  // The reader keeps a reference: the record must outlive it.
+  const Json record = Json::object({{"bates", value}});
+  FieldReader fields(record, "job");
+  Job job;
+  if (const Json* bates = fields.member("bates")) job.bates = read_bates(*bates, fields);
+  if (!fields.ok()) return fail(fields.error());
+  if (auto valid = check_job(job); !valid) return fail(valid.error());
+  return job.bates;
 }
 
 Result<void> check_whole_job(const Job& job) {
@@ -271,7 +284,9 @@ Json to_json(const Job& job) {
           {"searchable_scans", job.searchable_scans},
           {"unredacted_repeats", job.allow_unredacted_repeats ? kAllowRepeats : kRefuseRepeats},
           {"reference_list", job.reference_list},
-          {"reason_codes", reasons_json(job.reason_codes)}};
+          {"reason_codes", reasons_json(job.reason_codes)},
+          {"stamp_backing", job.stamp_backing},
+          {"stamp_margin", job.stamp_margin}};
 }
 
 Job job_part(const Job& job, std::size_t doc, int first, int end) {
@@ -301,11 +316,17 @@ int limited_dpi(std::uint16_t dpi) {
 }
 
 Json to_json(const ProgressEvent& event) {
-  Json out = json_object(5);
+  Json out = json_object(9);
   out["file"] = event.file;
   out["files"] = event.files;
   out["page"] = event.page;
   out["pages"] = event.pages;
+  if (event.phase == ProgressPhase::Check) {
+    out["phase"] = "check";
+    out["checked"] = event.checked;
+    out["checked_pages"] = event.checked_pages;
+    out["check_pages"] = event.check_pages;
+  }
   if (!event.note.empty()) out["note"] = event.note;
   return out;
 }

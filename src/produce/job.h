@@ -105,6 +105,12 @@ struct Job {
   bool reference_list = false;
   // The user's own reason codes, beside the built-in ones.
   std::vector<Reason> reason_codes{};
+  // Print each stamp on a white box, so it stays legible over the page's
+  // own content.
+  bool stamp_backing = true;
+  // Shrink each page's content by a few percent, clear of the band its
+  // stamps take (see stamp_layout.h).
+  bool stamp_margin = false;
 };
 
 // Reads a job as the page sends it: every record as an object, or as an
@@ -112,12 +118,15 @@ struct Job {
 // (check_job). The error is the reader's reason, naming the field.
 // "searchable_redacted" may be left out, and then is on; "load_files" may
 // be left out, and then is off; "ocr", "ocr_language" and
-// "searchable_scans" may be left out, and then take the defaults above;
-// "unredacted_repeats" may be left out, and then is "refuse";
-// "reference_list" may be left out, and then it is off;
-// so may "reason_codes" and each document's "withhold", "withheld_pages",
-// "family" and "log".
+// "searchable_scans", "stamp_backing" and "stamp_margin" may be left out,
+// and then take the defaults above; "unredacted_repeats" may be left out,
+// and then is "refuse"; "reference_list" may be left out, and then it is
+// off; so may "reason_codes" and each document's "withhold",
+// "withheld_pages", "family" and "log".
 Result<Job> read_job(const Json& value);
+
+// Reads the numbering of a job on its own, checked against the job limits.
+Result<Bates> read_numbering(const Json& value);
 
 // Checks a job made in this process as read_job checks one it reads: its
 // limits, its language and whether its load files can be written.
@@ -145,6 +154,10 @@ Job job_part(const Job& job, std::size_t doc, int first, int end);
 int limited_dpi(std::uint16_t dpi);
 
 // The payload of a "produce-progress" event.
+// What a production is doing: building its pages, or checking the files
+// it wrote.
+enum class ProgressPhase { Pages, Check };
+
 struct ProgressEvent {
   std::uint64_t file = 0;   // zero-based index of the document being produced
   std::uint64_t files = 0;  // documents in the job
@@ -153,6 +166,12 @@ struct ProgressEvent {
   // Something about the finished page the user should know, such as a
   // resolution lowered to fit the page in memory; empty for most pages.
   std::string note{};
+  ProgressPhase phase = ProgressPhase::Pages;
+  // While checking: the files whose check is complete, and the pages
+  // checked of all the pages to check.
+  std::uint64_t checked = 0;
+  std::uint64_t checked_pages = 0;
+  std::uint64_t check_pages = 0;
 };
 
 Json to_json(const ProgressEvent& event);

@@ -3,6 +3,7 @@
 #include <optional>
 #include <span>
 
+#include "pdf/pdfium.h"
 #include "produce/copy_page.h"
 #include "produce/finish_page.h"
 #include "produce/flattened_page.h"
@@ -12,6 +13,7 @@
 #include "produce/slip_sheet.h"
 #include "produce/sources.h"
 #include "produce/stamp.h"
+#include "produce/stamp_layout.h"
 #include "produce/withholding.h"
 
 namespace qm::produce {
@@ -152,6 +154,27 @@ SlipSheet withheld_slip_sheet(const Job& job, const BatchSource& source) {
                              std::max(source.document.page_count(), 0));
 }
 
+// With the job's margin on, the page's content first shrinks clear of the
+// stamps' band, and the boxes the check will look for move with it; then
+// the stamps, on white when the job asks for it.
+Result<void> stamp_built_page(const Job& job, const OutputDocument& document, BuiltPage& built,
+                              const std::string& label) {
+  pdf::FPDF_PAGE page = built.page.get();
+  if (job.stamp_margin) {
+    const pdf::Pdfium& engine = pdf::pdfium();
+    float width = engine.call(&pdf::PdfiumApi::FPDF_GetPageWidthF, page);
+    float height = engine.call(&pdf::PdfiumApi::FPDF_GetPageHeightF, page);
+    StampBoxes boxes = stamp_boxes(document, job.bates, label, width, height);
+    ContentShrink shrink = content_shrink(boxes, job.bates, width, height);
+    if (auto shrunk = shrink_content(page, shrink); !shrunk) return shrunk;
+    if (built.hidden) {
+      for (pdf::Rect& box : built.hidden->boxes) box = after_shrink(shrink, box, width, height);
+    }
+  }
+  return stamp_page(document, page, job.bates, label,
+                    job.stamp_backing ? StampBacking::White : StampBacking::None);
+}
+
 }  // namespace
 
 std::string page_failure(std::string_view file_name, int index, std::string_view reason) {
@@ -200,8 +223,7 @@ Result<Batch> build_batch(const Job& job, const BatchSource& source, PageRange p
 
     std::string label = bates_label(job.bates, number);
     if (job.bates.enabled) {
-      if (auto stamped = stamp_page(batch.document, built->page.get(), job.bates, label);
-          !stamped) {
+      if (auto stamped = stamp_built_page(job, batch.document, *built, label); !stamped) {
         return fail(page_failure(source.name, index, stamped.error()));
       }
     }

@@ -346,14 +346,19 @@ class Production {
     std::vector<Json> expected;
     for (const ExpectedFile& file : files) expected.push_back(to_json(file));
 
+    CheckProgress check(*this, files);
     auto steps = runner_.open(stop_);
     for (std::size_t tag = 0; tag < parts.size(); ++tag) {
       const Part& part = parts[tag];
-      steps->submit(tag, {std::string(kVerifyStep),
-                          {{"file", expected[part.file]},
-                           {"part", to_json(part.pages)},
-                           {"path", files[part.file].path.string()}}});
+      check.part_waiting(part.file);
+      steps->submit(tag,
+                    {std::string(kVerifyStep),
+                     {{"file", expected[part.file]},
+                      {"part", to_json(part.pages)},
+                      {"path", files[part.file].path.string()}}},
+                    [&check](const Json&) { check.page_checked(); });
     }
+    check.send();
     std::vector<std::optional<FileVerdict>> found(parts.size());
     std::optional<Error> first_failure;
     while (steps->outstanding() > 0) {
@@ -362,6 +367,7 @@ class Production {
                             : Outcome<FileVerdict>(failure(std::move(answer.error())));
       if (verdict) {
         found[tag] = std::move(*verdict);
+        check.part_done(parts[tag].file);
       } else if (!first_failure) {
         first_failure = std::move(verdict.error());
         steps->cancel_all();
@@ -382,6 +388,57 @@ class Production {
     }
     return conclude_verification(verdicts, folder);
   }
+
+  // The check's progress: the files checked in full and the pages checked,
+  // as a phase of its own after the last page is built.
+  class CheckProgress {
+   public:
+    CheckProgress(Production& production, std::span<const ExpectedFile> files)
+        : production_(production), parts_left_(files.size(), 0) {
+      for (const ExpectedFile& file : files) {
+        total_pages_ += static_cast<std::uint64_t>(std::max(file.pages, 0));
+      }
+    }
+
+    void part_waiting(std::size_t file) { ++parts_left_[file]; }
+
+    void page_checked() {
+      std::lock_guard lock(mutex_);
+      // A part counts the pages it reads; a damaged file may have more.
+      checked_pages_ = std::min(checked_pages_ + 1, total_pages_);
+      send_locked();
+    }
+
+    void part_done(std::size_t file) {
+      std::lock_guard lock(mutex_);
+      if (parts_left_[file] > 0 && --parts_left_[file] == 0) ++files_checked_;
+      send_locked();
+    }
+
+    void send() {
+      std::lock_guard lock(mutex_);
+      send_locked();
+    }
+
+   private:
+    void send_locked() {
+      const Job& job = production_.job_;
+      ProgressEvent event{job.docs.empty() ? 0 : job.docs.size() - 1, job.docs.size(),
+                          production_.total_pages_, production_.total_pages_};
+      event.phase = ProgressPhase::Check;
+      event.checked = files_checked_;
+      event.checked_pages = checked_pages_;
+      event.check_pages = total_pages_;
+      if (production_.on_progress_) production_.on_progress_(event);
+    }
+
+    Production& production_;
+    std::mutex mutex_;
+    std::vector<std::size_t> parts_left_;  // by file
+    std::uint64_t files_checked_ = 0;
+    std::uint64_t checked_pages_ = 0;
+    std::uint64_t total_pages_ = 0;
+  };
 
   // With the job's load files on, has a step write them and notes them in
   // the report; with them off does nothing.

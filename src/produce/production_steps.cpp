@@ -237,12 +237,13 @@ Outcome<Json> verify_step(const Json& args, WorkContext& context) {
 
   std::string name = valid_utf8(file->path.filename().string());
   auto page = static_cast<std::uint32_t>(part->first);
+  // Each page checked reaches the production's progress.
   FileVerdict verdict = verify_file(
       *file,
       [&] {
-        context.progress({name, ++page}, std::nullopt);
+        context.progress({name, ++page}, Json::object());
       },
-      *part);
+      *part, context.stop_token());
   if (context.stop_token().stop_requested()) return fail(kCancelledMessage);
   return to_json(verdict);
 }

@@ -9,6 +9,7 @@
 #include "pdf/marked_content.h"
 #include "pdf/pdfium_error.h"
 #include "pdf/render.h"
+#include "produce/stamp_layout.h"
 #include "util/unicode.h"
 
 namespace qm::produce {
@@ -39,6 +40,27 @@ float text_width(pdf::FPDF_PAGEOBJECT object, std::string_view text, float size)
   return most - least;
 }
 
+// A white box under the placed text, kBackingPadding beyond it on every
+// side, drawn before it.
+Result<void> add_backing(pdf::FPDF_PAGE page, pdf::FPDF_PAGEOBJECT text) {
+  const pdf::Pdfium& engine = pdf::pdfium();
+  float left = 0, bottom = 0, right = 0, top = 0;
+  if (!engine.call(&PdfiumApi::FPDFPageObj_GetBounds, text, &left, &bottom, &right, &top)) {
+    return fail(pdf::describe(PdfiumErrorKind::CallFailed));
+  }
+  pdf::PageObjectHandle box(engine.call(
+      &PdfiumApi::FPDFPageObj_CreateNewRect, left - kBackingPadding, bottom - kBackingPadding,
+      right - left + 2 * kBackingPadding, top - bottom + 2 * kBackingPadding));
+  if (!box ||
+      !engine.call(&PdfiumApi::FPDFPageObj_SetFillColor, box.get(), 255u, 255u, 255u, 255u) ||
+      !engine.call(&PdfiumApi::FPDFPath_SetDrawMode, box.get(), pdf::kFillModeNonZero, 0)) {
+    return fail(pdf::describe(PdfiumErrorKind::CallFailed));
+  }
+  if (auto marked = pdf::mark_as_artifact(box.get()); !marked) return marked;
+  engine.call(&PdfiumApi::FPDFPage_InsertObject, page, box.release());
+  return {};
+}
+
 }  // namespace
 
 std::string legend_position(std::string_view position) {
@@ -49,7 +71,7 @@ std::string legend_position(std::string_view position) {
 
 Result<void> stamp_text(const OutputDocument& output, pdf::FPDF_PAGE page, std::string_view text,
                         pdf::FPDF_FONT font, float size, float margin, std::string_view position,
-                        Colour colour) {
+                        Colour colour, StampBacking backing) {
   const pdf::Pdfium& engine = pdf::pdfium();
   pdf::PageObjectHandle object(
       engine.call(&PdfiumApi::FPDFPageObj_CreateTextObj, output.handle(), font, size));
@@ -67,12 +89,7 @@ Result<void> stamp_text(const OutputDocument& output, pdf::FPDF_PAGE page, std::
   float page_height = engine.call(&PdfiumApi::FPDF_GetPageHeightF, page);
 
   // The anchor on the page as displayed, from its top-left corner, y down to the baseline.
-  char side = position.size() >= 2 ? position[1] : 'r';
-  float x = side == 'c'   ? (page_width - width) * 0.5f
-            : side == 'l' ? margin
-                          : page_width - margin - width;
-  float y = !position.empty() && position[0] == 't' ? margin + 0.8f * size
-                                                    : page_height - margin - 0.2f * size;
+  auto [x, y] = stamp_anchor(width, size, margin, position, page_width, page_height);
 
   // Through the same 20-units-per-point device as the word boxes, which
   // accounts for the page's own rotation.
@@ -98,6 +115,9 @@ Result<void> stamp_text(const OutputDocument& output, pdf::FPDF_PAGE page, std::
                 0.0);
   }
   engine.call(&PdfiumApi::FPDFPageObj_Transform, object.get(), 1.0, 0.0, 0.0, 1.0, page_x, page_y);
+  if (backing == StampBacking::White) {
+    if (auto backed = add_backing(page, object.get()); !backed) return backed;
+  }
   // Page furniture, not the document's content.
   if (auto marked = pdf::mark_as_artifact(object.get()); !marked) return marked;
   engine.call(&PdfiumApi::FPDFPage_InsertObject, page, object.release());
@@ -105,16 +125,16 @@ Result<void> stamp_text(const OutputDocument& output, pdf::FPDF_PAGE page, std::
 }
 
 Result<void> stamp_page(const OutputDocument& output, pdf::FPDF_PAGE page, const Bates& bates,
-                        std::string_view label) {
+                        std::string_view label, StampBacking backing) {
   if (auto stamped = stamp_text(output, page, label, output.regular(), bates.size, bates.margin,
-                                bates.position, kBlack);
+                                bates.position, kBlack, backing);
       !stamped) {
     return stamped;
   }
   std::string_view legend = trim_white_space(bates.legend);
   if (legend.empty()) return {};
   return stamp_text(output, page, legend, output.bold(), bates.size, bates.margin,
-                    legend_position(bates.position), kBlack);
+                    legend_position(bates.position), kBlack, backing);
 }
 
 }  // namespace qm::produce

@@ -94,8 +94,10 @@ std::vector<CheckPart> split_check(const ExpectedFile& file, std::size_t most);
 
 // Runs every check of `part` on the file; a check that cannot run (the
 // file is gone, cannot be opened) fails.
+// A stop request ends the check before its next page; the verdict is then
+// incomplete and must not be used.
 FileVerdict verify_file(const ExpectedFile& expected, const PageChecked& page_checked = {},
-                        const CheckPart& part = {});
+                        const CheckPart& part = {}, std::stop_token stop = {});
 
 // A file's verdict from the verdicts of its parts, given in page order:
 // what checking it in one part finds.

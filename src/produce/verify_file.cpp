@@ -9,6 +9,7 @@
 #include "pdf/source_file.h"
 #include "produce/logs.h"
 #include "produce/slip_sheet.h"
+#include "produce/stamp_layout.h"
 #include "produce/verification.h"
 #include "scrub/hidden_keys.h"
 #include "scrub/scrub.h"
@@ -175,11 +176,29 @@ void check_other_pages_strings(const pdf::PageText& text, int index,
 // A produced page shows all the text it holds: what it hid was left out.
 // The program's own text (a stamp that runs off a small page) is what the
 // user asked for.
-void check_hidden_text(const pdf::PageText& text, const pdf::PageInk& ink, int index,
-                       FileVerdict& verdict, Failures& failures) {
+// So is what a stamp's white backing covers: the page showed it, and the
+// user chose to stamp over it.
+void check_hidden_text(const pdf::Page& page, const pdf::PageText& text, const pdf::PageInk& ink,
+                       int index, FileVerdict& verdict, Failures& failures) {
+  std::vector<pdf::Rect> backings;
+  float grow_x = page.width() > 0 ? (kBackingPadding + 0.5f) / page.width() : 0;
+  float grow_y = page.height() > 0 ? (kBackingPadding + 0.5f) / page.height() : 0;
+  for (const pdf::TextChar& c : text.chars) {
+    if (!c.artifact || !c.has_box) continue;
+    backings.push_back(
+        {c.box.x - grow_x, c.box.y - grow_y, c.box.w + 2 * grow_x, c.box.h + 2 * grow_y});
+  }
+  auto under_backing = [&](const pdf::Rect& box) {
+    float x = box.x + box.w / 2;
+    float y = box.y + box.h / 2;
+    return std::ranges::any_of(backings, [&](const pdf::Rect& b) {
+      return x >= b.x && x <= b.x + b.w && y >= b.y && y <= b.y + b.h;
+    });
+  };
   std::uint64_t hidden = 0;
   for (std::size_t i = 0; i < text.chars.size() && i < ink.hidden.size(); ++i) {
-    if (ink.hidden[i] && text.chars[i].has_box && !text.chars[i].artifact) ++hidden;
+    const pdf::TextChar& c = text.chars[i];
+    if (ink.hidden[i] && c.has_box && !c.artifact && !under_backing(c.box)) ++hidden;
   }
   if (hidden == 0) return;
   verdict.hidden_data += hidden;
@@ -189,11 +208,13 @@ void check_hidden_text(const pdf::PageText& text, const pdf::PageInk& ink, int i
 }
 
 void check_pages(const pdf::Document& document, const ExpectedFile& expected, const CheckPart& part,
-                 const PageChecked& page_checked, FileVerdict& verdict, Failures& failures) {
+                 const PageChecked& page_checked, const std::stop_token& stop, FileVerdict& verdict,
+                 Failures& failures) {
   int end = std::min(std::max(document.page_count(), 0), part.end);
   std::vector<DocumentString> strings = document_strings(expected);
   auto redacted = expected.redacted_pages.begin();
   for (int index = std::max(part.first, 0); index < end; ++index) {
+    if (stop.stop_requested()) return;
     if (page_checked) page_checked();
     auto page = document.load_page(index);
     if (!page) {
@@ -230,7 +251,7 @@ void check_pages(const pdf::Document& document, const ExpectedFile& expected, co
     // nothing it does not show. A flattened page is a picture with the
     // program's own invisible words, checked against its boxes instead.
     if (!is_redacted) {
-      check_hidden_text(*text, *ink, index, verdict, failures);
+      check_hidden_text(*page, *text, *ink, index, verdict, failures);
       continue;
     }
     check_redacted_page(*page, index, *text, *ink, redacted->second, verdict, failures);
@@ -291,7 +312,7 @@ void check_hidden_data(std::string_view bytes, const ExpectedFile& expected, Fil
 }  // namespace
 
 FileVerdict verify_file(const ExpectedFile& expected, const PageChecked& page_checked,
-                        const CheckPart& part) {
+                        const CheckPart& part, std::stop_token stop) {
   FileVerdict verdict;
   verdict.name = valid_utf8(final_component(expected.path.string()));
   verdict.redactions = expected.redactions;
@@ -320,7 +341,7 @@ FileVerdict verify_file(const ExpectedFile& expected, const PageChecked& page_ch
     check_interactive_content(*document, failures);
     check_page_count(*document, expected, verdict, failures);
   }
-  check_pages(*document, expected, part, page_checked, verdict, failures);
+  check_pages(*document, expected, part, page_checked, stop, verdict, failures);
   return verdict;
 }
 

@@ -106,6 +106,7 @@ void read_detection(FieldReader& fields, const Json& value, const std::string& w
   if (fields.ok() && reviewed != value.end() && !reviewed->is_null()) {
     mark.reviewed = fields.boolean("reviewed");
   }
+  mark.read_as = fields.string_or("read_as", "");
 }
 
 std::vector<pdf::Rect> read_rects(const Json& rects, const std::string& what, std::string_view key,
@@ -410,6 +411,7 @@ Json to_json(const Mark& mark) {
   if (!mark.kept.empty()) out["kept"] = mark.kept;
   if (!mark.initials.empty()) out["initials"] = mark.initials;
   if (mark.edited) out["edited"] = true;
+  if (!mark.read_as.empty()) out["read_as"] = mark.read_as;
   return out;
 }
 

@@ -89,6 +89,8 @@
 //   "kept":   string, optional     the text the mark's boxes leave readable
 //   "initials": string, optional   "auto" names only
 //   "edited": bool, optional       the reviewer changed the mark by hand
+//   "read_as": string, optional    "auto" only: the number as read, when
+//                                  letters on the page were read as digits
 //
 // KIND is one of the detection kinds the settings command lists. No path,
 // label, search-terms text or numbering text may hold a NUL character.
@@ -117,6 +119,8 @@ struct Mark {
   std::string kept{};
   std::string initials{};
   bool edited = false;
+  // Detected: the number as read, when the page misprints its digits.
+  std::string read_as{};
 };
 
 struct Document {

@@ -58,10 +58,16 @@ TEST(CallFrontEnd, ProductionProgressGoesToStandardErrorAsJsonLines) {
   ASSERT_TRUE(report) << result.out;
   EXPECT_TRUE(std::filesystem::exists((*report)["files"][0]["output"].get<std::string>()));
   EXPECT_TRUE((*report)["files"][0]["output"].get<std::string>().ends_with("/CLI001-CLI003.pdf"));
-  EXPECT_EQ(result.err,
-            "{\"file\":0,\"files\":1,\"page\":1,\"pages\":3}\n"
-            "{\"file\":0,\"files\":1,\"page\":2,\"pages\":3}\n"
-            "{\"file\":0,\"files\":1,\"page\":3,\"pages\":3}\n");
+  // One line per page, then the check's lines, the last with the file checked.
+  const std::string pages =
+      "{\"file\":0,\"files\":1,\"page\":1,\"pages\":3}\n"
+      "{\"file\":0,\"files\":1,\"page\":2,\"pages\":3}\n"
+      "{\"file\":0,\"files\":1,\"page\":3,\"pages\":3}\n";
+  ASSERT_TRUE(result.err.starts_with(pages)) << result.err;
+  EXPECT_TRUE(result.err.ends_with(
+      "{\"file\":0,\"files\":1,\"page\":3,\"pages\":3,\"phase\":\"check\",\"checked\":1,"
+      "\"checked_pages\":3,\"check_pages\":3}\n"))
+      << result.err;
 }
 
 TEST(CallFrontEnd, FailuresExitNonZeroWithTheMessageOnStandardError) {

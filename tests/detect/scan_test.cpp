@@ -138,6 +138,40 @@ TEST(Scan, AMatchOverALineBreakHasOneRectanglePerLineInReadingOrder) {
   EXPECT_GT(rects[0]["x"].get<float>(), rects[1]["x"].get<float>());
 }
 
+TEST(Scan, NumbersWithLettersForDigitsAreFoundAsReadWithLowerConfidence) {
+  auto path = page_with({"SSN 256-O8-8733 and 123-45-6789", "Card 4111 1111 l111 1111",
+                         "Hello lOl World, BOSS 12 SOS, Form I-9"},
+                        "misread");
+  auto answer = scan_command(path, {"ssn", "card", "phone", "account", "ein"}, {});
+  ASSERT_TRUE(answer) << answer.error();
+  Json hits = testing::json_of(*answer);
+  std::vector<std::string> found;
+  for (const Json& hit : hits) {
+    found.push_back(hit["kind"].get<std::string>() + ":" + hit["text"].get<std::string>() + "=" +
+                    hit.value("read_as", std::string("-")) + "@" + to_compact(hit["conf"]));
+  }
+  // In text order within the kind; the number written correctly keeps its
+  // confidence and carries no reading; the plain words give nothing.
+  EXPECT_EQ(found,
+            (std::vector<std::string>{"ssn:256-O8-8733=256-08-8733@0.76", "ssn:123-45-6789=-@0.95",
+                                      "card:4111 1111 l111 1111=4111 1111 1111 1111@0.72"}));
+  // The box covers the characters as the page has them: the word itself.
+  auto words = pdf::page_words(path, 0);
+  ASSERT_TRUE(words);
+  ASSERT_GE(words->size(), 2u);
+  ASSERT_EQ((*words)[1].text, "256-O8-8733");
+  EXPECT_EQ(to_compact(hits[0]["rects"]),
+            to_compact(Json::array({pdf::to_json((*words)[1].rect)})));
+}
+
+TEST(Scan, AMisreadNumberFailingItsCheckIsNoHit) {
+  // Read as 666-12-3456 and 4111 1111 1111 1112: area and checksum refuse them.
+  auto answer = scan_command(page_with({"SSN 666-l2-3456 card 4111 1111 l111 1112"}, "misread-bad"),
+                             {"ssn", "card"}, {});
+  ASSERT_TRUE(answer) << answer.error();
+  EXPECT_EQ(testing::json_of(*answer).size(), 0u);
+}
+
 TEST(Scan, HitsComeByPageThenDetectorThenTerm) {
   testing::PageSpec first, second;
   first.text = {{.text = "date 01/02/2003 ssn 123-45-6789 term"}};

@@ -48,3 +48,23 @@ describe('detection kinds', () => {
     assert.deepEqual(groups.date[1], ['Redact 2021-05-21']);
   });
 });
+
+describe('numbers as scans misread them', () => {
+  let app;
+  before(async () => {
+    ({ app } = await startWithPdf('scanned form.pdf', linesPdf(['SSN 256-O8-8733 on file.', 'Hello lOl World, BOSS 12.'])));
+  });
+  after(async () => {
+    await app?.close();
+  });
+
+  test('the hit row says what the number was read as, and the words give nothing', async () => {
+    await toggleKind(app, 'Names of people');
+    await app.click('.actions button.primary');
+    await waitFor(() => app.execute(`return !!document.querySelector('.summary')`), { what: 'the scan', timeout: 30000 });
+    const groups = await app.execute(`return Object.fromEntries([...document.querySelectorAll('.group')].map((g) =>
+      [g.dataset.kind, [...g.querySelectorAll('.hit-row')].map((r) => [r.querySelector('.text').textContent,
+        r.querySelector('.read-as')?.textContent ?? '', r.querySelector('.conf').textContent])]))`);
+    assert.deepEqual(groups, { ssn: [['256-O8-8733', 'read as 256-08-8733', 'Medium']] });
+  });
+});

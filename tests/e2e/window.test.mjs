@@ -98,10 +98,19 @@ describe('the window', () => {
          .then((r) => r.json()).then((report) => done({ seen, report }));`,
       [EXAMPLE, out],
     );
-    assert.deepEqual(events.seen, [
-      { file: 0, files: 1, page: 1, pages: 2 },
-      { file: 0, files: 1, page: 2, pages: 2 },
-    ]);
+    // One event per page, then the check of the produced file, ending with it checked.
+    assert.deepEqual(
+      events.seen.filter((e) => e.phase === undefined),
+      [
+        { file: 0, files: 1, page: 1, pages: 2 },
+        { file: 0, files: 1, page: 2, pages: 2 },
+      ],
+    );
+    const checks = events.seen.slice(2);
+    assert.ok(checks.length > 0 && checks.every((e) => e.phase === 'check'), JSON.stringify(events.seen));
+    assert.deepEqual(checks.at(-1), {
+      file: 0, files: 1, page: 2, pages: 2, phase: 'check', checked: 1, checked_pages: 2, check_pages: 2,
+    });
     assert.ok(existsSync(events.report.files[0].output));
   });
 

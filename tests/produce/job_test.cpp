@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <functional>
 
 #include "produce/job_limits.h"
@@ -319,11 +321,42 @@ TEST(ReadJob, SearchableRedactedPagesAreOnUnlessTurnedOff) {
   EXPECT_NE(refused.error().find("searchable_redacted"), std::string::npos) << refused.error();
 }
 
+// A stamp has its backing and the pages keep their size unless the job
+// says otherwise; what it says round-trips.
+TEST(ReadJob, StampBackingIsOnAndStampMarginOffUnlessTurned) {
+  Json absent = job_with_bates(full_bates());
+  Json turned = absent;
+  turned["stamp_backing"] = false;
+  turned["stamp_margin"] = true;
+  const std::tuple<Json, bool, bool> cases[] = {{absent, true, false}, {turned, false, true}};
+  for (const auto& [form, backing, margin] : cases) {
+    auto job = read_job(form);
+    ASSERT_TRUE(job) << job.error();
+    EXPECT_EQ(std::pair(job->stamp_backing, job->stamp_margin), std::pair(backing, margin)) << form;
+    auto again = read_job(to_json(*job));
+    ASSERT_TRUE(again) << again.error();
+    EXPECT_EQ(std::pair(again->stamp_backing, again->stamp_margin), std::pair(backing, margin));
+  }
+  Json mistyped = absent;
+  mistyped["stamp_margin"] = 1;
+  auto refused = read_job(mistyped);
+  ASSERT_FALSE(refused);
+  EXPECT_NE(refused.error().find("stamp_margin"), std::string::npos) << refused.error();
+}
+
 TEST(ProgressEvent, KeysInOrderWithANoteOnlyWhenThereIsOne) {
   EXPECT_EQ(to_compact(to_json(ProgressEvent{2, 5, 47, 100})),
             R"({"file":2,"files":5,"page":47,"pages":100})");
   EXPECT_EQ(to_compact(to_json(ProgressEvent{0, 1, 1, 1, "lowered"})),
             R"({"file":0,"files":1,"page":1,"pages":1,"note":"lowered"})");
+  ProgressEvent checking{1, 2, 8, 8};
+  checking.phase = ProgressPhase::Check;
+  checking.checked = 1;
+  checking.checked_pages = 5;
+  checking.check_pages = 8;
+  EXPECT_EQ(to_compact(to_json(checking)),
+            R"({"file":1,"files":2,"page":8,"pages":8,"phase":"check","checked":1,)"
+            R"("checked_pages":5,"check_pages":8})");
 }
 
 }  // namespace

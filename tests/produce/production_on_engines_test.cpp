@@ -161,7 +161,8 @@ TEST(ProductionOnEngines, TwoEnginesProduceWhatOneEngineProduces) {
     EXPECT_EQ(file_entry(two, doc)["sha256"], file_entry(one, doc)["sha256"]) << doc;
   }
 
-  for (const Produced* run : {&one, &two}) {
+  for (Produced* run : {&runs[0], &runs[1]}) {
+    std::erase_if(run->events, [](const Json& e) { return e.contains("phase"); });
     ASSERT_EQ(run->events.size(), 305u);
     for (std::size_t i = 0; i < run->events.size(); ++i) {
       EXPECT_EQ(run->events[i]["page"], i + 1);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <chrono>
 #include <set>
 #include <sstream>
@@ -118,6 +120,7 @@ TEST_F(Production, NumbersRunAcrossDocumentsAndNameTheFiles) {
 
   std::vector<std::string> progress;
   for (const ProgressEvent& e : events) {
+    if (e.phase != ProgressPhase::Pages) continue;
     progress.push_back(std::to_string(e.file) + "/" + std::to_string(e.files) + ":" +
                        std::to_string(e.page) + "/" + std::to_string(e.pages));
   }
@@ -314,7 +317,9 @@ TEST_F(Production, ADocumentWithoutPagesKeepsTheNumberForTheNext) {
   EXPECT_EQ(report->files[0].last, "DOC000001");
   EXPECT_EQ(report->files[1].first, "DOC000001");
   EXPECT_EQ(report->files[1].last, "DOC000002");
-  EXPECT_EQ(events.size(), 2u);
+  EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                          [](const ProgressEvent& e) { return e.phase == ProgressPhase::Pages; }),
+            2);
   auto check = testing::run_process({"qpdf", "--check", report->files[0].output});
   EXPECT_EQ(check.exit_code, 0) << check.out;
 }
@@ -428,6 +433,8 @@ TEST_F(ProduceCommand, ABlankFolderMeansTheOutputRootAndSuccessLeadsTheHistory) 
   EXPECT_TRUE(
       report["folder"].get<std::string>().starts_with((folder / "root/Production ").string()))
       << report;
+  // The pages' events, then the check's.
+  std::erase_if(events, [](const Json& e) { return e.contains("phase"); });
   EXPECT_EQ(events.size(), 2u);
   EXPECT_EQ(to_compact(events.back()), R"({"file":0,"files":1,"page":2,"pages":2})");
 

@@ -230,6 +230,7 @@ TEST_F(SafeProduction, AVeryLargePageIsFlattenedAtTheHighestResolutionThatFits) 
   std::vector<ProgressEvent> events;
   auto report = run(job, &events);
   ASSERT_TRUE(report) << report.error();
+  std::erase_if(events, [](const ProgressEvent& e) { return e.phase != ProgressPhase::Pages; });
   ASSERT_EQ(events.size(), 1u);
 
   std::smatch note;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "fixtures/hidden_text_pdfs.h"
 #include "fixtures/pdf_writer.h"
 #include "produce/damaged_output.h"
@@ -201,6 +203,53 @@ TEST_F(Verification, EveryFileIsCheckedAndAStopDuringTheCheckEndsIt) {
   EXPECT_TRUE(fs::exists(made / "Production log.csv"));
   EXPECT_NE(testing::read_bytes(made / kIncompleteMarkerName).find(kCancelledMessage),
             std::string::npos);
+}
+
+// The check is a phase of the progress of its own, after the last page is
+// built: files checked of all files and pages checked of all pages, never
+// going back; a stop while a file's pages are being checked ends it.
+TEST_F(Verification, TheCheckReportsItsOwnProgressAndStopsMidFile) {
+  Job two = job();
+  two.docs.push_back(two.docs.front());
+  std::vector<ProgressEvent> events;
+  testing::FaultyRunner runner({});
+  auto report = produce_job(runner, two, [&](const ProgressEvent& e) { events.push_back(e); });
+  ASSERT_TRUE(report) << report.error();
+  auto first_check = std::find_if(events.begin(), events.end(), [](const ProgressEvent& e) {
+    return e.phase == ProgressPhase::Check;
+  });
+  ASSERT_NE(first_check, events.end());
+  EXPECT_EQ(first_check->checked, 0u);
+  EXPECT_EQ(first_check->checked_pages, 0u);
+  EXPECT_EQ(std::prev(first_check)->page, 4u);  // every page built before the check
+  const ProgressEvent* previous = &*first_check;
+  for (auto e = first_check; e != events.end(); ++e) {
+    ASSERT_EQ(e->phase, ProgressPhase::Check) << "a page event after the check began";
+    EXPECT_EQ(e->check_pages, 4u);
+    EXPECT_EQ(std::pair(e->files, e->page), std::pair(std::uint64_t{2}, std::uint32_t{4}));
+    EXPECT_GE(e->checked, previous->checked);
+    EXPECT_GE(e->checked_pages, previous->checked_pages);
+    previous = &*e;
+  }
+  EXPECT_EQ(std::pair(events.back().checked, events.back().checked_pages),
+            std::pair(std::uint64_t{2}, std::uint64_t{4}));
+
+  std::stop_source stop;
+  two.out_dir = (folder / "stopped").string();
+  testing::FaultyRunner stopping({});
+  std::uint64_t most_checked = 0;
+  auto stopped = produce_job(
+      stopping, two,
+      [&](const ProgressEvent& e) {
+        if (e.phase != ProgressPhase::Check) return;
+        most_checked = std::max(most_checked, e.checked_pages);
+        if (e.checked_pages == 1) stop.request_stop();
+      },
+      stop.get_token());
+  ASSERT_FALSE(stopped);
+  EXPECT_EQ(stopped.error(), kCancelledMessage);
+  // The first file's second page was never begun.
+  EXPECT_EQ(most_checked, 1u);
 }
 
 // The message, the marker and the log say which check failed, never what

@@ -1,7 +1,7 @@
 import { OUTSIDE_SHELL, inShell, post } from './bridge';
 import type { ReadingArgs } from './ocr.svelte';
 import type { LoadedReview, RecentReview, ReviewRecord, SavedReview } from './review';
-import type { DocInfo, Hit, Job, Report, Repeat, Settings, Word } from './types';
+import type { Bates, DocInfo, Hit, Job, Report, Repeat, Settings, StampCover, Word } from './types';
 import type { ReasonCode } from './wire';
 
 // Sends one backend command; rejects with the CommandError it failed with.
@@ -50,6 +50,9 @@ export const api = {
     invokeCommand<SavedReview>('save_review', { review, path, ...(startNew ? { start_new: true } : {}) }),
   recentReviews: () => invokeCommand<RecentReview[]>('recent_reviews'),
   samplePdf: () => invokeCommand<string>('sample_pdf'),
+  // The pages of a document whose own content its stamps would cover; `number` is its first page's.
+  stampCover: (path: string, bates: Bates, number: number, stampMargin: boolean) =>
+    invokeCommand<StampCover>('stamp_cover', { path, bates, number, stamp_margin: stampMargin }),
   settings: () => invokeCommand<Settings>('settings'),
   setSettings: (values: { telemetry: boolean }) => invokeCommand<null>('set_settings', values),
   setReasonCodes: (codes: ReasonCode[]) => invokeCommand<ReasonCode[]>('set_reason_codes', { codes }),

@@ -18,6 +18,7 @@ export interface Mark {
   on: boolean;
   kind?: string;
   conf?: number;
+  readAs?: string; // a hit's number as read, when the page misprints it
   context?: HitContext;
   // A hit the user has switched on or off themselves.
   reviewed?: boolean;

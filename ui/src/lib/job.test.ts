@@ -40,7 +40,21 @@ describe('the production request', () => {
       dpi: 200,
       load_files: false,
       searchable_redacted: true,
+      stamp_backing: true,
+      stamp_margin: false,
     });
+  });
+
+  test.each([
+    // Preferences stored before the switches existed: a backing, no shrinking.
+    [undefined, undefined, true, false],
+    [false, true, false, true],
+  ])('stamp backing %s and margin %s are asked for as %s and %s', (backing, margin, askedBacking, askedMargin) => {
+    const ws = new Workspace(fakeBackend(), memoryStorage());
+    ws.output.prefs.stampBacking = backing;
+    ws.output.prefs.stampMargin = margin;
+    const job = productionJob(ws);
+    expect([job.stamp_backing, job.stamp_margin]).toEqual([askedBacking, askedMargin]);
   });
 
   test.each([

@@ -55,6 +55,8 @@ export function productionJob({ documents, numbering, output, ocr, reasons }: Jo
     load_files: output.prefs.loadFiles === true && numbering.bates.enabled,
     // Stored before the switch existed, the preference reads as on.
     searchable_redacted: output.prefs.searchableRedacted !== false,
+    stamp_backing: output.prefs.stampBacking !== false,
+    stamp_margin: output.prefs.stampMargin === true,
     ...ocr.jobFields(),
     ...(referenceList ? { reference_list: true } : {}),
     reason_codes: reasons.own.map((c) => ({ ...c })),

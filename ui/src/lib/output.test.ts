@@ -8,7 +8,7 @@ describe('stored preferences', () => {
     const storage = memoryStorage({ bates: JSON.stringify({ prefix: 'ABC', extra: 1 }), output: '{"dpi":300}' });
     const ws = new Workspace(fakeBackend(), storage);
     expect(ws.numbering.prefs).toEqual({ ...batesDefaults, prefix: 'ABC', extra: 1 });
-    expect(ws.output.prefs).toEqual({ nameByBates: true, dpi: 300, loadFiles: false, searchableRedacted: true, referenceList: false });
+    expect(ws.output.prefs).toEqual({ nameByBates: true, dpi: 300, loadFiles: false, searchableRedacted: true, referenceList: false, stampBacking: true, stampMargin: false });
   });
 
   test('stored values the production could not use open as the values it will use', () => {
@@ -18,7 +18,7 @@ describe('stored preferences', () => {
     });
     const ws = new Workspace(fakeBackend(), storage);
     expect(ws.numbering.prefs).toEqual({ ...batesDefaults, digits: 12, start: 0, size: 10, margin: 72 });
-    expect(ws.output.prefs).toEqual({ nameByBates: true, dpi: 200, loadFiles: false, searchableRedacted: true, referenceList: false });
+    expect(ws.output.prefs).toEqual({ nameByBates: true, dpi: 200, loadFiles: false, searchableRedacted: true, referenceList: false, stampBacking: true, stampMargin: false });
   });
 
   test.each(['not json', '[1,2]', 'null', '"text"'])('a stored %s gives the defaults', (text) => {
@@ -39,6 +39,8 @@ describe('stored preferences', () => {
       loadFiles: false,
       searchableRedacted: true,
       referenceList: false,
+      stampBacking: true,
+      stampMargin: false,
     });
   });
 });

@@ -93,6 +93,19 @@ describe('a review saved and brought back', () => {
     expect(Object.keys(marks[3]).sort()).toEqual(['label', 'on', 'page', 'rects', 'source']);
   });
 
+  test('a number the page misprints keeps what it was read as', async () => {
+    const misread = { ...hit('ssn', 0.76), text: '256-O8-8733', read_as: '256-08-8733' };
+    const ws = new Workspace(fakeBackend({ scan: async () => [misread, hit('card', 0.9)] }), memoryStorage());
+    await ws.documents.add(['/m/a.pdf']);
+    await ws.scanner.scan();
+    expect(ws.documents.doc!.marks.map((m) => m.readAs)).toEqual(['256-08-8733', undefined]);
+    const record = reviewOf(ws);
+    expect(record.documents[0].marks.map((m) => m.read_as)).toEqual(['256-08-8733', undefined]);
+    const back = new Workspace(fakeBackend(), memoryStorage());
+    restoreReview(back, loadedFrom(record));
+    expect(back.documents.doc!.marks[0]).toMatchObject({ text: '256-O8-8733', readAs: '256-08-8733' });
+  });
+
   test('the numbering is kept as it is stamped, not as it was typed', async () => {
     const ws = new Workspace(fakeBackend(), memoryStorage());
     Object.assign(ws.numbering.prefs, { start: '', digits: 40, size: 2, prefix: 'A\tB' });

@@ -61,6 +61,7 @@ function markRecord(mark: Mark): ReviewMark {
     record.kind = mark.kind ?? SEARCH_TERM_KIND;
     record.conf = mark.conf ?? 0;
     if (mark.reviewed) record.reviewed = true;
+    if (mark.readAs) record.read_as = mark.readAs;
   }
   if (mark.court) record.court = mark.court;
   if (mark.whole) record.whole_rects = mark.whole;
@@ -127,6 +128,7 @@ function markFrom(record: ReviewMark, id: number): Mark {
   if (record.kept !== undefined) mark.kept = record.kept;
   if (record.initials !== undefined) mark.initials = record.initials;
   if (record.edited) mark.edited = true;
+  if (record.read_as) mark.readAs = record.read_as;
   return mark;
 }
 

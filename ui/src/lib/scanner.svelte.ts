@@ -142,6 +142,7 @@ export class Scanner {
       on: hit.conf >= AUTO_ON_CONFIDENCE,
       kind: hit.kind,
       conf: hit.conf,
+      ...(hit.read_as ? { readAs: hit.read_as } : {}),
       ...(hit.context ? { context: hit.context } : {}),
       ...(hit.initials ? { initials: hit.initials } : {}),
     };

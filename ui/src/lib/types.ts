@@ -35,6 +35,9 @@ export interface Hit {
   text: string;
   rects: Rect[];
   conf: number;
+  // The number as it was read, when letters or dashes on the page were
+  // read as digits and hyphens.
+  read_as?: string;
   context?: HitContext;
   // Asked with court rules: the boxes of `rects` leave `kept` readable,
   // `shown` is the value as the filing then reads, `whole_rects` box it all.
@@ -137,9 +140,22 @@ export interface SandboxLayers {
   summary: string;
 }
 
+// The pages (from 0) of one document whose own content the Bates number and
+// the legend would cover.
+export interface StampCover {
+  number: number[];
+  legend: number[];
+}
+
 export interface ProgressEvent {
   file: number;
   files: number;
   page: number;
   pages: number;
+  // Once every page is built, the produced files are checked: the files
+  // checked in full, and the pages checked of all pages to check.
+  phase?: 'check';
+  checked?: number;
+  checked_pages?: number;
+  check_pages?: number;
 }

@@ -42,6 +42,12 @@ export interface OutputPrefs {
   // The sealed reference list of the redacted values, beside the
   // production folder; absent means off.
   referenceList?: boolean;
+  // Stamps print on white so the page's own content cannot show through
+  // them; absent means on.
+  stampBacking?: boolean;
+  // Each page's content shrinks a few percent, clear of the stamps; absent
+  // means off.
+  stampMargin?: boolean;
 }
 
 export const outputDefaults: Required<OutputPrefs> = {
@@ -50,6 +56,8 @@ export const outputDefaults: Required<OutputPrefs> = {
   loadFiles: false,
   searchableRedacted: true,
   referenceList: false,
+  stampBacking: true,
+  stampMargin: false,
 };
 
 // What the done view says of a production that wrote the reference list.
@@ -75,6 +83,8 @@ export function normaliseOutput(stored: OutputPrefs): Required<OutputPrefs> {
     searchableRedacted:
       typeof stored.searchableRedacted === 'boolean' ? stored.searchableRedacted : outputDefaults.searchableRedacted,
     referenceList: typeof stored.referenceList === 'boolean' ? stored.referenceList : outputDefaults.referenceList,
+    stampBacking: typeof stored.stampBacking === 'boolean' ? stored.stampBacking : outputDefaults.stampBacking,
+    stampMargin: typeof stored.stampMargin === 'boolean' ? stored.stampMargin : outputDefaults.stampMargin,
   };
 }
 
