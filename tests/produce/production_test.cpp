@@ -221,7 +221,8 @@ for path in sys.argv[1:]:
   }
   ASSERT_EQ(records.size(), 2u) << dat;
   for (const std::string& record : records) {
-    EXPECT_EQ(std::count(record.begin(), record.end(), '\x14'), std::ssize(kDatFields) - 1) << record;
+    EXPECT_EQ(std::count(record.begin(), record.end(), '\x14'), std::ssize(kDatFields) - 1)
+        << record;
     EXPECT_EQ(record.find_first_of("\r\n"), std::string::npos) << record;
   }
   EXPECT_NE(records[1].find("\xC3\xBELetter\xC2\xAEsigned, \"final\"\xC2\xAE.pdf\xC3\xBE"),

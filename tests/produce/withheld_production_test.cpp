@@ -216,11 +216,10 @@ TEST_F(Withheld, APageWithheldInFullIsReplacedByAPageOfItsSize) {
   EXPECT_EQ(text.find("secret"), std::string::npos) << text;
   EXPECT_NE(pdf_text(file.output, 1).find("report page 1 secret"), std::string::npos);
 
-  EXPECT_EQ(
-      lines_of(testing::read_bytes(report->redaction_log)),
-      (std::vector<std::string>{
-          "Bates Number,Source File,Source Page,Reason,Description,Note,Kept Visible",
-          "DOC0003,report.pdf,3,PII,Personal identifying information,,"}));
+  EXPECT_EQ(lines_of(testing::read_bytes(report->redaction_log)),
+            (std::vector<std::string>{
+                "Bates Number,Source File,Source Page,Reason,Description,Note,Kept Visible",
+                "DOC0003,report.pdf,3,PII,Personal identifying information,,"}));
   ASSERT_TRUE(report->privilege_log);
   auto privilege = lines_of(testing::read_bytes(*report->privilege_log));
   ASSERT_EQ(privilege.size(), 2u);
