@@ -25,22 +25,6 @@ std::size_t end_of(const pdf::PageText& text, std::size_t position) {
   return position + 1 < text.chars.size() ? text.chars[position + 1].offset : text.text.size();
 }
 
-// The words of the text, separated by single spaces.
-std::vector<std::string> words_of(std::string_view text) {
-  std::vector<std::string> words(1);
-  for (std::size_t at = 0; at < text.size();) {
-    std::size_t start = at;
-    char32_t c = next_code_point(text, at);
-    if (!is_white_space(c)) {
-      words.back().append(text.substr(start, at - start));
-    } else if (!words.back().empty()) {
-      words.emplace_back();
-    }
-  }
-  if (words.back().empty()) words.pop_back();
-  return words;
-}
-
 std::string joined(const std::vector<std::string>& words, std::string_view separator) {
   std::string out;
   for (const std::string& word : words) {
@@ -72,7 +56,7 @@ void add_runs(const pdf::PageText& text, const std::vector<std::size_t>& positio
     }
     std::size_t start = text.chars[positions[run_start]].offset;
     std::size_t end = end_of(text, positions[i - 1]);
-    auto words = words_of(std::string_view(text.text).substr(start, end - start));
+    auto words = white_space_words(std::string_view(text.text).substr(start, end - start));
     run_start = i;
     if (characters_in(words) < kMinRedactedStringCharacters) continue;
     std::string run = joined(words, " ");
@@ -94,7 +78,7 @@ std::string ascii_folded(std::string_view text) {
 // matching any run of white space. Unicode case folding through the scan's
 // expression engine; ASCII folding for a string too long to compile.
 bool occurs_in(const std::string& string, const std::string& text) {
-  auto words = words_of(string);
+  auto words = white_space_words(string);
   std::vector<std::string> escaped;
   for (const std::string& word : words) escaped.push_back(detect::escape_literal(word));
   auto expression = detect::Regex::compile(joined(escaped, "\\s+"), detect::CaseMode::Insensitive);
@@ -104,14 +88,14 @@ bool occurs_in(const std::string& string, const std::string& text) {
     // A search that runs away counts as found: the text cannot be shown clean.
     return !found || found->has_value();
   }
-  return ascii_folded(joined(words_of(text), " ")).find(ascii_folded(joined(words, " "))) !=
-         std::string::npos;
+  return ascii_folded(joined(white_space_words(text), " "))
+             .find(ascii_folded(joined(words, " "))) != std::string::npos;
 }
 
 }  // namespace
 
 bool held_against_document(std::string_view string) {
-  return characters_in(words_of(string)) >= kMinDocumentStringCharacters;
+  return characters_in(white_space_words(string)) >= kMinDocumentStringCharacters;
 }
 
 RedactedPage redacted_page(const pdf::PageText& source,
@@ -131,8 +115,11 @@ RedactedPage redacted_page(const pdf::PageText& source,
   return page;
 }
 
-std::vector<pdf::Word> words_clear_of_boxes(std::span<const pdf::Word> words,
-                                            std::span<const pdf::Rect> boxes, float width,
+namespace {
+
+// The boxes grown by the clearance a kept word keeps from them, on a page
+// of `width` by `height` points.
+std::vector<pdf::Rect> widened_by_clearance(std::span<const pdf::Rect> boxes, float width,
                                             float height) {
   std::vector<pdf::Rect> widened;
   for (const pdf::Rect& box : boxes) {
@@ -140,6 +127,15 @@ std::vector<pdf::Word> words_clear_of_boxes(std::span<const pdf::Word> words,
     float dy = height > 0 ? kWordClearance / height : 0;
     widened.push_back({box.x - dx, box.y - dy, box.w + 2 * dx, box.h + 2 * dy});
   }
+  return widened;
+}
+
+}  // namespace
+
+std::vector<pdf::Word> words_clear_of_boxes(std::span<const pdf::Word> words,
+                                            std::span<const pdf::Rect> boxes, float width,
+                                            float height) {
+  std::vector<pdf::Rect> widened = widened_by_clearance(boxes, width, height);
   std::vector<pdf::Word> clear;
   for (const pdf::Word& word : words) {
     // A word that touches a widened box, even at its edge, is partly redacted.
@@ -253,12 +249,7 @@ std::vector<pdf::Word> kept_word_pieces(const pdf::PageText& source,
 pdf::PageText shown_text_clear_of_boxes(const pdf::PageText& source, const pdf::PageInk& ink,
                                         std::span<const pdf::Rect> boxes, float width,
                                         float height) {
-  std::vector<pdf::Rect> widened;
-  for (const pdf::Rect& box : boxes) {
-    float dx = width > 0 ? kWordClearance / width : 0;
-    float dy = height > 0 ? kWordClearance / height : 0;
-    widened.push_back({box.x - dx, box.y - dy, box.w + 2 * dx, box.h + 2 * dy});
-  }
+  std::vector<pdf::Rect> widened = widened_by_clearance(boxes, width, height);
   std::vector<bool> keep(source.chars.size(), true);
   for (std::size_t i = 0; i < keep.size(); ++i) {
     if (i < ink.hidden.size() && ink.hidden[i]) keep[i] = false;

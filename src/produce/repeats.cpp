@@ -34,21 +34,6 @@ std::vector<const Redaction*> redactions_on(const JobDoc& doc, int page) {
   return on;
 }
 
-std::vector<std::string> words_of(std::string_view text) {
-  std::vector<std::string> words(1);
-  for (std::size_t at = 0; at < text.size();) {
-    std::size_t start = at;
-    char32_t c = next_code_point(text, at);
-    if (!is_white_space(c)) {
-      words.back().append(text.substr(start, at - start));
-    } else if (!words.back().empty()) {
-      words.emplace_back();
-    }
-  }
-  if (words.back().empty()) words.pop_back();
-  return words;
-}
-
 std::size_t characters_in(std::string_view text) {
   std::size_t count = 0;
   for (std::size_t at = 0; at < text.size();) {
@@ -177,7 +162,7 @@ Outcome<std::vector<Boxed>> boxed_strings(const Job& job, const CountedSources& 
     }
   }
   for (Boxed& b : boxed) {
-    auto words = words_of(b.text);
+    auto words = white_space_words(b.text);
     std::string pattern;
     for (const std::string& word : words) {
       if (!pattern.empty()) pattern += "\\s+";

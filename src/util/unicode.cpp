@@ -123,4 +123,19 @@ std::size_t character_count(std::string_view text) {
   return count;
 }
 
+std::vector<std::string> white_space_words(std::string_view text) {
+  std::vector<std::string> words(1);
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t start = at;
+    char32_t c = next_code_point(text, at);
+    if (!is_white_space(c)) {
+      words.back().append(text.substr(start, at - start));
+    } else if (!words.back().empty()) {
+      words.emplace_back();
+    }
+  }
+  if (words.back().empty()) words.pop_back();
+  return words;
+}
+
 }  // namespace qm

@@ -40,6 +40,9 @@ bool is_blank(std::string_view text);
 // Without leading and trailing Unicode white space.
 std::string_view trim_white_space(std::string_view text);
 
+// The runs of the text between white space, in order.
+std::vector<std::string> white_space_words(std::string_view text);
+
 // The characters (code points) of UTF-8 text, as a user counts them
 // against a limit; an invalid byte counts as one.
 std::size_t character_count(std::string_view text);
