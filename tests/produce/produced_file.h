@@ -15,6 +15,10 @@
 
 namespace qm::testing {
 
+// A fixed start, 2024-03-07 09:05 local time, so folder names do not
+// depend on when a test runs ("Production 2024-03-07 0905").
+std::chrono::system_clock::time_point at_0905();
+
 // A job over the given files with Bates off, output in `out_dir`, 100 dpi.
 produce::Job job_for(const std::vector<std::string>& paths, const std::filesystem::path& out_dir);
 

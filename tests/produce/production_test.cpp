@@ -25,18 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 using testing::PageSpec;
 
-// A fixed start, so folder names do not depend on when the test runs.
-std::chrono::system_clock::time_point at_0905() {
-  std::tm local{};
-  local.tm_year = 2024 - 1900;
-  local.tm_mon = 2;
-  local.tm_mday = 7;
-  local.tm_hour = 9;
-  local.tm_min = 5;
-  local.tm_isdst = -1;
-  return std::chrono::system_clock::from_time_t(std::mktime(&local));
-}
-
 class Production : public ::testing::Test {
  protected:
   fs::path folder = testing::fresh_folder(
@@ -63,7 +51,7 @@ class Production : public ::testing::Test {
           if (events != nullptr) events->push_back(event);
           if (also) also(event);
         },
-        stop, at_0905());
+        stop, testing::at_0905());
   }
 
   static std::vector<std::string> names_in(const fs::path& dir) {

@@ -22,17 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 using testing::PageSpec;
 
-std::chrono::system_clock::time_point at_0905() {
-  std::tm local{};
-  local.tm_year = 2024 - 1900;
-  local.tm_mon = 2;
-  local.tm_mday = 7;
-  local.tm_hour = 9;
-  local.tm_min = 5;
-  local.tm_isdst = -1;
-  return std::chrono::system_clock::from_time_t(std::mktime(&local));
-}
-
 constexpr const char* kVolume = "Production 2024-03-07 0905";
 
 std::vector<std::string> lines_of(const std::string& text) {
@@ -99,7 +88,7 @@ class Withheld : public ::testing::Test {
   }
 
   Outcome<state::Report> run(const Job& job) {
-    return testing::produce_here(job, {}, {}, at_0905());
+    return testing::produce_here(job, {}, {}, testing::at_0905());
   }
 };
 
