@@ -143,12 +143,12 @@ void clear_of(pdf::Rect& box, const pdf::Rect& keep) {
   box.h = std::max(box.h, 0.0f);
 }
 
-// Boxes the hidden part of a hit alone, from its own characters' boxes, so
-// the kept digits stay clear on every line and at every page rotation.
-// A hit the rules keep nothing of stays boxed whole.
-void keep_what_rules_allow(const pdf::PageText& text, Span span, Hit& hit,
-                           std::string_view rule_kind) {
-  auto part = kept_part(rule_kind, hit.text);
+// Boxes the hidden part of a hit alone (`part`, its spans relative to the
+// hit's), from its own characters' boxes, so the kept digits stay clear on
+// every line and at every page rotation. A hit the rules keep nothing of
+// stays boxed whole.
+void box_all_but_kept(const pdf::PageText& text, Span span, Hit& hit,
+                      std::optional<KeptPart> part) {
   if (!part) return;
   std::vector<pdf::Rect> rects;
   for (const Span& hidden : part->hidden) {
@@ -173,6 +173,11 @@ void keep_what_rules_allow(const pdf::PageText& text, Span span, Hit& hit,
   hit.whole_rects = std::exchange(hit.rects, std::move(rects));
   hit.kept = std::move(part->kept);
   hit.shown = std::move(part->shown);
+}
+
+void keep_what_rules_allow(const pdf::PageText& text, Span span, Hit& hit,
+                           std::string_view rule_kind) {
+  box_all_but_kept(text, span, hit, kept_part(rule_kind, hit.text));
 }
 
 constexpr std::string_view kBirthKind = "dob";
@@ -245,7 +250,7 @@ struct PlacedHit {
 // an em dash), and gives way to any other it overlaps. Boxes cover the
 // characters as the page has them.
 Result<void> add_misread_hits(const Detector& detector, const pdf::PageText& text,
-                              const DigitReading& reading, MatchScratch& scratch,
+                              const DigitReading& reading, CourtRules court, MatchScratch& scratch,
                               std::uint16_t page_number, std::vector<PlacedHit>& found) {
   if (!reading.changed()) return {};
   std::vector<Span> read_spans;
@@ -274,6 +279,18 @@ Result<void> add_misread_hits(const Detector& detector, const pdf::PageText& tex
     Hit hit{page_number, std::string(detector.name), std::string(as_written), std::move(rects),
             misread_confidence(detector.confidence)};
     hit.read_as = std::string(as_read);
+    if (court == CourtRules::On) {
+      // The rules read the number as read; its boxes cover the characters
+      // the page prints for it.
+      auto part = kept_part(detector.name, as_read);
+      if (part) {
+        for (Span& hidden : part->hidden) {
+          Span printed = reading.in_page_text({read.start + hidden.start, read.start + hidden.end});
+          hidden = {printed.start - span.start, printed.end - span.start};
+        }
+      }
+      box_all_but_kept(text, span, hit, std::move(part));
+    }
     found.push_back({span, std::move(hit)});
   }
   return {};
@@ -308,7 +325,8 @@ Result<void> match_page(const ScanPlan& plan, ExtractedPage& page, MatchScratch&
     }
     if (detector->misread == MisreadDigits::Read) {
       if (!reading) reading = DigitReading::of(text.text);
-      auto misread = add_misread_hits(*detector, text, *reading, scratch, page_number, found);
+      auto misread =
+          add_misread_hits(*detector, text, *reading, plan.court, scratch, page_number, found);
       if (!misread) return fail(misread.error());
       // Each kind's hits stay in text order.
       std::stable_sort(found.begin(), found.end(), [](const PlacedHit& a, const PlacedHit& b) {

@@ -172,6 +172,8 @@ TEST(CourtRules, PartialBoxesCoverTheHiddenCharactersAndNoKeptOne) {
        "Springfield, IL",
        2},
       {"rotated_ssn", {"SSN: 123-45-6789"}, 90, "ssn", "6789", 1},
+      // Read as a scan misprints it: the letter among the hidden digits.
+      {"misread_ssn", {"SSN: 256-O8-8733"}, 0, "ssn", "8733", 1},
   };
   for (const PageCase& c : cases) {
     SCOPED_TRACE(c.name);
