@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -110,8 +111,12 @@ int run(const std::string& what, const fs::path& exe, unsigned engines,
     // The app's production, its steps sent to the engines; when the last
     // page is built, what follows is assembly and the check.
     engine::PoolRunner runner(**pool);
+    // Events after the last page (the check's) keep its count: the first
+    // event that has it is the moment. Events come on the pool's threads.
+    std::once_flag built;
     auto report = produce::produce_job(runner, *job, [&](const produce::ProgressEvent& event) {
-      if (event.page == event.pages) pages_built = Clock::now() - start;
+      if (event.page != event.pages) return;
+      std::call_once(built, [&] { pages_built = Clock::now() - start; });
     });
     if (report) {
       answer = engine::EngineAnswer{};
