@@ -11,15 +11,18 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/engine_pool.h"
-#include "engine/produce_on_engines.h"
+#include "engine/pool_runner.h"
 #include "engine/request_set.h"
 #include "engine/scan_on_engines.h"
 #include "fixtures/pdf_writer.h"
+#include "produce/job.h"
+#include "produce/production.h"
 #include "text_document.h"
 
 namespace {
@@ -93,15 +96,33 @@ int run(const std::string& what, const fs::path& exe, unsigned engines,
   auto pool = engine::EnginePool::start(config);
   if (!pool) return std::cerr << pool.error() << "\n", 1;
 
-  auto start = Clock::now();
-  std::optional<Clock::duration> pages_built;
-  Result<engine::EngineAnswer> answer = fail("unknown benchmark " + what);
+  std::optional<produce::Job> job;
   if (what == "produce" && rest.size() >= 3) {
     std::vector<std::string> documents(rest.begin() + 2, rest.end());
-    Json job = job_for(documents, std::stoi(rest[0]), rest[1]);
-    // When the last page is built: what follows is assembly and the check.
-    answer = engine::produce_on_engines(
-        **pool, {{"job", job}}, [&](const Json&) { pages_built = Clock::now() - start; }, {});
+    auto read = produce::read_job(job_for(documents, std::stoi(rest[0]), rest[1]));
+    if (!read) return std::cerr << read.error() << "\n", 1;
+    job = std::move(*read);
+  }
+
+  auto start = Clock::now();
+  std::optional<Clock::duration> pages_built;
+  Outcome<engine::EngineAnswer> answer = failure(ErrorKind::Internal, "unknown benchmark " + what);
+  if (job) {
+    // The app's production, its steps sent to the engines; when the last
+    // page is built, what follows is assembly and the check.
+    engine::PoolRunner runner(**pool);
+    // Events after the last page (the check's) keep its count: the first
+    // event that has it is the moment. Events come on the pool's threads.
+    std::once_flag built;
+    auto report = produce::produce_job(runner, *job, [&](const produce::ProgressEvent& event) {
+      if (event.page != event.pages) return;
+      std::call_once(built, [&] { pages_built = Clock::now() - start; });
+    });
+    if (report) {
+      answer = engine::EngineAnswer{};
+    } else {
+      answer = failure(std::move(report.error()));
+    }
   } else if (what == "scan" && rest.size() == 1) {
     Json kinds = {"ssn", "email", "phone", "card", "account", "ein", "dob", "date", "address"};
     Json terms = {"fox", "lazy dog", "Page 4\\d\\d", "quick", "01234"};
@@ -117,7 +138,7 @@ int run(const std::string& what, const fs::path& exe, unsigned engines,
     answer = engine::EngineAnswer{};
     while (burst.outstanding() > 0) {
       auto image = burst.next();
-      if (!image.answer) answer = fail(image.answer.error());
+      if (!image.answer) answer = failure(std::move(image.answer.error()));
     }
   }
   auto took = Clock::now() - start;

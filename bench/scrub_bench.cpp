@@ -45,9 +45,9 @@ produce::Job job_into(const fs::path& out) {
   return job;
 }
 
-Result<std::string> produce_once(const fs::path& out) {
+Outcome<std::string> produce_once(const fs::path& out) {
   auto report = testing::produce_job(job_into(out));
-  if (!report) return fail(report.error());
+  if (!report) return failure(report.error());
   return testing::read_bytes(report->files.at(0).output);
 }
 
@@ -60,7 +60,7 @@ void Production(benchmark::State& state) {
   int run = 0;
   for (auto _ : state) {
     auto produced = produce_once(setup().folder / ("out-" + std::to_string(run++)));
-    if (!produced) state.SkipWithError(produced.error().c_str());
+    if (!produced) state.SkipWithError(produced.error().message.c_str());
   }
   per_page(state);
 }

@@ -27,9 +27,11 @@ echo "libraries started by the window (quillmarch --help):   $(libraries --help)
 echo "libraries started by pdfinfo:                          $(LD_DEBUG=libs pdfinfo "$one" 2>&1 >/dev/null | grep -c 'calling init:')"
 echo
 
-# The unknown command fails by design (exit 1); -i keeps hyperfine timing it.
+# The unknown command fails by design (exit 1); -i keeps hyperfine timing it,
+# and would time a failing doc_info as well, so it must succeed first.
+"$exe" call doc_info "{\"path\":\"$one\"}" >/dev/null
 hyperfine -N -i --warmup 5 --runs 60 --export-markdown "$work/results.md" \
   -n "quillmarch call no_such_command" "$exe call no_such_command" \
-  -n "quillmarch call doc_info" "$exe call doc_info {\"path\":\"$one\"}" \
+  -n "quillmarch call doc_info" "$exe call doc_info '{\"path\":\"$one\"}'" \
   -n "pdfinfo" "pdfinfo $one" >/dev/null
 cat "$work/results.md"

@@ -55,19 +55,19 @@ produce::Job job_into(const fs::path& out, bool with_redactions) {
 
 // What the production expected of the file it made, rebuilt from the job
 // the way the production gathers it.
-Result<produce::ExpectedFile> produce_once(const fs::path& out, bool with_redactions) {
+Outcome<produce::ExpectedFile> produce_once(const fs::path& out, bool with_redactions) {
   produce::Job job = job_into(out, with_redactions);
   auto report = testing::produce_job(job);
-  if (!report) return fail(report.error());
+  if (!report) return failure(report.error());
   const state::OutFile& file = report->files.at(0);
   produce::ExpectedFile expected{file.output, file.sha256, kPages, file.redactions, {}, {}};
   auto source = pdf::Document::open(setup().source.string());
-  if (!source) return fail(source.error());
+  if (!source) return failure(source.error());
   for (const produce::Redaction& redaction : job.docs[0].redactions) {
     auto page = source->load_page(redaction.page);
-    if (!page) return fail(page.error());
+    if (!page) return failure(page.error());
     auto text = pdf::page_text(*page);
-    if (!text) return fail(text.error());
+    if (!text) return failure(text.error());
     const produce::Redaction* on_page[] = {&redaction};
     expected.redacted_pages.emplace_back(redaction.page, produce::redacted_page(*text, on_page));
   }
@@ -84,7 +84,7 @@ void ProductionWithItsCheck(benchmark::State& state) {
   for (auto _ : state) {
     auto report =
         testing::produce_job(job_into(setup().folder / ("out-" + std::to_string(run++)), true));
-    if (!report) state.SkipWithError(report.error().c_str());
+    if (!report) state.SkipWithError(report.error().message.c_str());
   }
   per_page(state);
 }
