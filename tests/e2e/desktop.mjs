@@ -85,8 +85,9 @@ export async function choosePath(title, path, { saving }) {
     // The chooser may complete a typed name inline with a file beside it
     // ("Acme" to "Acme.quillmarch"), the completion selected after the
     // cursor; given time to, it is taken away again, so what is chosen is
-    // what was typed.
-    await new Promise((resolve) => setTimeout(resolve, COMPLETION_SETTLES_MS));
+    // what was typed. A loaded machine may show the completion late, after
+    // a Delete sent too soon: each try waits longer for it.
+    await new Promise((resolve) => setTimeout(resolve, COMPLETION_SETTLES_MS * attempt * attempt));
     press('Delete');
     press('Return');
     // Taken once the chooser is gone, or has put a question of its own in
