@@ -62,6 +62,15 @@ export function type(text) {
 // How long a file chooser takes to complete a typed name inline.
 const COMPLETION_SETTLES_MS = 500;
 
+// The title of window `id`; null once it is gone.
+function windowName(id) {
+  try {
+    return xdotool('getwindowname', id);
+  } catch {
+    return null;
+  }
+}
+
 // The window that has the keyboard, as an X window id; none without one.
 function activeWindow() {
   try {
@@ -90,28 +99,35 @@ export async function choosePath(title, path, { saving }) {
     await new Promise((resolve) => setTimeout(resolve, COMPLETION_SETTLES_MS * attempt * attempt));
     press('Delete');
     press('Return');
-    // Taken once the chooser is gone, or has put a question of its own in
-    // front. On a loaded machine the app's window may take the keyboard
-    // while the path is typed, and the chooser stays with part of it: it
-    // gets the keyboard back and the path again.
-    // Seen twice in a row, so a chooser between two frames of its own
-    // does not count as gone.
+    // Taken once the chooser is gone, or a titled question of the app's
+    // stands in front of it. An untitled one is the chooser's own question
+    // about replacing the file its late completion named: it is declined and
+    // the path given again. On a loaded machine the app's window may also
+    // take the keyboard while the path is typed, and the chooser stays with
+    // part of it: it gets the keyboard back and the path again.
+    // Seen twice in a row, so a chooser between two frames of its own does
+    // not count as gone.
     let seen = 0;
+    let completed = false;
     const taken = await waitFor(
       () => {
         const active = activeWindow();
-        const gone =
-          !windowsTitled(title).includes(id) ||
-          (active !== null && active !== id && !windowsTitled('Quillmarch').includes(active));
-        seen = gone ? seen + 1 : 0;
+        const shown = windowsTitled(title).includes(id);
+        const inFront = active !== null && active !== id && !windowsTitled('Quillmarch').includes(active);
+        if (shown && inFront && windowName(active) === '') {
+          completed = true;
+          return true;
+        }
+        seen = !shown || inFront ? seen + 1 : 0;
         return seen >= 2;
       },
       { what: 'the chooser to take the path', timeout: 10000 },
     ).then(
-      () => true,
+      () => !completed,
       () => false,
     );
     if (taken) return;
+    if (completed) press('Escape');
     if (attempt === 3) throw new Error(`the chooser "${title}" took no path after ${attempt} tries`);
     xdotool('windowactivate', '--sync', id);
   }
