@@ -22,6 +22,11 @@ inline Rect unite(const Rect& a, const Rect& b) {
   return {left, top, right - left, bottom - top};
 }
 
+// Whether the two share some area (touching edges do not count).
+inline bool overlap(const Rect& a, const Rect& b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
 inline Json to_json(const Rect& rect) {
   Json out = json_object(4);
   out["x"] = rect.x;

@@ -17,10 +17,6 @@ bool centre_inside(const pdf::Rect& c, const pdf::Rect& box) {
   return x >= box.x && x <= box.x + box.w && y >= box.y && y <= box.y + box.h;
 }
 
-bool overlaps(const pdf::Rect& a, const pdf::Rect& b) {
-  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
-}
-
 std::size_t end_of(const pdf::PageText& text, std::size_t position) {
   return position + 1 < text.chars.size() ? text.chars[position + 1].offset : text.text.size();
 }
@@ -107,7 +103,7 @@ RedactedPage redacted_page(const pdf::PageText& source,
     std::vector<std::size_t> under;
     for (std::size_t i = 0; i < source.chars.size(); ++i) {
       if (!source.chars[i].has_box) continue;
-      bool inked = i < ink.size() && ink[i] && overlaps(*ink[i], box);
+      bool inked = i < ink.size() && ink[i] && pdf::overlap(*ink[i], box);
       if (inked || centre_inside(source.chars[i].box, box)) under.push_back(i);
     }
     add_runs(source, under, page.strings);
@@ -167,7 +163,7 @@ const Redaction* cutting_redaction(const pdf::PageText& text, std::size_t first,
     for (std::size_t i = first; i < end; ++i) {
       if (!text.chars[i].has_box) continue;
       for (const pdf::Rect& rect : redaction->rects) {
-        if (overlaps(text.chars[i].box, rect) || centre_inside(text.chars[i].box, rect)) {
+        if (pdf::overlap(text.chars[i].box, rect) || centre_inside(text.chars[i].box, rect)) {
           return redaction;
         }
       }
@@ -187,7 +183,7 @@ std::vector<pdf::Word> kept_word_pieces(const pdf::PageText& source,
   float dy = height > 0 ? kWordClearance / height : 0;
   auto clear = [&](const pdf::TextChar& c) {
     return c.has_box && std::ranges::none_of(boxes, [&](const pdf::Rect& box) {
-             return overlaps(c.box, box) || centre_inside(c.box, box);
+             return pdf::overlap(c.box, box) || centre_inside(c.box, box);
            });
   };
   auto is_space = [&](std::size_t i) {
@@ -254,7 +250,7 @@ pdf::PageText shown_text_clear_of_boxes(const pdf::PageText& source, const pdf::
   for (std::size_t i = 0; i < keep.size(); ++i) {
     if (i < ink.hidden.size() && ink.hidden[i]) keep[i] = false;
     if (i < ink.ink.size() && ink.ink[i] && std::ranges::any_of(widened, [&](const pdf::Rect& box) {
-          return overlaps(*ink.ink[i], box);
+          return pdf::overlap(*ink.ink[i], box);
         })) {
       keep[i] = false;
     }
@@ -281,7 +277,7 @@ TextFindings find_redacted_text(const pdf::PageText& text, const RedactedPage& r
     ++findings.characters;
     const std::optional<pdf::Rect>* inked = i < ink.size() && ink[i] ? &ink[i] : nullptr;
     if (std::ranges::any_of(redacted.boxes, [&](const pdf::Rect& box) {
-          return overlaps(c.box, box) || (inked != nullptr && overlaps(**inked, box));
+          return pdf::overlap(c.box, box) || (inked != nullptr && pdf::overlap(**inked, box));
         })) {
       ++findings.under_boxes;
     }

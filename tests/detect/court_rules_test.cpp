@@ -112,10 +112,6 @@ std::vector<pdf::Rect> char_boxes(const pdf::PageText& text, std::size_t start, 
   return boxes;
 }
 
-bool overlap(const pdf::Rect& a, const pdf::Rect& b) {
-  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
-}
-
 // As a redaction hides a character: its box's centre lies under a box.
 bool under_one(const pdf::Rect& c, const std::vector<pdf::Rect>& rects) {
   float x = c.x + c.w / 2;
@@ -209,7 +205,7 @@ TEST(CourtRules, PartialBoxesCoverTheHiddenCharactersAndNoKeptOne) {
     auto kept = char_boxes(*text, value + kept_start, value + kept_end);
     ASSERT_FALSE(kept.empty());
     for (const pdf::Rect& box : hit.rects) {
-      for (const pdf::Rect& c : kept) EXPECT_FALSE(overlap(box, c));
+      for (const pdf::Rect& c : kept) EXPECT_FALSE(pdf::overlap(box, c));
     }
     for (const Span& hidden : part->hidden) {
       for (const pdf::Rect& c : char_boxes(*text, value + hidden.start, value + hidden.end)) {

@@ -20,7 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::detector_hits;
-using testing::overlap;
 using testing::recall;
 
 // Readings here go without the cache; its tests are elsewhere.
@@ -105,7 +104,7 @@ TEST(OcrReading, DetectorsFindTheSameSsnsAndEmailAddressesAsOnTheTextLayer) {
     EXPECT_EQ(found[i].kind, expected[i].kind);
     EXPECT_EQ(found[i].text, expected[i].text);
     ASSERT_EQ(found[i].rects.size(), 1u) << found[i].text;
-    EXPECT_TRUE(overlap(found[i].rects[0], expected[i].rects[0])) << found[i].text;
+    EXPECT_TRUE(pdf::overlap(found[i].rects[0], expected[i].rects[0])) << found[i].text;
     // The hit covers its text, not the whole line or the label before it.
     EXPECT_LT(found[i].rects[0].w, expected[i].rects[0].w * 1.3f) << found[i].text;
     EXPECT_GT(found[i].rects[0].w, expected[i].rects[0].w * 0.7f) << found[i].text;
@@ -183,7 +182,8 @@ TEST(OcrReading, AScanMadeSearchableWithItsReadingIsFoundByTheScanAndLooksUnchan
   for (std::size_t i = 0; i < expected->size(); ++i) {
     EXPECT_EQ((*found)[i].kind, (*expected)[i].kind);
     EXPECT_EQ((*found)[i].text, (*expected)[i].text);
-    EXPECT_TRUE(overlap((*found)[i].rects.at(0), (*expected)[i].rects.at(0))) << (*found)[i].text;
+    EXPECT_TRUE(pdf::overlap((*found)[i].rects.at(0), (*expected)[i].rects.at(0)))
+        << (*found)[i].text;
   }
 
   auto pdftotext = testing::run_process({"pdftotext", searchable, "-"});

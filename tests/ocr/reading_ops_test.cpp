@@ -24,7 +24,6 @@ namespace qm::engine {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::overlap;
 using testing::recall;
 
 // Points the reading cache at a folder of the test's own while it lives.
@@ -220,7 +219,7 @@ TEST(ScanOp, FindsOnAScanWhatItFindsOnTheBornDigitalPageAtOverlappingRectangles)
     EXPECT_EQ(found[i].kind, (*expected)[i].kind);
     EXPECT_EQ(found[i].text, (*expected)[i].text);
     ASSERT_EQ(found[i].rects.size(), 1u) << found[i].text;
-    EXPECT_TRUE(overlap(found[i].rects[0], (*expected)[i].rects.at(0))) << found[i].text;
+    EXPECT_TRUE(pdf::overlap(found[i].rects[0], (*expected)[i].rects.at(0))) << found[i].text;
   }
   EXPECT_EQ(context.events.size(), 1u);
 

@@ -213,17 +213,13 @@ std::string grey_page(float width, float height, int rotation) {
       {{.width = width, .height = height, .rotate = rotation, .full_page_image = true}});
 }
 
-bool overlap(const pdf::Rect& a, const pdf::Rect& b) {
-  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
-}
-
 double recall(const std::vector<pdf::Word>& expected, const std::vector<pdf::Word>& found) {
   if (expected.empty()) return 1.0;
   std::vector<bool> used(found.size(), false);
   int matched = 0;
   for (const pdf::Word& want : expected) {
     for (std::size_t i = 0; i < found.size(); ++i) {
-      if (!used[i] && found[i].text == want.text && overlap(found[i].rect, want.rect)) {
+      if (!used[i] && found[i].text == want.text && pdf::overlap(found[i].rect, want.rect)) {
         used[i] = true;
         ++matched;
         break;

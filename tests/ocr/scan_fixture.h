@@ -37,9 +37,6 @@ pdf::Rect turned_rect(const pdf::Rect& rect, float width, float height, double d
 // nothing to read, for placing text on.
 std::string grey_page(float width, float height, int rotation);
 
-// Whether the rectangles share some area.
-bool overlap(const pdf::Rect& a, const pdf::Rect& b);
-
 // The share of `expected` words found in `found` with the same text at an
 // overlapping rectangle, each found word used once.
 double recall(const std::vector<pdf::Word>& expected, const std::vector<pdf::Word>& found);

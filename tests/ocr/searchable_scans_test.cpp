@@ -19,7 +19,6 @@ namespace qm::produce {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::overlap;
 
 struct Files {
   fs::path folder;
@@ -97,14 +96,14 @@ TEST(SearchableScans, AProducedScanCarriesItsWordsWhereThePageShowsThem) {
   ASSERT_TRUE(words) << words.error();
   ASSERT_EQ(texts(*words), texts(files().reading));
   for (std::size_t i = 0; i < words->size(); ++i) {
-    EXPECT_TRUE(overlap((*words)[i].rect, files().reading[i].rect)) << (*words)[i].text;
+    EXPECT_TRUE(pdf::overlap((*words)[i].rect, files().reading[i].rect)) << (*words)[i].text;
   }
 
   // So does another program, at the same rectangles.
   auto others = pdftotext_words(produced, 612, 792);
   ASSERT_EQ(texts(others), texts(files().reading));
   for (std::size_t i = 0; i < others.size(); ++i) {
-    EXPECT_TRUE(overlap(others[i].rect, files().reading[i].rect)) << others[i].text;
+    EXPECT_TRUE(pdf::overlap(others[i].rect, files().reading[i].rect)) << others[i].text;
   }
   auto plain = testing::run_process({"pdftotext", produced, "-"});
   EXPECT_NE(plain.out.find("Employee SSN 123-45-6789 was recorded"), std::string::npos)
