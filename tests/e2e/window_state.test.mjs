@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from './time_limits.mjs';
-import { App, freshHome, sleep, waitFor, withWindowManager } from './harness.mjs';
+import { App, freshHome, waitFor, withWindowManager } from './harness.mjs';
 
 // The virtual display the tests run on (see tests/CMakeLists.txt).
 const SCREEN = { width: 1400, height: 1000 };
@@ -102,9 +102,15 @@ for (const [what, text, expected] of kept) {
     writeFileSync(stateFile(home), text, 'latin1');
     const app = await App.start({ home });
     try {
-      // Looked at once the page is up, so any late resize has happened.
-      await sleep(300);
-      assert.deepEqual(await size(app), expected);
+      // A loaded machine may size the window late: it is given the time to.
+      const last = await waitFor(
+        async () => {
+          const now = await size(app);
+          return JSON.stringify(now) === JSON.stringify(expected) ? now : false;
+        },
+        { what: `a window of ${JSON.stringify(expected)}`, timeout: 10000 },
+      ).catch(() => size(app));
+      assert.deepEqual(last, expected);
     } finally {
       await app.close();
     }
